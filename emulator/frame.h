@@ -1,0 +1,31 @@
+// The host's frame schedule and the conversion of the one-bit frame buffer
+// into window pixels, kept apart from the window so they can be tested.
+#pragma once
+
+#include <cstdint>
+
+namespace emulator {
+
+inline constexpr int display_width = 400;
+inline constexpr int display_height = 300;
+inline constexpr int frame_pixels = display_width * display_height;
+inline constexpr int frame_bytes = frame_pixels / 8;
+inline constexpr int rgba_bytes = frame_pixels * 4;
+inline constexpr int tick_period_ms = 500;
+inline constexpr int ticks_per_phase = 8;
+
+// A tick is due once the clock shows a whole tick period.
+constexpr bool tick_due(std::int32_t elapsed_ms) { return elapsed_ms >= tick_period_ms; }
+
+// Counts one tick and flips the phase on every multiple of ticks_per_phase:
+// ticks 1-7 are normal, 8-15 inverted, 16-23 normal, and so on.
+constexpr void advance_phase(int& cycle_count, bool& invert_phase) {
+  ++cycle_count;
+  if (cycle_count % ticks_per_phase == 0) invert_phase = !invert_phase;
+}
+
+// Expands `pixel_count` packed bits into opaque grey RGBA pixels: a set bit
+// becomes 255/255/255/255, a clear one 0/0/0/255.
+void expand_to_rgba(const std::uint8_t* bits, std::uint8_t* rgba, int pixel_count);
+
+}  // namespace emulator

@@ -1,0 +1,36 @@
+#include "tools/png_io.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace png_io {
+
+bool write_grey(const std::string& path, const GreyImage& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_GRAY;
+  return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
+                                 nullptr) != 0;
+}
+
+bool read_grey(const std::string& path, GreyImage& image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_GRAY;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+    png_image_free(&png);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace png_io

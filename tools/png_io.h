@@ -1,0 +1,20 @@
+// Reading and writing 8-bit grey-scale PNG files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace png_io {
+
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major, one byte per pixel
+};
+
+bool write_grey(const std::string& path, const GreyImage& image);
+// Reads any PNG, converted to 8-bit grey; false when it cannot be read.
+bool read_grey(const std::string& path, GreyImage& image);
+
+}  // namespace png_io

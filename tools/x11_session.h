@@ -1,0 +1,60 @@
+// Test and tool support for running the emulator in a real window: a private
+// X server, child processes, window lookup, pixel capture and closing.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace x11_session {
+
+// A private Xvfb server on a free display number, stopped on destruction.
+class VirtualServer {
+ public:
+  VirtualServer() = default;
+  VirtualServer(const VirtualServer&) = delete;
+  VirtualServer& operator=(const VirtualServer&) = delete;
+  ~VirtualServer();
+
+  // Starts the server; false (with `error` set) when it cannot be started.
+  bool start(std::string& error);
+  const std::string& display_name() const { return name; }
+
+ private:
+  pid_t pid = -1;
+  std::string name;
+};
+
+// Starts `program` with `display` as DISPLAY (empty: DISPLAY removed) and
+// the extra environment entries ("NAME=value"). Standard input comes from
+// `stdin_fd` when it is not negative, else from /dev/null. Returns the
+// child's pid, or -1.
+pid_t spawn(const std::string& program, const std::string& display,
+            const std::vector<std::string>& extra_env = {}, int stdin_fd = -1, int stdout_fd = -1,
+            int stderr_fd = -1);
+
+// Waits for the child to end; returns its raw wait status, or -1 on time-out.
+int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
+
+// Finds a window whose WM_NAME is `title`, waiting up to `timeout`. 0 when
+// none appears.
+Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout);
+
+struct Capture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> grey;  // one byte per pixel, row-major; 255 white, 0 black
+  bool grey_only = true;           // false when some pixel is neither black nor white
+};
+
+// Reads the window's client area.
+bool capture(Display* display, Window window, Capture& out);
+
+// Asks the window to close, as the window system's close button does.
+void request_close(Display* display, Window window);
+
+}  // namespace x11_session
