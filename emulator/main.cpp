@@ -7,6 +7,7 @@
 
 #include "emulator/display.h"
 #include "emulator/frame.h"
+#include "emulator/terminal.h"
 #include "emulator/user_scene.h"
 #include "renderer/low_level_renderer.h"
 
@@ -33,7 +34,11 @@ void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
 int main() {
   using namespace emulator;
 
+  termios saved_termios{};
+  terminal_set_up(0, saved_termios);
+
   if (!window_system_reachable()) {
+    terminal_restore();
     std::fputs("emulator: no window system reachable (is DISPLAY set to a running X server?)\n",
                stderr);
     return 1;
@@ -51,6 +56,7 @@ int main() {
   LowLevelRenderer renderer(bit_buffer, display_width, display_height);
 
   sf::Clock clock;
+  TerminalPoll terminal;
   static int cycle_count = 0;
   bool invert_phase = false;
 
@@ -60,7 +66,7 @@ int main() {
       if (event.type == sf::Event::Closed) window.close();
     }
 
-    sf::sleep(sf::milliseconds(10));
+    terminal.poll();
 
     if (tick_due(clock.getElapsedTime().asMilliseconds())) {
       clock.restart();
@@ -74,5 +80,7 @@ int main() {
     window.draw(sprite);
     window.display();
   }
+
+  terminal_restore();
   return 0;
 }

@@ -1,8 +1,11 @@
 // The emulator in a real window: each test runs it under a private X server.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -81,37 +84,116 @@ TEST_F(Window_, shows_the_picture_normal_then_inverted_and_closes_cleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// Runs the emulator with `display` as DISPLAY and returns its exit status and
-// what it wrote to standard error.
-std::pair<int, std::string> run_without_window(const std::string& display) {
+bool same_attributes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+struct Outcome {
+  int status = -1;  // exit status, 128 + signal, or -1 when it did not end
+  std::string err;  // what it wrote to standard error
+  bool terminal_restored = false;
+};
+
+// Runs the emulator on a pseudo-terminal with `display` as DISPLAY.
+Outcome run_without_window(const std::string& display) {
+  Outcome outcome;
+  int master = -1;
+  int slave = -1;
   int err[2];
-  if (pipe(err) != 0) return {-1, ""};
-  pid_t child = x11_session::spawn(emulator_path, display, {}, -1, -1, err[1]);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(err) != 0) return outcome;
+  termios before{};
+  tcgetattr(slave, &before);
+  pid_t child = x11_session::spawn(emulator_path, display, {}, slave, -1, err[1]);
   close(err[1]);
-  std::string text;
   char buffer[256];
   ssize_t n;
-  while ((n = read(err[0], buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(err[0], buffer, sizeof buffer)) > 0) {
+    outcome.err.append(buffer, static_cast<std::size_t>(n));
+  }
   close(err[0]);
   int status = x11_session::wait_for_exit(child, 10s);
   if (status == -1) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return {-1, text};
+  } else {
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+  termios after{};
+  tcgetattr(slave, &after);
+  outcome.terminal_restored = same_attributes(before, after);
+  close(master);
+  close(slave);
+  return outcome;
 }
 
-TEST(NoWindowSystem, exits_with_status_1_and_one_line) {
+TEST(NoWindowSystem, exits_with_status_1_one_line_and_the_terminal_restored) {
   for (const std::string display : {"", ":4095"}) {
     SCOPED_TRACE("DISPLAY=" + display);
-    auto [status, err] = run_without_window(display);
-    EXPECT_EQ(status, 1);
-    ASSERT_FALSE(err.empty());
-    EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
-    EXPECT_NE(err.find("window system"), std::string::npos) << err;
+    Outcome outcome = run_without_window(display);
+    EXPECT_EQ(outcome.status, 1);
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("window system"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.terminal_restored);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Reads `fd` until `want` has arrived or `timeout` has passed.
+std::string read_until(int fd, const std::string& want, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string text;
+  while (text.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 50};
+    if (::poll(&p, 1, 50) == 1) {
+      char buffer[256];
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  return text;
+}
+
+TEST_F(Window_, echoes_typed_lines_while_the_window_keeps_ticking_and_restores_the_terminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  child = x11_session::spawn(emulator_path, server.display_name(), {}, slave, out[1]);
+  close(out[1]);
+  Window window = x11_session::find_window(display, title, 30s);
+  ASSERT_NE(window, 0u);
+
+  const std::string typed =
+      "hello wrld\x7f\x7f\x7f"
+      "orld\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  std::string printed = read_until(out[0], "Command entered: hello world\n", 10s);
+  EXPECT_EQ(printed, "Command entered: hello world\n");
+
+  // The window goes on: the inverted phase still comes.
+  EXPECT_EQ(wait_for_frame(display, window, picture_frames::expected_window(true), 20s), 0);
+
+  x11_session::request_close(display, window);
+  int status = x11_session::wait_for_exit(child, 10s);
+  child = -1;
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(same_attributes(after, before));
+  close(out[0]);
+  close(master);
+  close(slave);
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ pid_t spawn(const std::string& program, const std::string& display,
   _exit(127);
 }
 
-int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout) {
+int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout, rusage* usage) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
+    pid_t done = wait4(pid, &status, WNOHANG, usage);
     if (done == pid) return status;
     if (done < 0 && errno != EINTR) return -1;
     if (Clock::now() >= deadline) return -1;

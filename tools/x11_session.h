@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -38,7 +39,8 @@ pid_t spawn(const std::string& program, const std::string& display,
             int stderr_fd = -1);
 
 // Waits for the child to end; returns its raw wait status, or -1 on time-out.
-int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout);
+// `usage`, when given, receives the child's resource usage.
+int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout, rusage* usage = nullptr);
 
 // Finds a window whose WM_NAME is `title`, waiting up to `timeout`. 0 when
 // none appears.
