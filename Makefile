@@ -36,6 +36,7 @@ test: build-test
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
+	./build/test/tools/make_demo_scene docs/demo-scene.png
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))

@@ -50,6 +50,45 @@ class LowLevelRenderer {
   // leave it as it was.
   void draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h, bool invert);
 
+  // Lines and rectangles. `color` true sets pixels, false clears them.
+  // A rectangle covers columns x .. x + w - 1 and rows y .. y + h - 1; zero
+  // and negative sizes are not refused and draw what these ranges give.
+
+  // Bresenham line from (x0, y0) to (x1, y1), both ends included. A slanted
+  // line's pixels depend on its direction. The part of a line that is
+  // visible is exactly what a large enough buffer would show of it.
+  void draw_line(int x0, int y0, int x1, int y1, bool color);
+  // One-pixel outline: top, bottom, left and right edge, as four lines.
+  void draw_rectangle(int x, int y, int w, int h, bool color);
+  // One horizontal line per row, h rows; h <= 0 draws nothing.
+  void draw_filled_rectangle(int x, int y, int w, int h, bool color);
+  // Outline with quarter-circle corners. r is clamped to half the smaller
+  // side (rounded toward zero), then to 0 at least.
+  void draw_rounded_rectangle(int x, int y, int w, int h, int r, bool color);
+  // One quarter of the circle of radius r about (cx, cy): corner 0 lower
+  // right, 1 upper right, 2 upper left, 3 lower left; other codes draw
+  // nothing. r = 0 draws the centre, r < 0 nothing.
+  void draw_corner_arc(int cx, int cy, int r, int corner, bool color);
+
+  // Circles, ellipses and arcs about (cx, cy). Radius 0 draws the centre
+  // pixel; a negative radius draws nothing (see draw_ellipse and
+  // draw_filled_ellipse for their mixed cases).
+
+  // Midpoint circle outline.
+  void draw_circle(int cx, int cy, int r, bool color);
+  // Every pixel at distance r or less from the centre.
+  void draw_filled_circle(int cx, int cy, int r, bool color);
+  // Axis-aligned ellipse outline with half-axes rx (horizontal) and ry.
+  void draw_ellipse(int cx, int cy, int rx, int ry, bool color);
+  // The ellipse with its inside, one horizontal line per row. A negative rx
+  // is not mirrored.
+  void draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color);
+  // The pixels of draw_circle(cx, cy, r) whose angle lies from start_angle
+  // to end_angle inclusive, in whole degrees: 0 to the right of the centre,
+  // 90 below it (clockwise on the screen). Both angles are first reduced to
+  // 0 .. 359; a start above the end passes through 0.
+  void draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color);
+
  private:
   std::uint8_t* buffer;
   int width;

@@ -6,6 +6,15 @@
 
 namespace png_io {
 
+std::vector<std::uint8_t> grey_from_bits(const std::uint8_t* bits, int width, int height) {
+  std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) *
+                                 static_cast<std::size_t>(height));
+  for (std::size_t p = 0; p < grey.size(); ++p) {
+    grey[p] = ((bits[p / 8] >> (7 - p % 8)) & 1) != 0 ? 255 : 0;
+  }
+  return grey;
+}
+
 bool write_grey(const std::string& path, const GreyImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);

@@ -13,6 +13,9 @@ struct GreyImage {
   std::vector<std::uint8_t> pixels;  // row-major, one byte per pixel
 };
 
+// A packed one-bit picture as grey pixels: set bits 255, clear bits 0.
+std::vector<std::uint8_t> grey_from_bits(const std::uint8_t* bits, int width, int height);
+
 bool write_grey(const std::string& path, const GreyImage& image);
 // Reads any PNG, converted to 8-bit grey; false when it cannot be read.
 bool read_grey(const std::string& path, GreyImage& image);

@@ -1,0 +1,307 @@
+// Circles, filled circles, ellipses, filled ellipses and arcs, pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tests/canvas.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// Set pixels as offsets from (cx, cy).
+Pixels offsets(const Canvas& canvas, int cx, int cy) {
+  Pixels out;
+  for (auto [x, y] : canvas.set_pixels()) out.insert({x - cx, y - cy});
+  return out;
+}
+
+// Pixels set in each row from cy - ry to cy + ry.
+std::vector<int> row_counts(const Canvas& canvas, int cy, int ry) {
+  std::vector<int> counts;
+  for (int y = cy - ry; y <= cy + ry; ++y) {
+    int n = 0;
+    for (int x = 0; x < canvas.width(); ++x) n += canvas.pixel(x, y);
+    counts.push_back(n);
+  }
+  return counts;
+}
+
+TEST(DrawCircle, small_radii) {
+  Canvas r0(9, 9);
+  r0.renderer.draw_circle(4, 4, 0, true);
+  EXPECT_EQ(offsets(r0, 4, 4), (Pixels{{0, 0}}));
+
+  Canvas negative(9, 9);
+  negative.renderer.draw_circle(4, 4, -1, true);
+  EXPECT_EQ(negative.count_set(), 0);
+
+  Canvas r1(5, 5);
+  r1.renderer.draw_circle(2, 2, 1, true);
+  EXPECT_TRUE(r1.shows(0, 0, R"(
+      .....
+      ..#..
+      .#.#.
+      ..#..
+      .....
+  )"));
+
+  Canvas r2(5, 5);
+  r2.renderer.draw_circle(2, 2, 2, true);
+  EXPECT_TRUE(r2.shows(0, 0, R"(
+      ..#..
+      .#.#.
+      #...#
+      .#.#.
+      ..#..
+  )"));
+
+  Canvas r3(7, 7);
+  r3.renderer.draw_circle(3, 3, 3, true);
+  EXPECT_TRUE(r3.shows(0, 0, R"(
+      ...#...
+      ..#.#..
+      .#...#.
+      #.....#
+      .#...#.
+      ..#.#..
+      ...#...
+  )"));
+  EXPECT_EQ(r3.count_set(), 12);
+
+  Canvas r5(11, 11);
+  r5.renderer.draw_circle(5, 5, 5, true);
+  EXPECT_TRUE(r5.shows(0, 0, R"(
+      .....#.....
+      ...##.##...
+      ..#.....#..
+      .#.......#.
+      .#.......#.
+      #.........#
+      .#.......#.
+      .#.......#.
+      ..#.....#..
+      ...##.##...
+      .....#.....
+  )"));
+  EXPECT_EQ(r5.count_set(), 24);
+}
+
+TEST(DrawFilledCircle, counts_and_the_distance_test) {
+  const std::pair<int, int> counts[] = {{0, 1}, {1, 5}, {2, 13}, {5, 81}, {-1, 0}, {-5, 0}};
+  for (auto [r, n] : counts) {
+    Canvas canvas(13, 13);
+    canvas.renderer.draw_filled_circle(6, 6, r, true);
+    EXPECT_EQ(canvas.count_set(), n) << "r = " << r;
+  }
+
+  Canvas filled(11, 11);
+  filled.renderer.draw_filled_circle(5, 5, 5, true);
+  EXPECT_TRUE(filled.shows(0, 0, R"(
+      .....#.....
+      ..#######..
+      .#########.
+      .#########.
+      .#########.
+      ###########
+      .#########.
+      .#########.
+      .#########.
+      ..#######..
+      .....#.....
+  )"));
+  // (3, 4) and (4, 3) lie at distance exactly 5: in the disc, not on the outline.
+  EXPECT_TRUE(filled.pixel(5 + 3, 5 + 4));
+  EXPECT_TRUE(filled.pixel(5 + 4, 5 + 3));
+  Canvas outline(11, 11);
+  outline.renderer.draw_circle(5, 5, 5, true);
+  EXPECT_FALSE(outline.pixel(5 + 3, 5 + 4));
+  EXPECT_FALSE(outline.pixel(5 + 4, 5 + 3));
+}
+
+TEST(DrawEllipse, regions_and_zero_radii) {
+  Canvas e32(7, 5);
+  e32.renderer.draw_ellipse(3, 2, 3, 2, true);
+  EXPECT_TRUE(e32.shows(0, 0, R"(
+      ..###..
+      ##...##
+      #.....#
+      ##...##
+      ..###..
+  )"));
+  EXPECT_EQ(e32.count_set(), 16);
+
+  Canvas e33(7, 7);
+  e33.renderer.draw_ellipse(3, 3, 3, 3, true);
+  EXPECT_EQ(e33.count_set(), 16);
+  Canvas c33(7, 7);
+  c33.renderer.draw_circle(3, 3, 3, true);
+  EXPECT_EQ(c33.count_set(), 12);
+
+  for (int ry : {4, -4}) {
+    Canvas canvas(9, 9);
+    canvas.renderer.draw_ellipse(4, 4, 0, ry, true);
+    EXPECT_EQ(offsets(canvas, 4, 4), (Pixels{{0, -4}, {0, 0}, {0, 4}})) << "ry = " << ry;
+  }
+  for (int rx : {3, -3}) {
+    Canvas canvas(9, 9);
+    canvas.renderer.draw_ellipse(4, 4, rx, 0, true);
+    EXPECT_EQ(offsets(canvas, 4, 4), (Pixels{{-3, 0}, {0, 0}, {3, 0}})) << "rx = " << rx;
+  }
+}
+
+TEST(DrawEllipse, both_radii_zero_is_the_centre_and_ends) {
+  Canvas canvas(5, 5);
+  canvas.renderer.draw_ellipse(2, 3, 0, 0, true);
+  EXPECT_EQ(offsets(canvas, 2, 3), (Pixels{{0, 0}}));
+}
+
+TEST(DrawEllipse, negative_radii_run_one_region_or_none) {
+  // rx < 0 < ry: only the first region, as for (-rx, ry).
+  Canvas first(7, 5);
+  first.renderer.draw_ellipse(3, 2, -3, 2, true);
+  EXPECT_EQ(offsets(first, 3, 2), (Pixels{{0, 2},
+                                          {0, -2},
+                                          {1, 2},
+                                          {-1, 2},
+                                          {1, -2},
+                                          {-1, -2},
+                                          {2, 1},
+                                          {-2, 1},
+                                          {2, -1},
+                                          {-2, -1}}));
+  EXPECT_EQ(first.count_set(), 10);
+
+  // ry < 0 < rx: only the second region, as for (rx, -ry).
+  Canvas second(7, 5);
+  second.renderer.draw_ellipse(3, 2, 3, -2, true);
+  EXPECT_EQ(offsets(second, 3, 2), (Pixels{{3, 0}, {-3, 0}, {3, 1}, {-3, 1}, {3, -1}, {-3, -1}}));
+
+  Canvas none(7, 5);
+  none.renderer.draw_ellipse(3, 2, -3, -2, true);
+  EXPECT_EQ(none.count_set(), 0);
+}
+
+TEST(DrawFilledEllipse, row_widths) {
+  struct Case {
+    int rx, ry;
+    std::vector<int> rows;  // widths from the top row to the bottom row
+  };
+  const Case cases[] = {
+      {3, 2, {1, 5, 7, 5, 1}},
+      {5, 3, {1, 7, 9, 11, 9, 7, 1}},
+      {-3, 2, {1, 5, 7, 5, 1}},
+      {-10, 10, {1, 9, 13, 15, 17, 11, 1, 9, 15, 19, 21, 19, 15, 9, 1, 11, 17, 15, 13, 9, 1}},
+      {0, 3, {1, 1, 1, 1, 1, 1, 1}},
+      {4, 0, {9}},
+      {4, -3, {9}},
+      {0, 0, {1}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(31, 31);
+    canvas.renderer.draw_filled_ellipse(15, 15, c.rx, c.ry, true);
+    int ry = c.ry > 0 ? c.ry : 0;
+    EXPECT_EQ(row_counts(canvas, 15, ry), c.rows) << "rx " << c.rx << " ry " << c.ry;
+    EXPECT_EQ(canvas.count_set(),
+              [&] {
+                int n = 0;
+                for (int w : c.rows) n += w;
+                return n;
+              }())
+        << "rx " << c.rx << " ry " << c.ry;
+  }
+}
+
+TEST(DrawFilledEllipse, the_picture_of_a_small_one) {
+  Canvas canvas(11, 7);
+  canvas.renderer.draw_filled_ellipse(5, 3, 5, 3, true);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      .....#.....
+      ..#######..
+      .#########.
+      ###########
+      .#########.
+      ..#######..
+      .....#.....
+  )"));
+}
+
+// A circle's pixels as offsets, for comparing arcs with it.
+Pixels circle_offsets(int r) {
+  Canvas canvas(2 * r + 3, 2 * r + 3);
+  canvas.renderer.draw_circle(r + 1, r + 1, r, true);
+  return offsets(canvas, r + 1, r + 1);
+}
+
+Pixels arc_offsets(int r, int start, int end) {
+  Canvas canvas(2 * r + 3, 2 * r + 3);
+  canvas.renderer.draw_arc(r + 1, r + 1, r, start, end, true);
+  return offsets(canvas, r + 1, r + 1);
+}
+
+TEST(DrawArc, quarters_and_single_directions) {
+  EXPECT_EQ(arc_offsets(5, 0, 90),
+            (Pixels{{5, 0}, {0, 5}, {4, 1}, {1, 4}, {4, 2}, {2, 4}, {3, 3}}));
+  EXPECT_EQ(arc_offsets(5, -90, 0),
+            (Pixels{{0, -5}, {1, -4}, {4, -1}, {2, -4}, {4, -2}, {3, -3}, {5, 0}}));
+  for (int r : {1, 5, 17}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(arc_offsets(r, 0, 360), (Pixels{{r, 0}}));
+    EXPECT_EQ(arc_offsets(r, 90, 450), (Pixels{{0, r}}));
+    EXPECT_EQ(arc_offsets(r, 180, 180), (Pixels{{-r, 0}}));
+  }
+  EXPECT_EQ(arc_offsets(5, 10, 10), Pixels{});
+  EXPECT_EQ(arc_offsets(5, 350, 10), (Pixels{{5, 0}}));
+}
+
+TEST(DrawArc, almost_full_turns_miss_only_the_thin_slice) {
+  EXPECT_EQ(arc_offsets(5, 1, 0), circle_offsets(5));
+  EXPECT_EQ(arc_offsets(5, 0, 359), circle_offsets(5));
+
+  Pixels without_below = circle_offsets(60);
+  without_below.erase({59, 1});
+  EXPECT_EQ(arc_offsets(60, 1, 0), without_below);
+  Pixels without_above = circle_offsets(60);
+  without_above.erase({59, -1});
+  EXPECT_EQ(arc_offsets(60, 0, 359), without_above);
+}
+
+TEST(DrawArc, angles_wrap_by_whole_turns) {
+  const int pairs[][4] = {
+      {450, 540, 90, 180}, {-360, -1, 0, 359}, {720, 45, 0, 45}, {-450, -270, 270, 90}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(arc_offsets(9, p[0], p[1]), arc_offsets(9, p[2], p[3]))
+        << "(" << p[0] << ", " << p[1] << ") against (" << p[2] << ", " << p[3] << ")";
+  }
+  // The quarter below and to the left.
+  for (auto [dx, dy] : arc_offsets(9, 450, 540)) {
+    EXPECT_LE(dx, 0);
+    EXPECT_GE(dy, 0);
+  }
+}
+
+TEST(DrawArc, every_arc_is_part_of_its_circle) {
+  for (int r : {0, 1, 2, 7, 12}) {
+    Pixels circle = circle_offsets(r);
+    for (int start = -400; start <= 400; start += 37) {
+      for (int end = -400; end <= 400; end += 53) {
+        for (auto p : arc_offsets(r, start, end)) {
+          ASSERT_TRUE(circle.count(p)) << "r " << r << " arc (" << start << ", " << end << ")";
+        }
+      }
+    }
+  }
+}
+
+TEST(DrawArc, radius_zero_and_negative) {
+  EXPECT_EQ(arc_offsets(0, 0, 90), (Pixels{{0, 0}}));
+  EXPECT_EQ(arc_offsets(0, 300, 10), (Pixels{{0, 0}}));
+  EXPECT_EQ(arc_offsets(0, 10, 90), Pixels{});
+  Canvas canvas(9, 9);
+  canvas.renderer.draw_arc(4, 4, -3, 0, 359, true);
+  EXPECT_EQ(canvas.count_set(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// Properties that hold for every drawing operation, checked over the table
+// of all of them.
+#include <gtest/gtest.h>
+
+#include "tests/canvas.h"
+#include "tests/operations.h"
+
+namespace {
+
+constexpr int width = 37;
+constexpr int height = 29;
+
+struct Clip {
+  int x, y, w, h;
+};
+
+const Clip clips[] = {
+    {5, 4, 20, 15},   {-3, -3, 10, 10},  {30, 20, 20, 20}, {2, 2, 0, 3},   {0, 0, width, height},
+    {10, -5, 3, 100}, {-100, 7, 500, 1}, {1, 1, -4, 9},    {36, 28, 1, 1},
+};
+
+TEST(EveryOperation, clipping_equals_drawing_then_masking) {
+  for (const Operation& op : all_operations()) {
+    Canvas unclipped(width, height);
+    op.draw(unclipped.renderer, true);
+    for (const Clip& c : clips) {
+      SCOPED_TRACE(op.name + ", clip (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+                   std::to_string(c.w) + ", " + std::to_string(c.h) + ")");
+      Canvas clipped(width, height);
+      clipped.renderer.set_clip_rect(c.x, c.y, c.w, c.h);
+      op.draw(clipped.renderer, true);
+      Canvas masked(width, height);
+      for (auto [x, y] : unclipped.set_pixels()) {
+        if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) {
+          masked.renderer.set_pixel(x, y, true);
+        }
+      }
+      EXPECT_EQ(clipped.region(0, 0, width, height), masked.region(0, 0, width, height));
+      EXPECT_TRUE(clipped.guard_intact());
+    }
+  }
+}
+
+TEST(EveryOperation, clearing_clears_exactly_what_setting_sets) {
+  for (const Operation& op : all_operations()) {
+    if (!op.has_color) continue;
+    SCOPED_TRACE(op.name);
+    Canvas set(width, height);
+    op.draw(set.renderer, true);
+    Canvas cleared(width, height);
+    cleared.renderer.invert_buffer();
+    op.draw(cleared.renderer, false);
+    cleared.renderer.invert_buffer();
+    EXPECT_EQ(cleared.region(0, 0, width, height), set.region(0, 0, width, height));
+    if (op.name.find("wholly outside") == std::string::npos) {
+      EXPECT_GT(set.count_set(), 0) << "the operation draws nothing here; pick other arguments";
+    }
+    EXPECT_TRUE(set.guard_intact());
+    EXPECT_TRUE(cleared.guard_intact());
+  }
+}
+
+TEST(EveryOperation, leaves_pixels_it_does_not_draw_alone) {
+  // Drawn over a busy background, an operation changes only its own pixels.
+  for (const Operation& op : all_operations()) {
+    SCOPED_TRACE(op.name);
+    Canvas alone(width, height);
+    op.draw(alone.renderer, true);
+    Canvas busy(width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) busy.renderer.set_pixel(x, y, (x * 7 + y * 3) % 5 < 2);
+    }
+    Canvas background(width, height);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) background.renderer.set_pixel(x, y, busy.pixel(x, y));
+    }
+    op.draw(busy.renderer, true);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(busy.pixel(x, y), background.pixel(x, y) || alone.pixel(x, y))
+            << "pixel (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+}  // namespace
