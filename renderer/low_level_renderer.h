@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class LowLevelRenderer {
  public:
@@ -89,7 +91,30 @@ class LowLevelRenderer {
   // 0 .. 359; a start above the end passes through 0.
   void draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color);
 
+  // Triangles and polygons. Outlines are drawn edge by edge with draw_line
+  // in the order of the points, so their pixels depend on that order. Fills
+  // step their edges row by row in IEEE single precision and truncate toward
+  // zero; a filled triangle whose two upper vertices share a row leaves that
+  // row clear.
+
+  // The edges P0-P1, P1-P2 and P2-P0.
+  void draw_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
+  // The triangle filled with one horizontal span per row.
+  void draw_filled_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
+  // The closed outline through `points` (x, y), back to the first;
+  // nothing for fewer than three points.
+  void draw_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+  // A fan of filled triangles around the first point; nothing for fewer than
+  // three points. It covers exactly the inside of outlines that are convex
+  // (or whose every point can see the first point).
+  void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+
  private:
+  // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
+  // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.
+  void fill_bottom_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
+  void fill_top_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
+
   std::uint8_t* buffer;
   int width;
   int height;

@@ -64,6 +64,30 @@ std::vector<Operation> make_operations() {
       {"draw_arc", true, [](R& r, bool c) { r.draw_arc(18, 14, 12, 30, 250, c); }},
       {"draw_arc through zero", true, [](R& r, bool c) { r.draw_arc(18, 14, 13, 300, 45, c); }},
       {"draw_arc across the edge", true, [](R& r, bool c) { r.draw_arc(3, 3, 10, -90, 200, c); }},
+
+      {"draw_triangle", true, [](R& r, bool c) { r.draw_triangle(3, 2, 33, 11, 12, 26, c); }},
+      {"draw_triangle across the edges", true,
+       [](R& r, bool c) { r.draw_triangle(-9, 5, 45, -3, 20, 40, c); }},
+      {"draw_filled_triangle", true,
+       [](R& r, bool c) { r.draw_filled_triangle(3, 2, 33, 11, 12, 26, c); }},
+      {"draw_filled_triangle across the edges", true,
+       [](R& r, bool c) { r.draw_filled_triangle(-9, 5, 45, -3, 20, 40, c); }},
+      {"draw_filled_triangle flat top", true,
+       [](R& r, bool c) { r.draw_filled_triangle(2, 4, 30, 4, 17, 27, c); }},
+      {"draw_filled_triangle flat bottom", true,
+       [](R& r, bool c) { r.draw_filled_triangle(17, 1, 2, 25, 34, 25, c); }},
+      {"draw_polygon", true,
+       [](R& r, bool c) {
+         r.draw_polygon({{2, 2}, {30, 5}, {34, 26}, {18, 14}, {4, 24}}, c);
+       }},
+      {"draw_filled_polygon concave", true,
+       [](R& r, bool c) {
+         r.draw_filled_polygon({{2, 2}, {30, 5}, {34, 26}, {18, 14}, {4, 24}}, c);
+       }},
+      {"draw_filled_polygon across the edges", true,
+       [](R& r, bool c) {
+         r.draw_filled_polygon({{-5, -5}, {50, 3}, {40, 40}, {-8, 20}}, c);
+       }},
   };
   return ops;
 }

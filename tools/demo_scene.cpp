@@ -54,6 +54,42 @@ void clipping(LowLevelRenderer& r, int x, int y) {
   r.draw_rectangle(x + 9, y + 9, 72, 42, true);
 }
 
+void triangles(LowLevelRenderer& r, int x, int y) {
+  r.draw_triangle(x, y + 58, x + 22, y, x + 44, y + 58, true);
+  r.draw_filled_triangle(x + 50, y + 58, x + 70, y + 4, x + 90, y + 40, true);
+  r.draw_filled_triangle(x + 62, y + 44, x + 70, y + 24, x + 78, y + 40, false);
+}
+
+void polygons(LowLevelRenderer& r, int x, int y) {
+  // A star outline and a filled hexagon with a filled arrow cleared out of it.
+  r.draw_polygon({{x + 22, y},
+                  {x + 28, y + 20},
+                  {x + 45, y + 21},
+                  {x + 31, y + 33},
+                  {x + 37, y + 56},
+                  {x + 22, y + 41},
+                  {x + 7, y + 56},
+                  {x + 13, y + 33},
+                  {x, y + 21},
+                  {x + 16, y + 20}},
+                 true);
+  r.draw_filled_polygon({{x + 52, y + 14},
+                         {x + 70, y + 2},
+                         {x + 88, y + 14},
+                         {x + 88, y + 42},
+                         {x + 70, y + 56},
+                         {x + 52, y + 42}},
+                        true);
+  r.draw_filled_polygon({{x + 70, y + 10},
+                         {x + 82, y + 26},
+                         {x + 74, y + 26},
+                         {x + 74, y + 46},
+                         {x + 66, y + 46},
+                         {x + 66, y + 26},
+                         {x + 58, y + 26}},
+                        false);
+}
+
 }  // namespace
 
 void draw(LowLevelRenderer& renderer) {
@@ -63,6 +99,8 @@ void draw(LowLevelRenderer& renderer) {
   ellipses(renderer, 310, 10);
   arcs(renderer, 10, 95);
   clipping(renderer, 115, 95);
+  triangles(renderer, 220, 95);
+  polygons(renderer, 310, 95);
   // A border round the whole scene.
   renderer.draw_rounded_rectangle(0, 0, width, height, 6, true);
 }

@@ -1,0 +1,101 @@
+// Triangles and polygons.
+//
+// The fills follow their edges in IEEE 754 single precision, one rounded
+// addition per row, and the pixels depend on that arithmetic exactly. It must
+// not be carried out in wider precision or rewritten by the compiler.
+#include <cfloat>
+#include <cstdint>
+#include <utility>
+
+#include "renderer/low_level_renderer.h"
+
+#if defined(__FAST_MATH__)
+#error "the triangle fills need exact IEEE arithmetic: build without -ffast-math"
+#endif
+static_assert(FLT_EVAL_METHOD == 0, "single-precision steps must not run in wider precision");
+
+void LowLevelRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color) {
+  draw_line(x0, y0, x1, y1, color);
+  draw_line(x1, y1, x2, y2, color);
+  draw_line(x2, y2, x0, y0, color);
+}
+
+void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
+                                            bool color) {
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  if (y0 > y2) {
+    std::swap(x0, x2);
+    std::swap(y0, y2);
+  }
+  if (y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 == y2) {
+    fill_bottom_flat_triangle(x0, y0, x1, y1, x2, y2, color);
+  } else if (y0 == y1) {
+    fill_top_flat_triangle(x0, y0, x1, y1, x2, y2, color);
+  } else {
+    // Where the long edge P0-P2 crosses row y1, rounded toward x0.
+    const int x3 = static_cast<int>(x0 + (std::int64_t{y1 - y0} * (x2 - x0)) / (y2 - y0));
+    fill_bottom_flat_triangle(x0, y0, x1, y1, x3, y1, color);
+    fill_top_flat_triangle(x1, y1, x3, y1, x2, y2, color);
+  }
+}
+
+void LowLevelRenderer::fill_bottom_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
+                                                 bool color) {
+  if (y1 == y0) {
+    // All three vertices on one row: the one row drawn from the starting
+    // positions is the single pixel (x0, y0). The slopes would divide by
+    // zero and are never used.
+    draw_line(x0, y0, x0, y0, color);
+    return;
+  }
+  const float s1 = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
+  const float s2 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
+  float c1 = static_cast<float>(x0);
+  float c2 = c1;
+  for (int y = y0; y <= y1; ++y) {
+    draw_line(static_cast<int>(c1), y, static_cast<int>(c2), y, color);
+    c1 += s1;
+    c2 += s2;
+  }
+}
+
+void LowLevelRenderer::fill_top_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
+                                              bool color) {
+  const float s1 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
+  const float s2 = static_cast<float>(x2 - x1) / static_cast<float>(y2 - y1);
+  float c1 = static_cast<float>(x2);
+  float c2 = c1;
+  for (int y = y2; y > y0; --y) {
+    draw_line(static_cast<int>(c1), y, static_cast<int>(c2), y, color);
+    c1 -= s1;
+    c2 -= s2;
+  }
+}
+
+void LowLevelRenderer::draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
+  const std::size_t n = points.size();
+  if (n < 3) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& [xa, ya] = points[i];
+    const auto& [xb, yb] = points[(i + 1) % n];
+    draw_line(xa, ya, xb, yb, color);
+  }
+}
+
+void LowLevelRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
+                                           bool color) {
+  const std::size_t n = points.size();
+  if (n < 3) return;
+  const auto& [x0, y0] = points[0];
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    draw_filled_triangle(x0, y0, points[i].first, points[i].second, points[i + 1].first,
+                         points[i + 1].second, color);
+  }
+}
