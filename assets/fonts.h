@@ -6,4 +6,16 @@
 // LowLevelRenderer::set_font.
 #pragma once
 
+extern const unsigned char font_5x5[96][6];
+extern const unsigned char font_7linedigital[96][6];
+extern const unsigned char font_BMplain[96][6];
+extern const unsigned char font_Blokus[96][6];
+extern const unsigned char font_HISKYF21[96][6];
+extern const unsigned char font_Minimum[96][6];
+extern const unsigned char font_SUPERDIG[96][6];
 extern const unsigned char font_acme_5_outlines[96][6];  // the renderer's default
+extern const unsigned char font_aztech[96][6];
+extern const unsigned char font_crackers[96][6];
+extern const unsigned char font_haiku[96][6];
+extern const unsigned char font_sloth[96][6];
+extern const unsigned char font_zxpix[96][6];

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,6 +109,24 @@ class LowLevelRenderer {
   // three points. It covers exactly the inside of outlines that are convex
   // (or whose every point can see the first point).
   void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+
+  // Text in the current font, in cells 6 pixels wide and 8 high whose
+  // top-left corner is the given position. Text only sets pixels: clear glyph
+  // bits leave the buffer as it was. Characters 32 to 127 draw their glyph;
+  // any other byte draws nothing but, in a string, still takes its cell.
+
+  // One glyph at one-to-one size.
+  void draw_char_vcol(int x, int y, char c);
+  // Every character of `text`, NULs included, cell i at x + i * (6 + spacing).
+  void draw_string(int x, int y, const std::string& text, int spacing);
+  // One glyph with each pixel a scale x scale block; a scale below 1 draws
+  // at one-to-one size.
+  void draw_char_scaled(int x, int y, char c, int scale);
+  // The characters of `text` up to its NUL, cell i at
+  // x + i * (6 + spacing) * scale with `scale` as given (so 0 stacks the
+  // characters and a negative scale runs leftwards), each glyph drawn as by
+  // draw_char_scaled.
+  void draw_string_scaled(int x, int y, const char* text, int scale, int spacing);
 
  private:
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,

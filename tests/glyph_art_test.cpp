@@ -93,22 +93,30 @@ TEST(GlyphArt, converts_rows_into_column_bytes_with_bit0_on_top) {
   EXPECT_EQ(inked, 5 + 3);  // five columns of 'A', three of '!'
 }
 
-struct FontCase {
-  const char* name;
-  const unsigned char (*table)[96][6];
-  bool lower_case_repeats_capitals;
-};
-
-const FontCase built_in_fonts[] = {
-    {"font_acme_5_outlines", &font_acme_5_outlines, true},
-};
-
 bool same_glyph(const unsigned char (&a)[6], const unsigned char (&b)[6]) {
   for (int i = 0; i < 6; ++i) {
     if (a[i] != b[i]) return false;
   }
   return true;
 }
+
+struct FontCase {
+  const char* name;
+  const unsigned char (*table)[96][6];
+  int lower_case_repeating_capitals;  // of the 26 letters
+};
+
+// In declaration order. Fonts with their own lower case may still share a
+// few letters with the capitals by chance, so those are not counted.
+const FontCase built_in_fonts[] = {
+    {"font_5x5", &font_5x5, 26},           {"font_7linedigital", &font_7linedigital, 20},
+    {"font_BMplain", &font_BMplain, -1},   {"font_Blokus", &font_Blokus, -1},
+    {"font_HISKYF21", &font_HISKYF21, 26}, {"font_Minimum", &font_Minimum, 26},
+    {"font_SUPERDIG", &font_SUPERDIG, 26}, {"font_acme_5_outlines", &font_acme_5_outlines, 26},
+    {"font_aztech", &font_aztech, -1},     {"font_crackers", &font_crackers, -1},
+    {"font_haiku", &font_haiku, -1},       {"font_sloth", &font_sloth, 9},
+    {"font_zxpix", &font_zxpix, -1},
+};
 
 TEST(BuiltInFonts, have_the_fixed_shape) {
   for (const FontCase& font : built_in_fonts) {
@@ -118,10 +126,31 @@ TEST(BuiltInFonts, have_the_fixed_shape) {
     const unsigned char blank[6] = {};
     EXPECT_TRUE(same_glyph(glyphs[0], blank)) << "space is not blank";
     EXPECT_TRUE(same_glyph(glyphs[95], blank)) << "glyph 127 is not blank";
-    if (font.lower_case_repeats_capitals) {
-      for (char c = 'a'; c <= 'z'; ++c) {
-        EXPECT_TRUE(same_glyph(glyphs[c - 32], glyphs[c - 'a' + 'A' - 32])) << "letter " << c;
+    int repeating = 0;
+    int inked = 0;
+    for (char c = 'a'; c <= 'z'; ++c) repeating += same_glyph(glyphs[c - 32], glyphs[c - 32 - 32]);
+    for (int g = 0; g < 96; ++g) inked += !same_glyph(glyphs[g], blank);
+    if (font.lower_case_repeating_capitals >= 0) {
+      EXPECT_EQ(repeating, font.lower_case_repeating_capitals);
+    } else {
+      EXPECT_LE(repeating, 3) << "a font with its own lower case";
+    }
+    // Letters and digits always have ink.
+    for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
+      EXPECT_FALSE(same_glyph(glyphs[c - 32], blank)) << "blank '" << c << "'";
+    }
+    EXPECT_GE(inked, 80);
+  }
+}
+
+TEST(BuiltInFonts, are_thirteen_distinct_designs) {
+  for (std::size_t i = 0; i < std::size(built_in_fonts); ++i) {
+    for (std::size_t j = i + 1; j < std::size(built_in_fonts); ++j) {
+      int shared = 0;
+      for (int g = 0; g < 96; ++g) {
+        shared += same_glyph((*built_in_fonts[i].table)[g], (*built_in_fonts[j].table)[g]);
       }
+      EXPECT_LT(shared, 20) << built_in_fonts[i].name << " and " << built_in_fonts[j].name;
     }
   }
 }

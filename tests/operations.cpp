@@ -1,6 +1,9 @@
 #include "tests/operations.h"
 
 #include <cstdint>
+#include <string>
+
+#include "assets/fonts.h"
 
 namespace {
 

@@ -16,9 +16,8 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> frame(demo_scene::width * demo_scene::height / 8);
   LowLevelRenderer renderer(frame.data(), demo_scene::width, demo_scene::height);
   demo_scene::draw(renderer);
-  png_io::GreyImage image{demo_scene::width, demo_scene::height, {}};
-  image.pixels = png_io::grey_from_bits(frame.data(), demo_scene::width, demo_scene::height);
-  if (!png_io::write_grey(argv[1], image)) {
+  if (!png_io::write_grey(argv[1],
+                          png_io::from_bits(frame.data(), demo_scene::width, demo_scene::height))) {
     std::fprintf(stderr, "make_demo_scene: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -15,6 +15,20 @@ std::vector<std::uint8_t> grey_from_bits(const std::uint8_t* bits, int width, in
   return grey;
 }
 
+GreyImage from_bits(const std::uint8_t* bits, int width, int height, int scale) {
+  std::vector<std::uint8_t> grey = grey_from_bits(bits, width, height);
+  GreyImage image{width * scale, height * scale, {}};
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.pixels[static_cast<std::size_t>(y * image.width + x)] =
+          grey[static_cast<std::size_t>((y / scale) * width + x / scale)];
+    }
+  }
+  return image;
+}
+
 bool write_grey(const std::string& path, const GreyImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);

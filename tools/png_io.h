@@ -15,6 +15,8 @@ struct GreyImage {
 
 // A packed one-bit picture as grey pixels: set bits 255, clear bits 0.
 std::vector<std::uint8_t> grey_from_bits(const std::uint8_t* bits, int width, int height);
+// The same as an image, each pixel a `scale` x `scale` block.
+GreyImage from_bits(const std::uint8_t* bits, int width, int height, int scale = 1);
 
 bool write_grey(const std::string& path, const GreyImage& image);
 // Reads any PNG, converted to 8-bit grey; false when it cannot be read.

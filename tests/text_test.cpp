@@ -1,0 +1,228 @@
+// Characters and strings: placement, bit order, cells, spacing and scale.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/canvas.h"
+
+namespace {
+
+// A small font of our own with a few distinctive glyphs; all others blank.
+struct TestFont {
+  unsigned char table[96][6] = {};
+  TestFont() {
+    set('L', {0x7F, 0x40, 0x40, 0, 0, 0});           // an L, three columns wide
+    set('T', {0x01, 0x7F, 0x01, 0, 0, 0});           // a T, three columns wide
+    set('#', {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // the whole cell
+    set('.', {0x80, 0, 0, 0, 0, 0x01});              // bottom left and top right
+    set(127, {0x81, 0, 0, 0, 0, 0});                 // ink in glyph 95
+  }
+  void set(int code, std::initializer_list<unsigned char> columns) {
+    int i = 0;
+    for (unsigned char c : columns) table[code - 32][i++] = c;
+  }
+};
+
+class Text : public testing::Test {
+ protected:
+  TestFont font;
+  Canvas canvas{40, 24};
+  void SetUp() override { canvas.renderer.set_font(&font.table); }
+};
+
+TEST_F(Text, glyph_columns_run_left_to_right_with_bit0_on_top) {
+  canvas.renderer.draw_char_vcol(1, 1, 'L');
+  canvas.renderer.draw_char_vcol(8, 1, '.');
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      ..............
+      .#...........#
+      .#............
+      .#............
+      .#............
+      .#............
+      .#............
+      .###..........
+      ........#.....
+      ..............
+  )"));
+}
+
+TEST_F(Text, rejected_codes_draw_nothing_but_take_their_cell) {
+  for (char c : {'\0', '\n', '\t', '\x1f', '\x80', '\xc3', '\xff', ' '}) {
+    canvas.renderer.draw_char_vcol(0, 0, c);
+    canvas.renderer.draw_char_scaled(0, 0, c, 3);
+  }
+  EXPECT_EQ(canvas.count_set(), 0);
+
+  canvas.renderer.draw_string(0, 0, "L\x01\xe9T", 0);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      #.................###.
+      #..................#..
+      #..................#..
+      #..................#..
+      #..................#..
+      #..................#..
+      ###................#..
+  )"));
+}
+
+TEST_F(Text, nul_is_a_blank_cell_in_std_string_and_the_end_in_a_c_string) {
+  canvas.renderer.draw_string(0, 0, std::string("L\0T", 3), 0);
+  EXPECT_TRUE(canvas.pixel(13, 0)) << "the T after the NUL is drawn in cell 2";
+  Canvas scaled(40, 24);
+  scaled.renderer.set_font(&font.table);
+  scaled.renderer.draw_string_scaled(0, 0, "L\0T", 1, 0);
+  EXPECT_EQ(scaled.count_set(), 9) << "only the L";
+}
+
+TEST_F(Text, spacing_moves_the_cells) {
+  struct Case {
+    int spacing;
+    int x;            // where the string starts
+    int second_cell;  // where its second character lands
+  };
+  const Case cases[] = {{0, 0, 6}, {2, 0, 8}, {-1, 0, 5}, {-6, 10, 10}, {-8, 20, 18}};
+  for (const Case& c : cases) {
+    Canvas plain(40, 10);
+    plain.renderer.set_font(&font.table);
+    plain.renderer.draw_string(c.x, 0, "LT", c.spacing);
+    Canvas placed(40, 10);
+    placed.renderer.set_font(&font.table);
+    placed.renderer.draw_char_vcol(c.x, 0, 'L');
+    placed.renderer.draw_char_vcol(c.second_cell, 0, 'T');
+    EXPECT_EQ(plain.region(0, 0, 40, 10), placed.region(0, 0, 40, 10)) << "spacing " << c.spacing;
+  }
+}
+
+TEST_F(Text, empty_strings_draw_nothing) {
+  canvas.renderer.draw_string(3, 3, "", 0);
+  canvas.renderer.draw_string_scaled(3, 3, "", 4, 1);
+  EXPECT_EQ(canvas.count_set(), 0);
+}
+
+TEST_F(Text, glyph_95_is_drawn_when_the_font_has_ink_there) {
+  canvas.renderer.draw_char_vcol(2, 3, '\x7f');
+  EXPECT_EQ(canvas.set_pixels(), (std::vector<std::pair<int, int>>{{2, 3}, {2, 10}}));
+}
+
+TEST_F(Text, scale_magnifies_each_pixel_into_a_block) {
+  canvas.renderer.draw_char_scaled(1, 1, 'T', 2);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      ........
+      .######.
+      .######.
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ...##...
+      ........
+  )"));
+}
+
+TEST_F(Text, scale_one_or_less_is_one_to_one) {
+  const char* text = "L.TL#";
+  Canvas plain(40, 10);
+  plain.renderer.set_font(&font.table);
+  plain.renderer.draw_string(2, 1, text, 1);
+  for (int scale : {1, 0, -1, -5}) {
+    Canvas chars(40, 10);
+    chars.renderer.set_font(&font.table);
+    for (int i = 0; text[i] != '\0'; ++i)
+      chars.renderer.draw_char_scaled(2 + i * 7, 1, text[i], scale);
+    EXPECT_EQ(chars.region(0, 0, 40, 10), plain.region(0, 0, 40, 10)) << "scale " << scale;
+  }
+  Canvas scaled(40, 10);
+  scaled.renderer.set_font(&font.table);
+  scaled.renderer.draw_string_scaled(2, 1, text, 1, 1);
+  EXPECT_EQ(scaled.region(0, 0, 40, 10), plain.region(0, 0, 40, 10));
+}
+
+TEST_F(Text, scale_zero_stacks_and_negative_scale_runs_leftwards) {
+  canvas.renderer.draw_string_scaled(4, 2, "LT", 0, 3);
+  Canvas stacked(40, 24);
+  stacked.renderer.set_font(&font.table);
+  stacked.renderer.draw_char_vcol(4, 2, 'L');
+  stacked.renderer.draw_char_vcol(4, 2, 'T');
+  EXPECT_EQ(canvas.region(0, 0, 40, 24), stacked.region(0, 0, 40, 24));
+
+  Canvas leftwards(40, 24);
+  leftwards.renderer.set_font(&font.table);
+  leftwards.renderer.draw_string_scaled(20, 2, "LTL", -1, 0);
+  Canvas want(40, 24);
+  want.renderer.set_font(&font.table);
+  want.renderer.draw_char_vcol(20, 2, 'L');
+  want.renderer.draw_char_vcol(14, 2, 'T');
+  want.renderer.draw_char_vcol(8, 2, 'L');
+  EXPECT_EQ(leftwards.region(0, 0, 40, 24), want.region(0, 0, 40, 24));
+}
+
+TEST_F(Text, large_scale_is_cut_at_the_buffer_edges) {
+  // At scale 10 the whole cell is 60 x 80 pixels; only the part inside shows.
+  canvas.renderer.draw_char_scaled(-15, -30, '#', 10);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40; ++x) ASSERT_TRUE(canvas.pixel(x, y)) << x << ", " << y;
+  }
+  EXPECT_TRUE(canvas.guard_intact());
+
+  Canvas corner(40, 24);
+  corner.renderer.set_font(&font.table);
+  corner.renderer.draw_string_scaled(30, 20, "##", 10, 0);
+  EXPECT_EQ(corner.count_set(), 10 * 4);
+  EXPECT_TRUE(corner.guard_intact());
+}
+
+TEST_F(Text, background_is_transparent_over_existing_pixels) {
+  canvas.renderer.draw_filled_rectangle(0, 0, 40, 24, true);
+  canvas.renderer.draw_filled_rectangle(0, 0, 3, 8, false);
+  canvas.renderer.draw_char_vcol(0, 0, 'L');
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      #..###
+      #..###
+      #..###
+      #..###
+      #..###
+      #..###
+      ######
+      ...###
+      ######
+  )"));
+}
+
+TEST_F(Text, obeys_the_clip_rectangle) {
+  canvas.renderer.set_clip_rect(2, 2, 4, 3);
+  canvas.renderer.draw_char_scaled(0, 0, '#', 2);
+  EXPECT_EQ(canvas.count_set(), 12);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      ........
+      ........
+      ..####..
+      ..####..
+      ..####..
+      ........
+  )"));
+}
+
+TEST(DefaultFont, is_used_until_another_is_set) {
+  Canvas canvas(12, 8);
+  canvas.renderer.draw_char_vcol(0, 0, 'A');
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      #####.
+      #...#.
+      #.#.#.
+      #...#.
+      #.#.#.
+      #.#.#.
+      #####.
+      ......
+  )"));
+}
+
+}  // namespace
