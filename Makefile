@@ -4,10 +4,12 @@
 #
 #   make run    build the emulator and open its window
 #   make test   build with warnings as errors and sanitizers (g++ and clang++), run every test
+#   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
 #   make docs   regenerate the pictures in docs/
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri
 TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev libpng-dev xvfb
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -25,7 +27,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test docs deps-run deps-test build-release build-test clean
+.PHONY: run test bench docs deps-run deps-test deps-bench build-release build-test clean
 
 run: build-release
 	./build/release/emulator
@@ -33,6 +35,11 @@ run: build-release
 test: build-test
 	ctest --preset test
 	ctest --preset test-clang
+
+bench: deps-bench
+	cmake --preset bench
+	cmake --build --preset bench
+	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
@@ -44,6 +51,9 @@ deps-run:
 
 deps-test:
 	$(call install_missing,$(TEST_PACKAGES))
+
+deps-bench:
+	$(call install_missing,$(BENCH_PACKAGES))
 
 build-release: deps-run
 	cmake --preset release

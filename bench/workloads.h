@@ -1,0 +1,98 @@
+// The standard drawing workloads on a 400 x 300 buffer, with exactly the
+// argument lists of their generator, as data the benchmarks replay.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace workloads {
+
+inline constexpr int width = 400;
+inline constexpr int height = 300;
+
+// 32-bit linear congruential generator; each workload Wk starts with s = k.
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : s(seed) {}
+  std::uint32_t next() {
+    s = s * 1664525u + 1013904223u;
+    return s >> 16;
+  }
+  int r(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+
+ private:
+  std::uint32_t s;
+};
+
+struct Quad {
+  int a, b, c, d;
+};
+struct Circle {
+  int cx, cy, r;
+};
+struct Triangle {
+  int x0, y0, x1, y1, x2, y2;
+};
+
+// W4: 1000 lines (x0, y0, x1, y1).
+inline std::vector<Quad> lines() {
+  Generator g(4);
+  std::vector<Quad> out;
+  for (int i = 0; i < 1000; ++i) {
+    const int x0 = g.r(400), y0 = g.r(300), x1 = g.r(400), y1 = g.r(300);
+    out.push_back({x0, y0, x1, y1});
+  }
+  return out;
+}
+
+// W5: 200 rectangles (x, y, w, h).
+inline std::vector<Quad> rectangles() {
+  Generator g(5);
+  std::vector<Quad> out;
+  for (int i = 0; i < 200; ++i) {
+    const int x = g.r(400), y = g.r(300);
+    const int w = 1 + g.r(400 - x), h = 1 + g.r(300 - y);
+    out.push_back({x, y, w, h});
+  }
+  return out;
+}
+
+// W6: 200 filled rectangles (x, y, w, h).
+inline std::vector<Quad> filled_rectangles() {
+  Generator g(6);
+  std::vector<Quad> out;
+  for (int i = 0; i < 200; ++i) {
+    const int w = 1 + g.r(100), h = 1 + g.r(100);
+    const int x = g.r(401 - w), y = g.r(301 - h);
+    out.push_back({x, y, w, h});
+  }
+  return out;
+}
+
+// W7 and W8: 200 circles each, with seeds 7 and 8.
+inline std::vector<Circle> circles(std::uint32_t seed) {
+  Generator g(seed);
+  std::vector<Circle> out;
+  for (int i = 0; i < 200; ++i) {
+    const int rad = 1 + g.r(60);
+    const int cx = rad + g.r(400 - 2 * rad), cy = rad + g.r(300 - 2 * rad);
+    out.push_back({cx, cy, rad});
+  }
+  return out;
+}
+
+// W9: 200 filled triangles.
+inline std::vector<Triangle> triangles() {
+  Generator g(9);
+  std::vector<Triangle> out;
+  for (int i = 0; i < 200; ++i) {
+    Triangle t{};
+    t.x0 = g.r(400), t.y0 = g.r(300);
+    t.x1 = g.r(400), t.y1 = g.r(300);
+    t.x2 = g.r(400), t.y2 = g.r(300);
+    out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace workloads

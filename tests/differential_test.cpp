@@ -1,0 +1,105 @@
+// Seeded random sequences of every operation must leave the renderer's buffer
+// byte for byte as the reference transcription leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "renderer/low_level_renderer.h"
+#include "tests/calls.h"
+#include "tests/reference/reference_renderer.h"
+
+namespace {
+
+struct Size {
+  int width, height;
+};
+
+const Size sizes[] = {{10, 3}, {37, 29}, {400, 300}, {1, 1}, {8, 2}, {13, 7}, {64, 5}, {3, 40}};
+
+// Runs `sequence` through both renderers from the same starting bytes and
+// tells whether the buffers end equal.
+bool same_result(const std::vector<calls::Call>& sequence, Size size,
+                 const std::vector<std::uint8_t>& start,
+                 std::vector<std::uint8_t>* fast_out = nullptr,
+                 std::vector<std::uint8_t>* reference_out = nullptr) {
+  std::vector<std::uint8_t> fast_bytes = start;
+  std::vector<std::uint8_t> reference_bytes = start;
+  LowLevelRenderer fast(fast_bytes.data(), size.width, size.height);
+  ReferenceRenderer reference(reference_bytes.data(), size.width, size.height);
+  for (const calls::Call& call : sequence) {
+    calls::apply(call, fast);
+    calls::apply(call, reference);
+  }
+  if (fast_out != nullptr) *fast_out = fast_bytes;
+  if (reference_out != nullptr) *reference_out = reference_bytes;
+  return fast_bytes == reference_bytes;
+}
+
+// The shortest failing prefix, then without every call that is not needed.
+std::vector<calls::Call> shrink(std::vector<calls::Call> sequence, Size size,
+                                const std::vector<std::uint8_t>& start) {
+  std::size_t n = 1;
+  while (n < sequence.size() &&
+         same_result({sequence.begin(), sequence.begin() + static_cast<std::ptrdiff_t>(n)}, size,
+                     start)) {
+    ++n;
+  }
+  sequence.resize(n);
+  for (std::size_t i = sequence.size() - 1; i-- > 0;) {
+    std::vector<calls::Call> without = sequence;
+    without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!same_result(without, size, start)) sequence = without;
+  }
+  return sequence;
+}
+
+std::string report(const std::vector<calls::Call>& sequence, Size size,
+                   const std::vector<std::uint8_t>& start) {
+  std::vector<std::uint8_t> fast;
+  std::vector<std::uint8_t> reference;
+  same_result(sequence, size, start, &fast, &reference);
+  std::ostringstream out;
+  out << "buffer " << size.width << " x " << size.height << ", shortest failing sequence:\n";
+  for (const calls::Call& call : sequence) out << "  " << calls::describe(call) << "\n";
+  int shown = 0;
+  for (int y = 0; y < size.height && shown < 10; ++y) {
+    for (int x = 0; x < size.width && shown < 10; ++x) {
+      const std::int64_t p = std::int64_t{y} * size.width + x;
+      const auto bit = [&](const std::vector<std::uint8_t>& b) {
+        return (b[static_cast<std::size_t>(p / 8)] >> (7 - p % 8)) & 1;
+      };
+      if (bit(fast) != bit(reference)) {
+        out << "  pixel (" << x << ", " << y << "): renderer " << bit(fast) << ", reference "
+            << bit(reference) << "\n";
+        ++shown;
+      }
+    }
+  }
+  return out.str();
+}
+
+TEST(Differential, renderer_matches_the_reference_on_random_sequences) {
+  constexpr int sequences = 1500;
+  int failures = 0;
+  for (int seed = 1; seed <= sequences && failures < 3; ++seed) {
+    calls::Random random(static_cast<std::uint64_t>(seed));
+    const Size size = sizes[static_cast<std::size_t>(seed) % std::size(sizes)];
+    std::vector<std::uint8_t> start(
+        static_cast<std::size_t>((std::int64_t{size.width} * size.height + 7) / 8));
+    for (auto& byte : start)
+      byte = random.chance(50) ? 0 : static_cast<std::uint8_t>(random.next());
+    std::vector<calls::Call> sequence;
+    const int length = random.range(1, 24);
+    for (int i = 0; i < length; ++i)
+      sequence.push_back(calls::random_call(random, size.width, size.height));
+    if (!same_result(sequence, size, start)) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ": "
+                    << report(shrink(sequence, size, start), size, start);
+    }
+  }
+}
+
+}  // namespace
