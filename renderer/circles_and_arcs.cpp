@@ -1,57 +1,136 @@
 // Circles, filled circles, ellipses, filled ellipses and arcs.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "renderer/bits.h"
 #include "renderer/circle_walk.h"
 #include "renderer/low_level_renderer.h"
 
+namespace {
+
+// The largest s >= 0 with s * s <= v, for 0 <= v < 2^62.
+std::int64_t isqrt(std::int64_t v) {
+  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
+  while (s > 0 && s * s > v) --s;
+  while ((s + 1) * (s + 1) <= v) ++s;
+  return s;
+}
+
+}  // namespace
+
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
+  const Window w = visible();
+  if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
+      std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
+    return;
+  }
+  const std::int64_t x = cx;
+  const std::int64_t y = cy;
+  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1) {
+    // Wholly visible: no point needs a test.
+    renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
+      const std::int64_t below_near = (y + oy) * width + x;
+      const std::int64_t below_far = (y + ox) * width + x;
+      const std::int64_t above_near = (y - oy) * width + x;
+      const std::int64_t above_far = (y - ox) * width + x;
+      auto put_bit = [&](std::int64_t p) {
+        const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+        buffer[p >> 3] = color ? static_cast<std::uint8_t>(buffer[p >> 3] | mask)
+                               : static_cast<std::uint8_t>(buffer[p >> 3] & ~mask);
+      };
+      put_bit(below_near + ox);
+      put_bit(below_far + oy);
+      put_bit(below_far - oy);
+      put_bit(below_near - ox);
+      put_bit(above_near - ox);
+      put_bit(above_far - oy);
+      put_bit(above_far + oy);
+      put_bit(above_near + ox);
+    });
+    return;
+  }
+  auto put = [&](std::int64_t px, std::int64_t py) {
+    if (w.contains(px, py)) plot(px, py, color);
+  };
   renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
-    set_pixel(cx + ox, cy + oy, color);
-    set_pixel(cx + oy, cy + ox, color);
-    set_pixel(cx - oy, cy + ox, color);
-    set_pixel(cx - ox, cy + oy, color);
-    set_pixel(cx - ox, cy - oy, color);
-    set_pixel(cx - oy, cy - ox, color);
-    set_pixel(cx + oy, cy - ox, color);
-    set_pixel(cx + ox, cy - oy, color);
+    put(x + ox, y + oy);
+    put(x + oy, y + ox);
+    put(x - oy, y + ox);
+    put(x - ox, y + oy);
+    put(x - ox, y - oy);
+    put(x - oy, y - ox);
+    put(x + oy, y - ox);
+    put(x + ox, y - oy);
   });
 }
 
+// Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
+// square root of r^2 - dy^2. Only the rows in the window are visited, and
+// the band of rows that cover the window's whole width is written at once.
 void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
+  const Window w = visible();
+  if (r < 0 || w.empty()) return;
   const std::int64_t rr = std::int64_t{r} * r;
-  for (int dy = -r; dy <= r; ++dy) {
-    for (int dx = -r; dx <= r; ++dx) {
-      if (std::int64_t{dx} * dx + std::int64_t{dy} * dy <= rr) set_pixel(cx + dx, cy + dy, color);
+  const std::int64_t dy0 = std::max<std::int64_t>(-r, w.y0 - cy);
+  const std::int64_t dy1 = std::min<std::int64_t>(r, w.y1 - 1 - cy);
+  // Rows with |dy| <= band reach past both sides of the window.
+  const std::int64_t reach = std::max<std::int64_t>(cx - w.x0, w.x1 - 1 - cx);
+  const std::int64_t band = reach * reach <= rr ? isqrt(rr - reach * reach) : -1;
+  const bool whole_rows = w.x0 == 0 && w.x1 == width;
+  renderer_detail::RunWriter runs(buffer, color);
+  for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
+    const bool in_band = dy >= -band && dy <= band;
+    if (in_band && whole_rows) {
+      // Whole buffer rows lie back to back: the visible part of the band is
+      // one run.
+      const std::int64_t last_dy = std::min(band, dy1);
+      runs.add((cy + dy) * width, (cy + last_dy + 1) * width - 1);
+      dy = last_dy;
+      continue;
     }
+    const std::int64_t hw = in_band ? reach : isqrt(rr - dy * dy);
+    std::int64_t first;
+    std::int64_t last;
+    if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
   }
 }
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const Window w = visible();
+  auto put = [&](std::int64_t px, std::int64_t py) {
+    if (w.contains(px, py)) plot(px, py, color);
+  };
   if (rx == 0 && ry == 0) {
     // The walk below would never leave its first region.
-    set_pixel(cx, cy, color);
+    put(cx, cy);
+    return;
+  }
+  const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
+  const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
+  if (std::int64_t{cx} + ax < w.x0 || std::int64_t{cx} - ax >= w.x1 ||
+      std::int64_t{cy} + ay < w.y0 || std::int64_t{cy} - ay >= w.y1) {
     return;
   }
   const std::int64_t a = std::int64_t{rx} * rx;
   const std::int64_t b = std::int64_t{ry} * ry;
-  auto plot4 = [&](int ox, int oy) {
-    set_pixel(cx + ox, cy + oy, color);
-    set_pixel(cx - ox, cy + oy, color);
-    set_pixel(cx + ox, cy - oy, color);
-    set_pixel(cx - ox, cy - oy, color);
+  auto plot4 = [&](std::int64_t ox, std::int64_t oy) {
+    put(cx + ox, cy + oy);
+    put(cx - ox, cy + oy);
+    put(cx + ox, cy - oy);
+    put(cx - ox, cy - oy);
   };
 
-  int ox = 0;
-  int oy = ry;
+  std::int64_t ox = 0;
+  std::int64_t oy = ry;
   std::int64_t d = 2 * b + a * (1 - 2 * std::int64_t{ry});
   while (b * ox <= a * oy) {
     plot4(ox, oy);
     if (d >= 0) {
-      d += 4 * a * (1 - std::int64_t{oy});
+      d += 4 * a * (1 - oy);
       --oy;
     }
-    d += b * (4 * std::int64_t{ox} + 6);
+    d += b * (4 * ox + 6);
     ++ox;
   }
 
@@ -61,33 +140,52 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
   while (a * oy <= b * ox) {
     plot4(ox, oy);
     if (d >= 0) {
-      d += 4 * b * (1 - std::int64_t{ox});
+      d += 4 * b * (1 - ox);
       --ox;
     }
-    d += a * (4 * std::int64_t{oy} + 6);
+    d += a * (4 * oy + 6);
     ++oy;
   }
 }
 
+// For rx, ry >= 0 each row's half-width is the largest x >= 0 with
+// x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
+// so visible rows are computed directly. A negative rx makes the search
+// wander, and its rows are followed step by step as the search goes.
 void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const Window w = visible();
+  span(w, cy, std::int64_t{cx} - rx, std::int64_t{cx} + rx, color);
+  if (ry <= 0) return;
   const std::int64_t rx2 = std::int64_t{rx} * rx;
   const std::int64_t ry2 = std::int64_t{ry} * ry;
+  if (rx >= 0) {
+    // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
+    const std::int64_t dy0 = std::max<std::int64_t>(-ry, w.y0 - cy);
+    const std::int64_t dy1 = std::min<std::int64_t>(ry, w.y1 - 1 - cy);
+    renderer_detail::RunWriter runs(buffer, color);
+    for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
+      if (dy == 0) continue;  // the centre row is drawn
+      const std::int64_t hw = isqrt(rx2 * (ry2 - dy * dy) / ry2);
+      std::int64_t first;
+      std::int64_t last;
+      if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
+    }
+    return;
+  }
   const std::int64_t limit = rx2 * ry2;
-  int hw = rx;
-  int dhw = 0;
-  draw_line(cx - rx, cy, cx + rx, cy, color);
-  for (int y = 1; y <= ry; ++y) {
-    // Search down from an estimate that continues the last change of width.
-    int x = hw - (dhw - 1);
-    const std::int64_t row_term = std::int64_t{y} * y * rx2;
+  std::int64_t hw = rx;
+  std::int64_t dhw = 0;
+  for (std::int64_t y = 1; y <= ry; ++y) {
+    std::int64_t x = hw - (dhw - 1);
+    const std::int64_t row_term = y * y * rx2;
     while (x > 0) {
-      if (std::int64_t{x} * x * ry2 + row_term <= limit) break;
+      if (x * x * ry2 + row_term <= limit) break;
       --x;
     }
     dhw = hw - x;
     hw = x;
-    draw_line(cx - hw, cy - y, cx + hw, cy - y, color);
-    draw_line(cx - hw, cy + y, cx + hw, cy + y, color);
+    span(w, cy - y, cx - hw, cx + hw, color);
+    span(w, cy + y, cx - hw, cx + hw, color);
   }
 }
 
@@ -104,18 +202,27 @@ int reduce_degrees(int angle) {
 }  // namespace
 
 void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
+  const Window w = visible();
+  if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
+      std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
+    return;
+  }
   const int start = reduce_degrees(start_angle);
   const int end = reduce_degrees(end_angle);
 
   // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees.
+  // in [b0, b1] degrees. The angle is only worked out for points in the
+  // window.
   auto pass = [&](int b0, int b1) {
     const double lo = static_cast<double>(b0) * pi / 180.0;
     const double hi = static_cast<double>(b1) * pi / 180.0;
     auto plot_in_range = [&](int dx, int dy) {
+      const std::int64_t px = std::int64_t{cx} + dx;
+      const std::int64_t py = std::int64_t{cy} + dy;
+      if (!w.contains(px, py)) return;
       double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
       if (angle < 0) angle += two_pi;
-      if (lo <= angle && angle <= hi) set_pixel(cx + dx, cy + dy, color);
+      if (lo <= angle && angle <= hi) plot(px, py, color);
     };
     renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
       plot_in_range(ox, oy);

@@ -129,10 +129,47 @@ class LowLevelRenderer {
   void draw_string_scaled(int x, int y, const char* text, int scale, int spacing);
 
  private:
+  // The pixels that drawing may change: the buffer, and within it the clip
+  // rectangle while one is set. Half-open: columns x0 .. x1 - 1, rows
+  // y0 .. y1 - 1; 64-bit so that no clip rectangle overflows it.
+  struct Window {
+    std::int64_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool contains(std::int64_t x, std::int64_t y) const {
+      return x >= x0 && x < x1 && y >= y0 && y < y1;
+    }
+  };
+  Window visible() const;
+
+  // Writers below the shapes. Each clips once against `w`, then writes
+  // whole runs of bits; plot writes a pixel known to lie in the window.
+  void plot(std::int64_t x, std::int64_t y, bool color) {
+    const std::int64_t p = y * width + x;
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+    if (color) {
+      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] | mask);
+    } else {
+      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] & ~mask);
+    }
+  }
+  // Row y from column xa to column xb, both included, in either order.
+  void span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb, bool color);
+  // The same row run as bit indices first .. last; false when none of it is
+  // visible.
+  bool span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
+                 std::int64_t& first, std::int64_t& last) const;
+  // Column x from row ya to row yb, both included, in either order.
+  void column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb, bool color);
+  // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
+  void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
+             bool color);
+
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
   // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.
-  void fill_bottom_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
-  void fill_top_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
+  void fill_bottom_flat_triangle(const Window& w, int x0, int y0, int x1, int y1, int x2, int y2,
+                                 bool color);
+  void fill_top_flat_triangle(const Window& w, int x0, int y0, int x1, int y1, int x2, int y2,
+                              bool color);
 
   std::uint8_t* buffer;
   int width;

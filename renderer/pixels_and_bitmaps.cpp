@@ -1,8 +1,10 @@
 // Construction, clipping, single pixels, whole-buffer operations and bitmaps.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "assets/fonts.h"
+#include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
@@ -12,10 +14,6 @@ namespace {
 std::int64_t buffer_bytes(int width, int height) {
   std::int64_t pixels = std::int64_t{width} * height;
   return pixels > 0 ? (pixels + 7) / 8 : 0;
-}
-
-constexpr std::uint8_t bit_mask(std::int64_t index) {
-  return static_cast<std::uint8_t>(0x80u >> (index & 7));
 }
 
 }  // namespace
@@ -58,36 +56,44 @@ bool LowLevelRenderer::is_point_in_clip_rect(int x, int y) {
 }
 
 void LowLevelRenderer::invert_buffer() {
-  std::int64_t n = buffer_bytes(width, height);
-  for (std::int64_t i = 0; i < n; ++i) buffer[i] = static_cast<std::uint8_t>(~buffer[i]);
+  const std::int64_t n = buffer_bytes(width, height);
+  std::int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, buffer + i, 8);
+    word = ~word;
+    std::memcpy(buffer + i, &word, 8);
+  }
+  for (; i < n; ++i) buffer[i] = static_cast<std::uint8_t>(~buffer[i]);
 }
 
 void LowLevelRenderer::clear_buffer() {
-  std::int64_t n = buffer_bytes(width, height);
+  const std::int64_t n = buffer_bytes(width, height);
   if (n > 0) std::memset(buffer, 0, static_cast<std::size_t>(n));
 }
 
 void LowLevelRenderer::set_pixel(int x, int y, bool color) {
   if (x < 0 || x >= width || y < 0 || y >= height) return;
   if (!is_point_in_clip_rect(x, y)) return;
-  std::int64_t p = std::int64_t{y} * width + x;
-  std::uint8_t mask = bit_mask(p);
-  if (color) {
-    buffer[p >> 3] |= mask;
-  } else {
-    buffer[p >> 3] &= static_cast<std::uint8_t>(~mask);
-  }
+  plot(x, y, color);
 }
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
                                    bool invert) {
-  for (std::int64_t i = 0; i < h; ++i) {
-    for (std::int64_t j = 0; j < w; ++j) {
-      std::int64_t p = i * w + j;
-      bool bit = (bitmap[p >> 3] & bit_mask(p)) != 0;
-      if (bit != invert) {
-        set_pixel(static_cast<int>(x + j), static_cast<int>(y + i), true);
-      }
-    }
+  if (w <= 0 || h <= 0) return;
+  const Window win = visible();
+  // The source rows and columns that land in the window.
+  const std::int64_t i0 = std::max<std::int64_t>(0, win.y0 - y);
+  const std::int64_t i1 = std::min<std::int64_t>(h, win.y1 - y);
+  const std::int64_t j0 = std::max<std::int64_t>(0, win.x0 - x);
+  const std::int64_t j1 = std::min<std::int64_t>(w, win.x1 - x);
+  if (i0 >= i1 || j0 >= j1) return;
+  if (j0 == 0 && j1 == w && w == width && x == 0) {
+    // Source and buffer rows are the same length: one run for all rows.
+    renderer_detail::or_bits(buffer, (y + i0) * width, bitmap, i0 * w, (i1 - i0) * w, invert);
+    return;
+  }
+  for (std::int64_t i = i0; i < i1; ++i) {
+    renderer_detail::or_bits(buffer, (y + i) * width + x + j0, bitmap, i * w + j0, j1 - j0, invert);
   }
 }

@@ -1,4 +1,5 @@
 // Characters and strings in the current 6 x 8 font.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -16,15 +17,45 @@ int glyph_index(char c) {
   return code >= 32 && code <= 127 ? code - 32 : -1;
 }
 
+// Row j of a glyph as six bits, column 0 in bit 5.
+unsigned glyph_row(const unsigned char* columns, int j) {
+  unsigned row = 0;
+  for (int i = 0; i < cell_width; ++i) row |= ((columns[i] >> j) & 1u) << (cell_width - 1 - i);
+  return row;
+}
+
 }  // namespace
 
 void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
   const int g = glyph_index(c);
   if (g < 0) return;
+  const Window w = visible();
+  if (x >= w.x1 || std::int64_t{x} + cell_width <= w.x0 || y >= w.y1 ||
+      std::int64_t{y} + cell_height <= w.y0) {
+    return;
+  }
   const unsigned char* columns = (*font)[g];
+  if (x >= w.x0 && x + cell_width <= w.x1 && y >= w.y0 && y + cell_height <= w.y1) {
+    // The whole cell is visible: each glyph row is ORed in as one run of six
+    // bits, which covers at most two bytes.
+    for (int j = 0; j < cell_height; ++j) {
+      const unsigned row = glyph_row(columns, j);
+      if (row == 0) continue;
+      const std::int64_t p = (std::int64_t{y} + j) * width + x;
+      const int offset = static_cast<int>(p & 7);
+      const unsigned bits = row << (16 - cell_width - offset);  // 16-bit window at byte p / 8
+      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] | (bits >> 8));
+      if ((bits & 0xFFu) != 0) {
+        buffer[(p >> 3) + 1] = static_cast<std::uint8_t>(buffer[(p >> 3) + 1] | (bits & 0xFFu));
+      }
+    }
+    return;
+  }
   for (int i = 0; i < cell_width; ++i) {
     for (int j = 0; j < cell_height; ++j) {
-      if ((columns[i] >> j) & 1) set_pixel(x + i, y + j, true);
+      const std::int64_t px = std::int64_t{x} + i;
+      const std::int64_t py = std::int64_t{y} + j;
+      if (((columns[i] >> j) & 1) && w.contains(px, py)) plot(px, py, true);
     }
   }
 }
@@ -36,17 +67,29 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
   }
 }
 
+// Each run of set pixels along a glyph row becomes one block of
+// run length x scale columns and scale rows.
 void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
   const int g = glyph_index(c);
   if (g < 0) return;
   if (scale < 1) scale = 1;
+  const Window w = visible();
+  const std::int64_t s = scale;
+  if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
   const unsigned char* columns = (*font)[g];
-  for (int i = 0; i < cell_width; ++i) {
-    for (int j = 0; j < cell_height; ++j) {
-      if (((columns[i] >> j) & 1) == 0) continue;
-      for (int k = 0; k < scale; ++k) {
-        for (int l = 0; l < scale; ++l) set_pixel(x + i * scale + l, y + j * scale + k, true);
+  for (int j = 0; j < cell_height; ++j) {
+    const std::int64_t top = y + j * s;
+    if (top >= w.y1 || top + s <= w.y0) continue;
+    const unsigned row = glyph_row(columns, j);
+    for (int i = 0; i < cell_width;) {
+      if (((row >> (cell_width - 1 - i)) & 1u) == 0) {
+        ++i;
+        continue;
       }
+      int end = i;
+      while (end + 1 < cell_width && ((row >> (cell_width - 2 - end)) & 1u)) ++end;
+      block(w, x + i * s, top, x + (end + 1) * s - 1, top + s - 1, true);
+      i = end + 1;
     }
   }
 }

@@ -3,6 +3,7 @@
 // The fills follow their edges in IEEE 754 single precision, one rounded
 // addition per row, and the pixels depend on that arithmetic exactly. It must
 // not be carried out in wider precision or rewritten by the compiler.
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <utility>
@@ -34,46 +35,52 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
+  const Window w = visible();
+  if (w.empty() || y2 < w.y0 || y0 >= w.y1) return;
   if (y1 == y2) {
-    fill_bottom_flat_triangle(x0, y0, x1, y1, x2, y2, color);
+    fill_bottom_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
   } else if (y0 == y1) {
-    fill_top_flat_triangle(x0, y0, x1, y1, x2, y2, color);
+    fill_top_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
   } else {
     // Where the long edge P0-P2 crosses row y1, rounded toward x0.
     const int x3 = static_cast<int>(x0 + (std::int64_t{y1 - y0} * (x2 - x0)) / (y2 - y0));
-    fill_bottom_flat_triangle(x0, y0, x1, y1, x3, y1, color);
-    fill_top_flat_triangle(x1, y1, x3, y1, x2, y2, color);
+    fill_bottom_flat_triangle(w, x0, y0, x1, y1, x3, y1, color);
+    fill_top_flat_triangle(w, x1, y1, x3, y1, x2, y2, color);
   }
 }
 
-void LowLevelRenderer::fill_bottom_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                                 bool color) {
+// Rows outside the window are not drawn, but their rounded steps are still
+// taken one by one: every position depends on all the additions before it.
+void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, int x0, int y0, int x1, int y1,
+                                                 int x2, int y2, bool color) {
   if (y1 == y0) {
     // All three vertices on one row: the one row drawn from the starting
     // positions is the single pixel (x0, y0). The slopes would divide by
     // zero and are never used.
-    draw_line(x0, y0, x0, y0, color);
+    span(w, y0, x0, x0, color);
     return;
   }
   const float s1 = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
   const float s2 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
   float c1 = static_cast<float>(x0);
   float c2 = c1;
-  for (int y = y0; y <= y1; ++y) {
-    draw_line(static_cast<int>(c1), y, static_cast<int>(c2), y, color);
+  const std::int64_t last = std::min<std::int64_t>(y1, w.y1 - 1);
+  for (std::int64_t y = y0; y <= last; ++y) {
+    if (y >= w.y0) span(w, y, static_cast<int>(c1), static_cast<int>(c2), color);
     c1 += s1;
     c2 += s2;
   }
 }
 
-void LowLevelRenderer::fill_top_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                              bool color) {
+void LowLevelRenderer::fill_top_flat_triangle(const Window& w, int x0, int y0, int x1, int y1,
+                                              int x2, int y2, bool color) {
   const float s1 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
   const float s2 = static_cast<float>(x2 - x1) / static_cast<float>(y2 - y1);
   float c1 = static_cast<float>(x2);
   float c2 = c1;
-  for (int y = y2; y > y0; --y) {
-    draw_line(static_cast<int>(c1), y, static_cast<int>(c2), y, color);
+  const std::int64_t last = std::max<std::int64_t>(y0, w.y0 - 1);
+  for (std::int64_t y = y2; y > last; --y) {
+    if (y < w.y1) span(w, y, static_cast<int>(c1), static_cast<int>(c2), color);
     c1 -= s1;
     c2 -= s2;
   }

@@ -1,0 +1,71 @@
+// Runs of bits in the packed layout: bit p is in byte p / 8 under the mask
+// 0x80 >> (p % 8).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace renderer_detail {
+
+// Sets (color true) or clears bits first .. last, both included.
+inline void write_bits(std::uint8_t* bytes, std::int64_t first, std::int64_t last, bool color) {
+  const std::int64_t first_byte = first >> 3;
+  const std::int64_t last_byte = last >> 3;
+  const auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (first_byte == last_byte) {
+    const auto mask = static_cast<std::uint8_t>(head & tail);
+    bytes[first_byte] = color ? static_cast<std::uint8_t>(bytes[first_byte] | mask)
+                              : static_cast<std::uint8_t>(bytes[first_byte] & ~mask);
+    return;
+  }
+  bytes[first_byte] = color ? static_cast<std::uint8_t>(bytes[first_byte] | head)
+                            : static_cast<std::uint8_t>(bytes[first_byte] & ~head);
+  if (last_byte - first_byte > 1) {
+    std::memset(bytes + first_byte + 1, color ? 0xFF : 0x00,
+                static_cast<std::size_t>(last_byte - first_byte - 1));
+  }
+  bytes[last_byte] = color ? static_cast<std::uint8_t>(bytes[last_byte] | tail)
+                           : static_cast<std::uint8_t>(bytes[last_byte] & ~tail);
+}
+
+// Writes runs of bits given in increasing order, joining each run that
+// starts right after the previous one (rows that span the whole buffer
+// width, one after another) into a single write.
+class RunWriter {
+ public:
+  RunWriter(std::uint8_t* bytes, bool color) : bytes(bytes), color(color) {}
+  RunWriter(const RunWriter&) = delete;
+  RunWriter& operator=(const RunWriter&) = delete;
+  ~RunWriter() { flush(); }
+
+  void add(std::int64_t first, std::int64_t last) {
+    if (pending && first == end + 1) {
+      end = last;
+      return;
+    }
+    flush();
+    begin = first;
+    end = last;
+    pending = true;
+  }
+  void flush() {
+    if (pending) write_bits(bytes, begin, end, color);
+    pending = false;
+  }
+
+ private:
+  std::uint8_t* bytes;
+  bool color;
+  bool pending = false;
+  std::int64_t begin = 0;
+  std::int64_t end = 0;
+};
+
+// ORs `count` bits of `source` from bit `from` on into `dest` from bit `to`
+// on, complemented first when `invert`. Reads only source bytes that hold
+// some of those bits.
+void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, std::int64_t from,
+             std::int64_t count, bool invert);
+
+}  // namespace renderer_detail

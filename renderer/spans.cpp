@@ -1,0 +1,65 @@
+// The writers that every shape ends in: the visible window, single pixels,
+// runs of bits along a row, columns and blocks. Everything here clips once
+// and then writes bytes without further tests.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "renderer/bits.h"
+#include "renderer/low_level_renderer.h"
+
+using renderer_detail::write_bits;
+
+LowLevelRenderer::Window LowLevelRenderer::visible() const {
+  Window w{0, 0, width, height};
+  if (clip_enabled) {
+    w.x0 = std::max<std::int64_t>(w.x0, clip_x);
+    w.y0 = std::max<std::int64_t>(w.y0, clip_y);
+    w.x1 = std::min<std::int64_t>(w.x1, std::int64_t{clip_x} + clip_w);
+    w.y1 = std::min<std::int64_t>(w.y1, std::int64_t{clip_y} + clip_h);
+  }
+  return w;
+}
+
+bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
+                                 std::int64_t& first, std::int64_t& last) const {
+  if (y < w.y0 || y >= w.y1) return false;
+  if (xa > xb) std::swap(xa, xb);
+  xa = std::max(xa, w.x0);
+  xb = std::min(xb, w.x1 - 1);
+  if (xa > xb) return false;
+  first = y * width + xa;
+  last = y * width + xb;
+  return true;
+}
+
+void LowLevelRenderer::span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
+                            bool color) {
+  std::int64_t first;
+  std::int64_t last;
+  if (span_bits(w, y, xa, xb, first, last)) write_bits(buffer, first, last, color);
+}
+
+void LowLevelRenderer::column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb,
+                              bool color) {
+  if (x < w.x0 || x >= w.x1) return;
+  if (ya > yb) std::swap(ya, yb);
+  ya = std::max(ya, w.y0);
+  yb = std::min(yb, w.y1 - 1);
+  for (std::int64_t y = ya; y <= yb; ++y) plot(x, y, color);
+}
+
+void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb,
+                             std::int64_t yb, bool color) {
+  xa = std::max(xa, w.x0);
+  xb = std::min(xb, w.x1 - 1);
+  ya = std::max(ya, w.y0);
+  yb = std::min(yb, w.y1 - 1);
+  if (xa > xb || ya > yb) return;
+  if (xa == 0 && xb == width - 1) {
+    // Whole rows lie back to back: one run for all of them.
+    write_bits(buffer, ya * width, (yb + 1) * width - 1, color);
+    return;
+  }
+  for (std::int64_t y = ya; y <= yb; ++y) write_bits(buffer, y * width + xa, y * width + xb, color);
+}
