@@ -48,6 +48,10 @@ void W1_clear(benchmark::State& s) {
   run<R>(s, [](R& r) { r.clear_buffer(); });
 }
 template <class R>
+void invert(benchmark::State& s) {
+  run<R>(s, [](R& r) { r.invert_buffer(); });
+}
+template <class R>
 void W2_fill(benchmark::State& s) {
   run<R>(s, [](R& r) { r.draw_filled_rectangle(0, 0, 400, 300, true); });
 }
@@ -201,6 +205,7 @@ void host_expand_frame(benchmark::State& s) {
   BENCHMARK_TEMPLATE(name, ReferenceRenderer)->Name(#name "/reference")
 
 WORKLOAD(W1_clear);
+WORKLOAD(invert);
 WORKLOAD(W2_fill);
 WORKLOAD(W3_hlines);
 WORKLOAD(W4_lines);
