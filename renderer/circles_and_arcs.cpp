@@ -4,17 +4,25 @@
 #include <cstdint>
 
 #include "renderer/bits.h"
-#include "renderer/circle_walk.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/walks.h"
+
+using renderer_detail::isqrt;
+using renderer_detail::Ranges;
+using renderer_detail::wide;
 
 namespace {
 
-// The largest s >= 0 with s * s <= v, for 0 <= v < 2^62.
-std::int64_t isqrt(std::int64_t v) {
-  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
-  while (s > 0 && s * s > v) --s;
-  while ((s + 1) * (s + 1) <= v) ++s;
-  return s;
+// The steps of a circle walk about (cx, cy) that can land in the window:
+// those whose oy puts a row cy +- oy or a column cx +- oy in it.
+Ranges circle_steps(std::int64_t cx, std::int64_t cy, std::int64_t r, std::int64_t x0,
+                    std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  Ranges ranges;
+  renderer_detail::add_mirrored(ranges, cy, y0, y1);
+  renderer_detail::add_mirrored(ranges, cx, x0, x1);
+  ranges.normalise(0);
+  for (int i = 0; i < ranges.count; ++i) ranges.hi[i] = std::min(ranges.hi[i], r);
+  return ranges;
 }
 
 }  // namespace
@@ -29,7 +37,7 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const std::int64_t y = cy;
   if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1) {
     // Wholly visible: no point needs a test.
-    renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
+    renderer_detail::walk_circle_octant(r, [&](std::int64_t ox, std::int64_t oy) {
       const std::int64_t below_near = (y + oy) * width + x;
       const std::int64_t below_far = (y + ox) * width + x;
       const std::int64_t above_near = (y - oy) * width + x;
@@ -53,16 +61,20 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   auto put = [&](std::int64_t px, std::int64_t py) {
     if (w.contains(px, py)) plot(px, py, color);
   };
-  renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
-    put(x + ox, y + oy);
-    put(x + oy, y + ox);
-    put(x - oy, y + ox);
-    put(x - ox, y + oy);
-    put(x - ox, y - oy);
-    put(x - oy, y - ox);
-    put(x + oy, y - ox);
-    put(x + ox, y - oy);
-  });
+  const Ranges steps = circle_steps(x, y, r, w.x0, w.y0, w.x1, w.y1);
+  for (int i = 0; i < steps.count; ++i) {
+    renderer_detail::walk_circle_octant(r, steps.lo[i], steps.hi[i],
+                                        [&](std::int64_t ox, std::int64_t oy) {
+                                          put(x + ox, y + oy);
+                                          put(x + oy, y + ox);
+                                          put(x - oy, y + ox);
+                                          put(x - ox, y + oy);
+                                          put(x - ox, y - oy);
+                                          put(x - oy, y - ox);
+                                          put(x + oy, y - ox);
+                                          put(x + ox, y - oy);
+                                        });
+  }
 }
 
 // Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
@@ -76,7 +88,8 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   const std::int64_t dy1 = std::min<std::int64_t>(r, w.y1 - 1 - cy);
   // Rows with |dy| <= band reach past both sides of the window.
   const std::int64_t reach = std::max<std::int64_t>(cx - w.x0, w.x1 - 1 - cx);
-  const std::int64_t band = reach * reach <= rr ? isqrt(rr - reach * reach) : -1;
+  const std::int64_t band =
+      wide{reach} * reach <= rr ? isqrt(static_cast<std::int64_t>(rr - wide{reach} * reach)) : -1;
   const bool whole_rows = w.x0 == 0 && w.x1 == width;
   renderer_detail::RunWriter runs(buffer, color);
   for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
@@ -112,74 +125,71 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
       std::int64_t{cy} + ay < w.y0 || std::int64_t{cy} - ay >= w.y1) {
     return;
   }
-  const std::int64_t a = std::int64_t{rx} * rx;
-  const std::int64_t b = std::int64_t{ry} * ry;
+  const wide a = wide{rx} * rx;
+  const wide b = wide{ry} * ry;
   auto plot4 = [&](std::int64_t ox, std::int64_t oy) {
     put(cx + ox, cy + oy);
     put(cx - ox, cy + oy);
     put(cx + ox, cy - oy);
     put(cx - ox, cy - oy);
   };
-
-  std::int64_t ox = 0;
-  std::int64_t oy = ry;
-  std::int64_t d = 2 * b + a * (1 - 2 * std::int64_t{ry});
-  while (b * ox <= a * oy) {
-    plot4(ox, oy);
-    if (d >= 0) {
-      d += 4 * a * (1 - oy);
-      --oy;
-    }
-    d += b * (4 * ox + 6);
-    ++ox;
+  // The first region steps one column at a time, the second one row at a
+  // time: only the steps whose column (row) can be visible are walked.
+  Ranges columns;
+  renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
+  columns.normalise(0);
+  for (int i = 0; i < columns.count; ++i) {
+    renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
+                                         [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
   }
-
-  ox = rx;
-  oy = 0;
-  d = 2 * a + b * (1 - 2 * std::int64_t{rx});
-  while (a * oy <= b * ox) {
-    plot4(ox, oy);
-    if (d >= 0) {
-      d += 4 * b * (1 - ox);
-      --ox;
-    }
-    d += a * (4 * oy + 6);
-    ++oy;
+  Ranges rows;
+  renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
+  rows.normalise(0);
+  for (int i = 0; i < rows.count; ++i) {
+    renderer_detail::walk_ellipse_region(b, a, rx, rows.lo[i], rows.hi[i],
+                                         [&](std::int64_t oy, std::int64_t ox) { plot4(ox, oy); });
   }
 }
 
 // For rx, ry >= 0 each row's half-width is the largest x >= 0 with
 // x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
 // so visible rows are computed directly. A negative rx makes the search
-// wander, and its rows are followed step by step as the search goes.
+// wander, and its rows are followed step by step as the search goes, as long
+// as the ellipse is small enough for that search's 32-bit arithmetic
+// (ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, at most some 24 000 steps); a larger one
+// is drawn as for |rx|.
 void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
   const Window w = visible();
   span(w, cy, std::int64_t{cx} - rx, std::int64_t{cx} + rx, color);
   if (ry <= 0) return;
-  const std::int64_t rx2 = std::int64_t{rx} * rx;
-  const std::int64_t ry2 = std::int64_t{ry} * ry;
-  if (rx >= 0) {
+  const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
+  const wide rx2 = wide{m} * m;
+  const wide ry2 = wide{ry} * ry;
+  const bool searched = rx < 0 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
+  if (!searched) {
     // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
     const std::int64_t dy0 = std::max<std::int64_t>(-ry, w.y0 - cy);
     const std::int64_t dy1 = std::min<std::int64_t>(ry, w.y1 - 1 - cy);
     renderer_detail::RunWriter runs(buffer, color);
     for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
       if (dy == 0) continue;  // the centre row is drawn
-      const std::int64_t hw = isqrt(rx2 * (ry2 - dy * dy) / ry2);
+      const std::int64_t hw = isqrt(static_cast<std::int64_t>(rx2 * (ry2 - dy * dy) / ry2));
       std::int64_t first;
       std::int64_t last;
       if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
     }
     return;
   }
-  const std::int64_t limit = rx2 * ry2;
+  const std::int64_t limit = static_cast<std::int64_t>(rx2 * ry2);
+  const auto rx2_64 = static_cast<std::int64_t>(rx2);
+  const auto ry2_64 = static_cast<std::int64_t>(ry2);
   std::int64_t hw = rx;
   std::int64_t dhw = 0;
   for (std::int64_t y = 1; y <= ry; ++y) {
     std::int64_t x = hw - (dhw - 1);
-    const std::int64_t row_term = y * y * rx2;
+    const std::int64_t row_term = y * y * rx2_64;
     while (x > 0) {
-      if (x * x * ry2 + row_term <= limit) break;
+      if (x * x * ry2_64 + row_term <= limit) break;
       --x;
     }
     dhw = hw - x;
@@ -216,7 +226,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   auto pass = [&](int b0, int b1) {
     const double lo = static_cast<double>(b0) * pi / 180.0;
     const double hi = static_cast<double>(b1) * pi / 180.0;
-    auto plot_in_range = [&](int dx, int dy) {
+    auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
       const std::int64_t px = std::int64_t{cx} + dx;
       const std::int64_t py = std::int64_t{cy} + dy;
       if (!w.contains(px, py)) return;
@@ -224,16 +234,20 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
       if (angle < 0) angle += two_pi;
       if (lo <= angle && angle <= hi) plot(px, py, color);
     };
-    renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
-      plot_in_range(ox, oy);
-      plot_in_range(oy, ox);
-      plot_in_range(-oy, ox);
-      plot_in_range(-ox, oy);
-      plot_in_range(-ox, -oy);
-      plot_in_range(-oy, -ox);
-      plot_in_range(oy, -ox);
-      plot_in_range(ox, -oy);
-    });
+    const Ranges steps = circle_steps(cx, cy, r, w.x0, w.y0, w.x1, w.y1);
+    for (int i = 0; i < steps.count; ++i) {
+      renderer_detail::walk_circle_octant(r, steps.lo[i], steps.hi[i],
+                                          [&](std::int64_t ox, std::int64_t oy) {
+                                            plot_in_range(ox, oy);
+                                            plot_in_range(oy, ox);
+                                            plot_in_range(-oy, ox);
+                                            plot_in_range(-ox, oy);
+                                            plot_in_range(-ox, -oy);
+                                            plot_in_range(-oy, -ox);
+                                            plot_in_range(oy, -ox);
+                                            plot_in_range(ox, -oy);
+                                          });
+    }
   };
 
   if (start > end) {

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "renderer/circle_walk.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/walks.h"
 
 namespace {
 
-__extension__ typedef __int128 wide;
+using renderer_detail::wide;
 
 // Rounded quotients for b > 0, in 64 bits when both operands fit there
 // (128-bit division is many times slower).
@@ -134,32 +134,46 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
     column(win, right, std::int64_t{y} + r, bottom - r, color);
   }
   if (r > 0) {
-    draw_corner_arc(x + r, y + r, r, 2, color);
-    draw_corner_arc(static_cast<int>(right - r), y + r, r, 1, color);
-    draw_corner_arc(x + r, static_cast<int>(bottom - r), r, 3, color);
-    draw_corner_arc(static_cast<int>(right - r), static_cast<int>(bottom - r), r, 0, color);
+    const std::int64_t left = std::int64_t{x} + r;
+    const std::int64_t top = std::int64_t{y} + r;
+    corner_arc(win, left, top, r, 2, color);
+    corner_arc(win, right - r, top, r, 1, color);
+    corner_arc(win, left, bottom - r, r, 3, color);
+    corner_arc(win, right - r, bottom - r, r, 0, color);
   }
 }
 
 void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
+  corner_arc(visible(), cx, cy, r, corner, color);
+}
+
+void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
+                                  int corner, bool color) {
   // Signs of the x and y offsets of each quarter, by corner code.
   static constexpr int signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
   if (corner < 0 || corner > 3 || r < 0) return;
   const std::int64_t sx = signs[corner][0];
   const std::int64_t sy = signs[corner][1];
-  const Window w = visible();
   // The quarter's bounding box against the window.
-  const std::int64_t qx0 = std::min<std::int64_t>(cx, cx + sx * r);
-  const std::int64_t qx1 = std::max<std::int64_t>(cx, cx + sx * r);
-  const std::int64_t qy0 = std::min<std::int64_t>(cy, cy + sy * r);
-  const std::int64_t qy1 = std::max<std::int64_t>(cy, cy + sy * r);
+  const std::int64_t qx0 = std::min(cx, cx + sx * r);
+  const std::int64_t qx1 = std::max(cx, cx + sx * r);
+  const std::int64_t qy0 = std::min(cy, cy + sy * r);
+  const std::int64_t qy1 = std::max(cy, cy + sy * r);
   if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  renderer_detail::walk_circle_octant(r, [&](int ox, int oy) {
-    const std::int64_t ax = cx + sx * ox;
-    const std::int64_t ay = cy + sy * oy;
-    const std::int64_t bx = cx + sx * oy;
-    const std::int64_t by = cy + sy * ox;
-    if (w.contains(ax, ay)) plot(ax, ay, color);
-    if (w.contains(bx, by)) plot(bx, by, color);
-  });
+  // Walk only the steps whose oy puts a row or a column in the window.
+  renderer_detail::Ranges steps;
+  renderer_detail::add_mirrored(steps, cy, w.y0, w.y1);
+  renderer_detail::add_mirrored(steps, cx, w.x0, w.x1);
+  steps.normalise(0);
+  for (int i = 0; i < steps.count; ++i) {
+    renderer_detail::walk_circle_octant(r, steps.lo[i], std::min(steps.hi[i], r),
+                                        [&](std::int64_t ox, std::int64_t oy) {
+                                          const std::int64_t ax = cx + sx * ox;
+                                          const std::int64_t ay = cy + sy * oy;
+                                          const std::int64_t bx = cx + sx * oy;
+                                          const std::int64_t by = cy + sy * ox;
+                                          if (w.contains(ax, ay)) plot(ax, ay, color);
+                                          if (w.contains(bx, by)) plot(bx, by, color);
+                                        });
+  }
 }

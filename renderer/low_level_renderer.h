@@ -164,12 +164,21 @@ class LowLevelRenderer {
   void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
              bool color);
 
+  // draw_corner_arc about a centre that may lie outside the int range.
+  void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
+                  bool color);
+
+  // One glyph of the current font with its cell's corner at (x, y), which may
+  // lie outside the int range, plain or magnified.
+  void glyph(const Window& w, std::int64_t x, std::int64_t y, char c);
+  void glyph_scaled(const Window& w, std::int64_t x, std::int64_t y, char c, std::int64_t scale);
+
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
   // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.
-  void fill_bottom_flat_triangle(const Window& w, int x0, int y0, int x1, int y1, int x2, int y2,
-                                 bool color);
-  void fill_top_flat_triangle(const Window& w, int x0, int y0, int x1, int y1, int x2, int y2,
-                              bool color);
+  void fill_bottom_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                                 std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
+  void fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                              std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
 
   std::uint8_t* buffer;
   int width;

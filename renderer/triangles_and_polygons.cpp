@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/walks.h"
 
 #if defined(__FAST_MATH__)
 #error "the triangle fills need exact IEEE arithmetic: build without -ffast-math"
@@ -43,16 +45,33 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     fill_top_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
   } else {
     // Where the long edge P0-P2 crosses row y1, rounded toward x0.
-    const int x3 = static_cast<int>(x0 + (std::int64_t{y1 - y0} * (x2 - x0)) / (y2 - y0));
+    const std::int64_t x3 = static_cast<std::int64_t>(x0 + (renderer_detail::wide{y1} - y0) *
+                                                               (renderer_detail::wide{x2} - x0) /
+                                                               (std::int64_t{y2} - y0));
     fill_bottom_flat_triangle(w, x0, y0, x1, y1, x3, y1, color);
     fill_top_flat_triangle(w, x1, y1, x3, y1, x2, y2, color);
   }
 }
 
-// Rows outside the window are not drawn, but their rounded steps are still
-// taken one by one: every position depends on all the additions before it.
-void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, int x0, int y0, int x1, int y1,
-                                                 int x2, int y2, bool color) {
+namespace {
+
+// A running position truncated toward zero. Positions beyond +-2^62 lie far
+// outside any window and are held there.
+std::int64_t truncate(float c) {
+  constexpr float far = 0x1p62f;
+  if (c >= far) return INT64_C(1) << 62;
+  if (c <= -far) return -(INT64_C(1) << 62);
+  return static_cast<std::int64_t>(c);
+}
+
+}  // namespace
+
+// Rows outside the window are not drawn. The rows before it still change the
+// running positions by one rounded step each, so those steps are taken in
+// one jump that gives exactly their result; the rows after it are skipped.
+void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0,
+                                                 std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                                 std::int64_t y2, bool color) {
   if (y1 == y0) {
     // All three vertices on one row: the one row drawn from the starting
     // positions is the single pixel (x0, y0). The slopes would divide by
@@ -64,23 +83,39 @@ void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, int x0, int y0
   const float s2 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
   float c1 = static_cast<float>(x0);
   float c2 = c1;
+  std::int64_t y = y0;
+  if (y < w.y0) {
+    const std::int64_t skip = std::min(w.y0, y1 + 1) - y;
+    c1 = renderer_detail::add_repeatedly(c1, s1, skip);
+    c2 = renderer_detail::add_repeatedly(c2, s2, skip);
+    y += skip;
+  }
   const std::int64_t last = std::min<std::int64_t>(y1, w.y1 - 1);
-  for (std::int64_t y = y0; y <= last; ++y) {
-    if (y >= w.y0) span(w, y, static_cast<int>(c1), static_cast<int>(c2), color);
+  for (; y <= last; ++y) {
+    span(w, y, truncate(c1), truncate(c2), color);
     c1 += s1;
     c2 += s2;
   }
 }
 
-void LowLevelRenderer::fill_top_flat_triangle(const Window& w, int x0, int y0, int x1, int y1,
-                                              int x2, int y2, bool color) {
+void LowLevelRenderer::fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0,
+                                              std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                              std::int64_t y2, bool color) {
   const float s1 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
   const float s2 = static_cast<float>(x2 - x1) / static_cast<float>(y2 - y1);
   float c1 = static_cast<float>(x2);
   float c2 = c1;
+  std::int64_t y = y2;
+  if (y >= w.y1) {
+    // Rows y2 down to the window's bottom row + 1 (or to y0 + 1).
+    const std::int64_t skip = y - std::max(w.y1 - 1, y0);
+    c1 = renderer_detail::add_repeatedly(c1, -s1, skip);
+    c2 = renderer_detail::add_repeatedly(c2, -s2, skip);
+    y -= skip;
+  }
   const std::int64_t last = std::max<std::int64_t>(y0, w.y0 - 1);
-  for (std::int64_t y = y2; y > last; --y) {
-    if (y < w.y1) span(w, y, static_cast<int>(c1), static_cast<int>(c2), color);
+  for (; y > last; --y) {
+    span(w, y, truncate(c1), truncate(c2), color);
     c1 -= s1;
     c2 -= s2;
   }

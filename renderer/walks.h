@@ -1,0 +1,153 @@
+// The integer walks behind circles, arcs, corners and ellipses, able to start
+// at any step: every state of a walk has a closed form, so a walk over a huge
+// shape visits only the steps that can land in the visible window, and still
+// visits exactly the states the plain walk would.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace renderer_detail {
+
+__extension__ typedef __int128 wide;
+
+// The largest s >= 0 with s * s <= v, for 0 <= v < 2^63.
+inline std::int64_t isqrt(std::int64_t v) {
+  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
+  while (s > 0 && wide{s} * s > v) --s;
+  while (wide{s + 1} * (s + 1) <= v) ++s;
+  return s;
+}
+
+// Up to four closed ranges [lo, hi] of a walk's step index, sorted and
+// without overlaps.
+struct Ranges {
+  std::int64_t lo[4];
+  std::int64_t hi[4];
+  int count = 0;
+
+  void add(std::int64_t a, std::int64_t b) {
+    if (a > b) return;
+    lo[count] = a;
+    hi[count] = b;
+    ++count;
+  }
+  void normalise(std::int64_t floor) {
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      if (hi[i] < floor) continue;
+      lo[n] = std::max(lo[i], floor);
+      hi[n] = hi[i];
+      ++n;
+    }
+    count = n;
+    for (int i = 1; i < count; ++i) {  // insertion sort by lo
+      for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) {
+        std::swap(lo[j], lo[j - 1]);
+        std::swap(hi[j], hi[j - 1]);
+      }
+    }
+    n = 0;
+    for (int i = 0; i < count; ++i) {
+      if (n > 0 && lo[i] <= hi[n - 1] + 1) {
+        hi[n - 1] = std::max(hi[n - 1], hi[i]);
+      } else {
+        lo[n] = lo[i];
+        hi[n] = hi[i];
+        ++n;
+      }
+    }
+    count = n;
+  }
+};
+
+// The offsets t >= 0 with c + t or c - t in [w0, w1).
+inline void add_mirrored(Ranges& ranges, std::int64_t c, std::int64_t w0, std::int64_t w1) {
+  ranges.add(w0 - c, w1 - 1 - c);
+  ranges.add(c - (w1 - 1), c - w0);
+}
+
+// The midpoint circle walk over one octant, from (r, 0) towards the
+// diagonal: each step visits (ox, oy); if err <= 0, oy grows and err by
+// 2 oy + 1; then, if err > 0, ox shrinks and err by 2 ox + 1. Its state obeys
+// err = ox^2 + oy^2 + 2 oy - r^2, and the last ox of each oy = t is the
+// largest m with m^2 <= r^2 - t^2 - 2t. This visits, in walk order, the
+// steps whose oy lies in [lo, hi].
+template <class Visit>
+void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&& visit) {
+  if (r < 0 || lo > hi) return;
+  auto err_of = [r](wide ox, wide oy) { return ox * ox + oy * oy + 2 * oy - wide{r} * r; };
+  std::int64_t ox = r;
+  std::int64_t oy = 0;
+  if (lo > 0) {
+    const wide t = lo;
+    const wide room = wide{r} * r - (t - 1) * (t - 1) - 2 * (t - 1);
+    if (room < 0) return;
+    const std::int64_t m = isqrt(static_cast<std::int64_t>(room));
+    ox = err_of(m, t) > 0 ? m - 1 : m;
+    oy = lo;
+  }
+  wide err = err_of(ox, oy);
+  while (ox >= oy && oy <= hi) {
+    visit(ox, oy);
+    if (err <= 0) {
+      ++oy;
+      err += 2 * wide{oy} + 1;
+    }
+    if (err > 0) {
+      --ox;
+      err -= 2 * wide{ox} + 1;
+    }
+  }
+}
+
+// The whole octant walk.
+template <class Visit>
+void walk_circle_octant(std::int64_t r, Visit&& visit) {
+  walk_circle_octant(r, 0, r, visit);
+}
+
+// One region of the ellipse walk, in the frame where the region's index u
+// grows by one each step from 0 and v starts at v0 and shrinks: while
+// B u <= A v, visit (u, v); if d >= 0, d grows by 4 A (1 - v) and v shrinks;
+// then d grows by B (4 u + 6) and u grows. The first region is (A, B, v0) =
+// (rx^2, ry^2, ry) with (u, v) = (ox, oy); the second (ry^2, rx^2, rx) with
+// (u, v) = (oy, ox). Its state obeys
+// d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
+// smaller of v0 and the largest v with d(k - 1, v) < 0. This visits the
+// steps whose u lies in [lo, hi].
+template <class Visit>
+void walk_ellipse_region(wide a, wide b, std::int64_t v0, std::int64_t lo, std::int64_t hi,
+                         Visit&& visit) {
+  if (lo > hi) return;
+  auto d_of = [a, b](wide u, wide v) {
+    return 2 * b * (u + 1) * (u + 1) + 2 * a * v * v - 2 * a * v + a - 2 * a * b;
+  };
+  std::int64_t u = 0;
+  std::int64_t v = v0;
+  if (lo > 0) {
+    if (a <= 0) return;  // then the region ends after its first step
+    // The largest v with 2A v (v - 1) < -(d(lo - 1, 0)).
+    const wide target = -d_of(lo - 1, 0);
+    if (target <= 0) return;
+    const wide limit = (target + 2 * a - 1) / (2 * a) - 1;  // v (v - 1) <= limit
+    if (limit < 0) return;
+    std::int64_t y = isqrt(static_cast<std::int64_t>(std::min<wide>(limit, INT64_MAX)));
+    while (wide{y + 1} * y <= limit) ++y;
+    u = lo;
+    v = std::min(v0, y);
+  }
+  wide d = d_of(u, v);
+  while (b * u <= a * v && u <= hi) {
+    visit(u, v);
+    if (d >= 0) {
+      d += 4 * a * (1 - wide{v});
+      --v;
+    }
+    d += b * (4 * wide{u} + 6);
+    ++u;
+  }
+}
+
+}  // namespace renderer_detail

@@ -1,0 +1,101 @@
+// The walks that start anywhere visit exactly what the plain walks visit,
+// and repeated single-precision addition jumps to exactly the value that
+// adding step by step gives.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "renderer/float_steps.h"
+#include "renderer/walks.h"
+#include "tests/calls.h"
+
+namespace {
+
+using State = std::pair<std::int64_t, std::int64_t>;
+
+// The octant walk as plainly written, every step from (r, 0).
+std::vector<State> plain_circle(std::int64_t r) {
+  std::vector<State> out;
+  std::int64_t ox = r, oy = 0, err = 0;
+  while (ox >= oy) {
+    out.emplace_back(ox, oy);
+    if (err <= 0) err += 2 * ++oy + 1;
+    if (err > 0) err -= 2 * --ox + 1;
+  }
+  return out;
+}
+
+// One ellipse region as plainly written.
+std::vector<State> plain_region(std::int64_t a, std::int64_t b, std::int64_t v0) {
+  std::vector<State> out;
+  std::int64_t u = 0, v = v0;
+  std::int64_t d = 2 * b + a * (1 - 2 * v0);
+  while (b * u <= a * v) {
+    out.emplace_back(u, v);
+    if (d >= 0) {
+      d += 4 * a * (1 - v);
+      --v;
+    }
+    d += b * (4 * u + 6);
+    ++u;
+  }
+  return out;
+}
+
+TEST(Walks, circle_walk_started_anywhere_visits_the_plain_walks_states) {
+  calls::Random random(11);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::int64_t r = random.range(0, 4000);
+    const std::int64_t lo = random.range(0, static_cast<int>(r) + 3);
+    const std::int64_t hi = lo + random.range(0, 60);
+    std::vector<State> want;
+    for (const State& s : plain_circle(r)) {
+      if (s.second >= lo && s.second <= hi) want.push_back(s);
+    }
+    std::vector<State> got;
+    renderer_detail::walk_circle_octant(
+        r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
+    ASSERT_EQ(got, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+  }
+}
+
+TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
+  calls::Random random(12);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::int64_t ra = random.range(-3000, 3000);
+    const std::int64_t rb = random.range(1, 3000);
+    const std::int64_t a = ra * ra, b = rb * rb;
+    const std::int64_t lo = random.range(0, static_cast<int>(std::abs(ra)) + 3);
+    const std::int64_t hi = lo + random.range(0, 60);
+    std::vector<State> want;
+    for (const State& s : plain_region(a, b, rb)) {
+      if (s.first >= lo && s.first <= hi) want.push_back(s);
+    }
+    std::vector<State> got;
+    renderer_detail::walk_ellipse_region(
+        a, b, rb, lo, hi, [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); });
+    ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
+  }
+}
+
+TEST(FloatSteps, jumping_gives_the_value_of_every_single_step) {
+  calls::Random random(13);
+  for (int trial = 0; trial < 20000; ++trial) {
+    float c = static_cast<float>(random.range(-1000000, 1000000));
+    if (random.chance(20)) c = static_cast<float>(random.range(-20, 20));
+    if (random.chance(10)) c = static_cast<float>(random.range(-2000000000, 2000000000));
+    const float num = static_cast<float>(random.range(-2000000, 2000000));
+    const float den =
+        static_cast<float>(random.chance(30) ? random.range(1, 20) : random.range(1, 3000000));
+    const float s = num / den;
+    const std::int64_t n = random.range(0, 20000);
+    float want = c;
+    for (std::int64_t i = 0; i < n; ++i) want = want + s;
+    const float got = renderer_detail::add_repeatedly(c, s, n);
+    ASSERT_EQ(got, want) << "c " << c << " s " << s << " n " << n;
+  }
+}
+
+}  // namespace
