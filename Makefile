@@ -3,7 +3,10 @@
 # apt-get.
 #
 #   make run    build the emulator and open its window
-#   make test   build with warnings as errors and sanitizers (g++ and clang++), run every test
+#   make test   build with warnings as errors and sanitizers (g++ and clang++), run every
+#               test, fuzz the renderer for a minute and soak the emulator for 30 s
+#   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600)
+#   make soak   soak the emulator for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
 #   make docs   regenerate the pictures in docs/
 
@@ -27,14 +30,36 @@ define install_missing
 	fi
 endef
 
-.PHONY: run test bench docs deps-run deps-test deps-bench build-release build-test clean
+FUZZ_SECONDS ?= 600
+SOAK_SECONDS ?= 600
+FUZZER := ./build/fuzz/tests/fuzz_renderer
+# New inputs go to build/; the seed corpus in the repository is only read.
+# The fuzzer's progress goes to build/fuzz/log; its summary (or, on a
+# failure, the end of the log with the failing input) is shown.
+define fuzz_run
+	@mkdir -p build/fuzz/found
+	@echo "fuzzing for $(1) s (log in build/fuzz/log)"
+	@$(FUZZER) -max_total_time=$(1) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/ build/fuzz/found tests/fuzz/corpus > build/fuzz/log 2>&1 \
+	  || { tail -n 40 build/fuzz/log; exit 1; }
+	@grep -E '^(#[0-9]+.*(INITED|DONE)|stat::)' build/fuzz/log
+endef
+
+.PHONY: run test fuzz soak bench docs deps-run deps-test deps-bench build-release build-test clean
 
 run: build-release
 	./build/release/emulator
 
 test: build-test
 	ctest --preset test
+	$(call fuzz_run,60)
 	ctest --preset test-clang
+
+fuzz: build-test
+	$(call fuzz_run,$(FUZZ_SECONDS))
+
+soak: build-test
+	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ./build/test/tests/window_tests --gtest_filter='Soak.*'
 
 bench: deps-bench
 	cmake --preset bench
@@ -64,6 +89,8 @@ build-test: deps-test
 	cmake --build --preset test
 	cmake --preset test-clang
 	cmake --build --preset test-clang
+	cmake --preset fuzz
+	cmake --build --preset fuzz
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 // reference (and the raw-memory baselines' ratios).
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -171,6 +172,107 @@ void bitmap_full_screen(benchmark::State& s) {
   run<R>(s, [&](R& r) { r.draw_bitmap(picture, 0, 0, 400, 300, true); });
 }
 
+// The worst arguments found for each operation: huge and extreme values
+// whose plain walks would run for seconds or minutes. Renderer only.
+constexpr int big = 1000000000;
+const std::string long_text(200, 'W');
+const std::vector<std::pair<int, int>> extreme_points = {
+    {INT32_MIN, INT32_MIN}, {INT32_MAX, 150}, {200, INT32_MAX}, {-big, 100}, {200, -big}};
+
+struct Worst {
+  const char* name;
+  const char* arguments;
+  void (*draw)(LowLevelRenderer& r);
+};
+
+const Worst worst_cases[] = {
+    {"set_pixel", "(INT32_MIN, INT32_MAX)",
+     [](LowLevelRenderer& r) { r.set_pixel(INT32_MIN, INT32_MAX, true); }},
+    {"draw_bitmap", "full screen, inverted",
+     [](LowLevelRenderer& r) {
+       r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, 400, 300, true);
+     }},
+    {"draw_line", "(INT32_MIN, INT32_MIN) to (INT32_MAX, INT32_MAX)",
+     [](LowLevelRenderer& r) { r.draw_line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true); }},
+    {"draw_line", "(INT32_MIN, 0) to (INT32_MAX, 299)",
+     [](LowLevelRenderer& r) { r.draw_line(INT32_MIN, 0, INT32_MAX, 299, true); }},
+    {"draw_rectangle", "(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)",
+     [](LowLevelRenderer& r) {
+       r.draw_rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true);
+     }},
+    {"draw_filled_rectangle", "(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)",
+     [](LowLevelRenderer& r) {
+       r.draw_filled_rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true);
+     }},
+    {"draw_rounded_rectangle", "(-10^9, 150, 2·10^9, 2·10^9, 10^9): corners through the screen",
+     [](LowLevelRenderer& r) {
+       r.draw_rounded_rectangle(-big + 200, 150, 2 * big, 2 * big - 1, big, true);
+     }},
+    {"draw_corner_arc", "(200, 150 + 10^9, 10^9, 1)",
+     [](LowLevelRenderer& r) { r.draw_corner_arc(200, 150 + big, big, 1, true); }},
+    {"draw_circle", "(200, 150 + 10^9, 10^9): its top crosses the screen",
+     [](LowLevelRenderer& r) { r.draw_circle(200, 150 + big, big, true); }},
+    {"draw_circle", "(200, 150, INT32_MAX)",
+     [](LowLevelRenderer& r) { r.draw_circle(200, 150, INT32_MAX, true); }},
+    {"draw_filled_circle", "(200, 150, INT32_MAX)",
+     [](LowLevelRenderer& r) { r.draw_filled_circle(200, 150, INT32_MAX, true); }},
+    {"draw_filled_circle", "(200, 150 + 10^9, 10^9)",
+     [](LowLevelRenderer& r) { r.draw_filled_circle(200, 150 + big, big, true); }},
+    {"draw_ellipse", "(200, 150 + 10^9, 10^9, 10^9)",
+     [](LowLevelRenderer& r) { r.draw_ellipse(200, 150 + big, big, big, true); }},
+    {"draw_ellipse", "(200, 150, INT32_MAX, 1)",
+     [](LowLevelRenderer& r) { r.draw_ellipse(200, 150, INT32_MAX, 1, true); }},
+    {"draw_filled_ellipse", "(200, 150, INT32_MAX, INT32_MAX)",
+     [](LowLevelRenderer& r) { r.draw_filled_ellipse(200, 150, INT32_MAX, INT32_MAX, true); }},
+    {"draw_filled_ellipse", "(200, 150, -1, 20724): the longest row search",
+     [](LowLevelRenderer& r) { r.draw_filled_ellipse(200, 150, -1, 20724, true); }},
+    {"draw_arc", "(200, 150 + 10^9, 10^9, 1, 0): two passes",
+     [](LowLevelRenderer& r) { r.draw_arc(200, 150 + big, big, 1, 0, true); }},
+    {"draw_triangle", "corners at the ends of the int range",
+     [](LowLevelRenderer& r) {
+       r.draw_triangle(INT32_MIN, INT32_MIN, INT32_MAX, 150, 0, INT32_MAX, true);
+     }},
+    {"draw_filled_triangle", "corners at the ends of the int range",
+     [](LowLevelRenderer& r) {
+       r.draw_filled_triangle(INT32_MIN, INT32_MIN, INT32_MAX, 150, 0, INT32_MAX, true);
+     }},
+    {"draw_filled_triangle", "(0, -2·10^9), (400, 299), (-400, 299)",
+     [](LowLevelRenderer& r) { r.draw_filled_triangle(0, -2 * big, 400, 299, -400, 299, true); }},
+    {"draw_polygon", "5 extreme points",
+     [](LowLevelRenderer& r) { r.draw_polygon(extreme_points, true); }},
+    {"draw_filled_polygon", "5 extreme points",
+     [](LowLevelRenderer& r) { r.draw_filled_polygon(extreme_points, true); }},
+    {"draw_char_vcol", "(INT32_MAX, INT32_MAX, 'W')",
+     [](LowLevelRenderer& r) { r.draw_char_vcol(INT32_MAX, INT32_MAX, 'W'); }},
+    {"draw_string", "200 characters, spacing INT32_MIN",
+     [](LowLevelRenderer& r) { r.draw_string(INT32_MAX, 0, long_text, INT32_MIN); }},
+    {"draw_char_scaled", "('W', scale INT32_MAX) over the screen",
+     [](LowLevelRenderer& r) { r.draw_char_scaled(-big, -big, 'W', INT32_MAX); }},
+    {"draw_string_scaled", "200 characters, scale INT32_MAX, spacing INT32_MAX",
+     [](LowLevelRenderer& r) {
+       r.draw_string_scaled(-big, -big, long_text.c_str(), INT32_MAX, INT32_MAX);
+     }},
+};
+
+void worst_case(benchmark::State& s, const Worst* w) {
+  Frame<LowLevelRenderer> frame;
+  frame.r.set_clip_rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);  // a clip beyond everything
+  frame.r.reset_clip_rect();
+  for (auto _ : s) {
+    w->draw(frame.r);
+    benchmark::DoNotOptimize(frame.bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+const int registered_worst_cases = [] {
+  for (const Worst& w : worst_cases) {
+    benchmark::RegisterBenchmark((std::string("worst/") + w.name + " " + w.arguments).c_str(),
+                                 worst_case, &w);
+  }
+  return 0;
+}();
+
 // Raw-memory limits for comparison.
 void baseline_memset(benchmark::State& s) {
   std::vector<std::uint8_t> bytes(frame_bytes);
@@ -239,7 +341,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       std::string name = run.benchmark_name();
       const std::size_t first = name.find('/');
-      if (first != std::string::npos) name = name.substr(0, name.find('/', first + 1));
+      if (first != std::string::npos && name.compare(0, 6, "worst/") != 0) {
+        name = name.substr(0, name.find('/', first + 1));
+      }
       const double unit = run.time_unit == benchmark::kMicrosecond   ? 1e3
                           : run.time_unit == benchmark::kMillisecond ? 1e6
                           : run.time_unit == benchmark::kSecond      ? 1e9
