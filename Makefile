@@ -59,7 +59,8 @@ fuzz: build-test
 	$(call fuzz_run,$(FUZZ_SECONDS))
 
 soak: build-test
-	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ./build/test/tests/window_tests --gtest_filter='Soak.*'
+	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ASAN_OPTIONS=detect_leaks=0 \
+	  ./build/test/tests/window_tests --gtest_filter='*soak*'
 
 bench: deps-bench
 	cmake --preset bench

@@ -409,6 +409,14 @@ std::string table(const std::vector<std::pair<std::string, double>>& runs) {
        "W11c_onscreen/renderer", "≤ 2 ×");
   line("host expansion of one frame / memcpy of 480 000 bytes", "host_expand_frame",
        "baseline_memcpy_rgba", "≤ 3 ×");
+  out += "\n| worst case | arguments | time |\n|---|---|---:|\n";
+  for (const auto& [name, time] : runs) {
+    if (name.compare(0, 6, "worst/") != 0) continue;
+    const std::string rest = name.substr(6);
+    const std::size_t space = rest.find(' ');
+    out += "| `" + rest.substr(0, space) + "` | " + rest.substr(space + 1) + " | " +
+           format_time(time) + " |\n";
+  }
   return out;
 }
 

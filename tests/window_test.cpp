@@ -1,4 +1,5 @@
 // The emulator in a real window: each test runs it under a private X server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -7,9 +8,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "emulator/line_editor.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"
 
@@ -191,6 +196,150 @@ TEST_F(Window_, echoes_typed_lines_while_the_window_keeps_ticking_and_restores_t
   termios after{};
   tcgetattr(slave, &after);
   EXPECT_TRUE(same_attributes(after, before));
+  close(out[0]);
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+
+namespace {
+
+// Resident memory of a process in kB, from /proc; 0 when unknown.
+long resident_kb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+int soak_seconds() {
+  const char* value = std::getenv("MONO_SOAK_SECONDS");
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 30;
+}
+
+// Some typing: printable runs, control codes, non-ASCII bytes, backspaces,
+// over-long lines and line ends, in bursts.
+std::string random_typing(std::uint64_t& state) {
+  auto next = [&state](int n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
+  };
+  std::string out;
+  switch (next(8)) {
+    case 0:  // an over-long line
+      out.assign(static_cast<std::size_t>(250 + next(60)), static_cast<char>('a' + next(26)));
+      out += '\n';
+      break;
+    case 1:  // control codes and non-ASCII bytes
+      for (int i = 0; i < 6; ++i) out += static_cast<char>(next(2) ? next(32) : 128 + next(128));
+      break;
+    case 2:
+      out = "\b\x7f\b";
+      break;
+    case 3:
+      out = "\r\n";
+      break;
+    default:
+      for (int i = 0, n = 1 + next(20); i < n; ++i) out += static_cast<char>(32 + next(95));
+      if (next(3) == 0) out += '\n';
+  }
+  return out;
+}
+
+TEST_F(Window_, soak_random_typing_keeps_memory_lines_and_ticks) {
+  const int seconds = soak_seconds();
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  // Freed memory parked by the address sanitizer would look like growth.
+  child = x11_session::spawn(
+      emulator_path, server.display_name(),
+      {"ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}, slave,
+      out[1]);
+  close(out[1]);
+  Window window = x11_session::find_window(display, title, 30s);
+  ASSERT_NE(window, 0u);
+
+  // What the emulator must print for what was typed.
+  char line[emulator::command_capacity + 1] = {};
+  int index = 0;
+  std::string expected;
+  std::string printed;
+  auto drain = [&] {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+      printed.append(buffer, static_cast<std::size_t>(n));
+  };
+
+  const auto normal = picture_frames::expected_window(false);
+  const auto inverted = picture_frames::expected_window(true);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(seconds);
+  long memory_after_warm_up = 0;
+  long memory_peak = 0;
+  bool seen_normal = false;
+  bool seen_inverted = false;
+  std::uint64_t random = 42;
+  std::size_t typed = 0;
+  auto next_look = start + 3s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    // Type no faster than the emulator reads (one byte a pass, about a
+    // hundred a second), so nothing piles up in the terminal.
+    const std::string burst = random_typing(random);
+    ASSERT_EQ(write(master, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    typed += burst.size();
+    for (char c : burst) {
+      if (emulator::edit_line(line, index, c) == emulator::LineEdit::line_ended) {
+        expected += std::string("Command entered: ") + line + "\n";
+        emulator::clear_line(line, index);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(burst.size()) * 25));
+    drain();
+    if (std::chrono::steady_clock::now() >= next_look) {
+      next_look += 2s;
+      x11_session::Capture shot;
+      ASSERT_TRUE(x11_session::capture(display, window, shot));
+      seen_normal = seen_normal || shot.grey == normal;
+      seen_inverted = seen_inverted || shot.grey == inverted;
+      const long memory = resident_kb(child);
+      if (memory_after_warm_up == 0) memory_after_warm_up = memory;
+      memory_peak = std::max(memory_peak, memory);
+    }
+  }
+  // Every completed line arrives, in order and exactly.
+  const auto settle = std::chrono::steady_clock::now() + 60s;
+  while (printed.size() < expected.size() && std::chrono::steady_clock::now() < settle) {
+    std::this_thread::sleep_for(50ms);
+    drain();
+  }
+  EXPECT_EQ(printed, expected) << typed << " bytes typed";
+  EXPECT_GT(expected.size(), 0u);
+  // The window went on ticking through both phases.
+  EXPECT_TRUE(seen_normal);
+  EXPECT_TRUE(seen_inverted);
+  // Memory stays where it was after the start.
+  EXPECT_GT(memory_after_warm_up, 0);
+  EXPECT_LT(memory_peak - memory_after_warm_up, 2048) << "kB grown";
+  RecordProperty("memory_after_warm_up_kb", static_cast<int>(memory_after_warm_up));
+  RecordProperty("memory_peak_kb", static_cast<int>(memory_peak));
+  std::printf("soak: %d s, %zu bytes typed, %zu lines, memory %ld kB after warm-up, peak %ld kB\n",
+              seconds, typed,
+              static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')),
+              memory_after_warm_up, memory_peak);
+
+  x11_session::request_close(display, window);
+  int status = x11_session::wait_for_exit(child, 10s);
+  child = -1;
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "raw status " << status;
   close(out[0]);
   close(master);
   close(slave);
