@@ -69,8 +69,7 @@ bench: deps-bench
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
-	./build/test/tools/make_demo_scene docs/demo-scene.png
-	./build/test/tools/make_font_specimen docs/fonts.png
+	./build/test/tools/make_doc_pictures docs
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/demo_scene.h"
+#include "tools/doc_pictures.h"
 #include "tools/picture_frames.h"
 #include "tools/png_io.h"
 
@@ -23,18 +23,17 @@ TEST(DocsPictures, window_screenshots_show_the_current_frames) {
   }
 }
 
-TEST(DocsPictures, demo_scene_is_what_the_renderer_draws_now) {
-  std::vector<std::uint8_t> frame(demo_scene::width * demo_scene::height / 8);
-  LowLevelRenderer renderer(frame.data(), demo_scene::width, demo_scene::height);
-  demo_scene::draw(renderer);
-  const std::string path = docs + "/demo-scene.png";
-  SCOPED_TRACE(path + " is stale: run `make docs`");
-  png_io::GreyImage image;
-  ASSERT_TRUE(png_io::read_grey(path, image));
-  EXPECT_EQ(image.width, demo_scene::width);
-  EXPECT_EQ(image.height, demo_scene::height);
-  EXPECT_TRUE(image.pixels ==
-              png_io::grey_from_bits(frame.data(), demo_scene::width, demo_scene::height));
+TEST(DocsPictures, drawn_pictures_are_what_the_renderer_draws_now) {
+  for (const doc_pictures::Picture& picture : doc_pictures::pictures) {
+    const std::string path = docs + "/" + picture.file;
+    SCOPED_TRACE(path + " is stale: run `make docs`");
+    const png_io::GreyImage want = doc_pictures::render(picture);
+    png_io::GreyImage image;
+    ASSERT_TRUE(png_io::read_grey(path, image));
+    EXPECT_EQ(image.width, want.width);
+    EXPECT_EQ(image.height, want.height);
+    EXPECT_TRUE(image.pixels == want.pixels);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "tools/font_specimen.h"
+#include "tools/font_showcase.h"
 
 #include <string>
 
 #include "assets/fonts.h"
 #include "tools/font_list.h"
 
-namespace font_specimen {
+namespace font_showcase {
 
 void draw(LowLevelRenderer& renderer) {
   int y = 4;
@@ -29,4 +29,4 @@ void draw(LowLevelRenderer& renderer) {
   }
 }
 
-}  // namespace font_specimen
+}  // namespace font_showcase

@@ -1,16 +1,16 @@
-// The README's font specimen: every built-in font's 96 glyphs and a sample
+// The README's font showcase: every built-in font's 96 glyphs and a sample
 // sentence, drawn through the real renderer on a display-wide page.
 #pragma once
 
 #include "renderer/low_level_renderer.h"
 
-namespace font_specimen {
+namespace font_showcase {
 
 inline constexpr int width = 400;
 inline constexpr int block_height = 46;
 inline constexpr int height = 13 * block_height + 4;
 
-// Draws the specimen onto a cleared width x height buffer.
+// Draws the showcase onto a cleared width x height buffer.
 void draw(LowLevelRenderer& renderer);
 
-}  // namespace font_specimen
+}  // namespace font_showcase

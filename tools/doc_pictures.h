@@ -1,0 +1,26 @@
+// The pictures in docs/ that are drawn by the renderer, each with the code
+// that draws it, so that the tool writing them and the test checking them
+// share one list.
+#pragma once
+
+#include <string>
+
+#include "renderer/low_level_renderer.h"
+#include "tools/png_io.h"
+
+namespace doc_pictures {
+
+struct Picture {
+  const char* file;  // below docs/
+  int width;         // of the drawing, in display pixels
+  int height;
+  int scale;  // each display pixel as a scale x scale block
+  void (*draw)(LowLevelRenderer& renderer);
+};
+
+extern const Picture pictures[2];
+
+// The picture as it must stand in docs/: set pixels white.
+png_io::GreyImage render(const Picture& picture);
+
+}  // namespace doc_pictures

@@ -1,0 +1,23 @@
+// Writes the pictures of docs/ that the renderer draws (the demo scene and
+// the font showcase) into a directory.
+//
+//   make_doc_pictures DOCS_DIR
+#include <cstdio>
+#include <string>
+
+#include "tools/doc_pictures.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: make_doc_pictures DOCS_DIR\n", stderr);
+    return 2;
+  }
+  for (const doc_pictures::Picture& picture : doc_pictures::pictures) {
+    const std::string path = std::string(argv[1]) + "/" + picture.file;
+    if (!png_io::write_grey(path, doc_pictures::render(picture))) {
+      std::fprintf(stderr, "make_doc_pictures: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
