@@ -1,4 +1,5 @@
-// Seven-segment read-out: every glyph drawn with the straight strokes of a digital display, gaps at the joints.
+// Seven-segment read-out: every glyph drawn with the straight strokes of a digital display, gaps at
+// the joints.
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
 

@@ -1,4 +1,6 @@
-// SUPERDIG: fat-face display capitals the full eight rows tall, three-pixel heavy stems against hairline bars and right sides, cut corners; lower case repeats the capitals and a few rare symbols stay blank.
+// SUPERDIG: fat-face display capitals the full eight rows tall, three-pixel heavy stems against
+// hairline bars and right sides, cut corners; lower case repeats the capitals and a few rare
+// symbols stay blank.
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
 

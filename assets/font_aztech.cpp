@@ -1,4 +1,5 @@
-// aztech: square, machined letters with right-angled bowls, drawn in columns 1-5 so the gap falls on the left.
+// aztech: square, machined letters with right-angled bowls, drawn in columns 1-5 so the gap falls
+// on the left.
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
 

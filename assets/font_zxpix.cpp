@@ -1,4 +1,5 @@
-// ZX-pix: squat, sturdy letters with two-pixel stems on a blank top row, as on an 8-bit home computer.
+// ZX-pix: squat, sturdy letters with two-pixel stems on a blank top row, as on an 8-bit home
+// computer.
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
 

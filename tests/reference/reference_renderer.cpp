@@ -108,7 +108,7 @@ void ReferenceRenderer::set_pixel(int x, int y, bool color) {
 }
 
 void ReferenceRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
-                                   bool invert) {
+                                    bool invert) {
   for (std::int64_t i = 0; i < h; ++i) {
     for (std::int64_t j = 0; j < w; ++j) {
       std::int64_t p = i * w + j;
@@ -290,7 +290,8 @@ int reduce_degrees(int angle) {
 
 }  // namespace
 
-void ReferenceRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
+void ReferenceRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle,
+                                 bool color) {
   const int start = reduce_degrees(start_angle);
   const int end = reduce_degrees(end_angle);
 
@@ -335,7 +336,7 @@ void ReferenceRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, in
 }
 
 void ReferenceRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                            bool color) {
+                                             bool color) {
   if (y0 > y1) {
     std::swap(x0, x1);
     std::swap(y0, y1);
@@ -361,7 +362,7 @@ void ReferenceRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int
 }
 
 void ReferenceRenderer::fill_bottom_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                                 bool color) {
+                                                  bool color) {
   if (y1 == y0) {
     // All three vertices on one row: the one row drawn from the starting
     // positions is the single pixel (x0, y0). The slopes would divide by
@@ -381,7 +382,7 @@ void ReferenceRenderer::fill_bottom_flat_triangle(int x0, int y0, int x1, int y1
 }
 
 void ReferenceRenderer::fill_top_flat_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
-                                              bool color) {
+                                               bool color) {
   const float s1 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
   const float s2 = static_cast<float>(x2 - x1) / static_cast<float>(y2 - y1);
   float c1 = static_cast<float>(x2);
@@ -404,7 +405,7 @@ void ReferenceRenderer::draw_polygon(const std::vector<std::pair<int, int>>& poi
 }
 
 void ReferenceRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
-                                           bool color) {
+                                            bool color) {
   const std::size_t n = points.size();
   if (n < 3) return;
   const auto& [x0, y0] = points[0];
