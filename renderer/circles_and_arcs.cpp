@@ -11,22 +11,6 @@ using renderer_detail::isqrt;
 using renderer_detail::Ranges;
 using renderer_detail::wide;
 
-namespace {
-
-// The steps of a circle walk about (cx, cy) that can land in the window:
-// those whose oy puts a row cy +- oy or a column cx +- oy in it.
-Ranges circle_steps(std::int64_t cx, std::int64_t cy, std::int64_t r, std::int64_t x0,
-                    std::int64_t y0, std::int64_t x1, std::int64_t y1) {
-  Ranges ranges;
-  renderer_detail::add_mirrored(ranges, cy, y0, y1);
-  renderer_detail::add_mirrored(ranges, cx, x0, x1);
-  ranges.normalise(0);
-  for (int i = 0; i < ranges.count; ++i) ranges.hi[i] = std::min(ranges.hi[i], r);
-  return ranges;
-}
-
-}  // namespace
-
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const Window w = visible();
   if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
@@ -42,39 +26,31 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
       const std::int64_t below_far = (y + ox) * width + x;
       const std::int64_t above_near = (y - oy) * width + x;
       const std::int64_t above_far = (y - ox) * width + x;
-      auto put_bit = [&](std::int64_t p) {
-        const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-        buffer[p >> 3] = color ? static_cast<std::uint8_t>(buffer[p >> 3] | mask)
-                               : static_cast<std::uint8_t>(buffer[p >> 3] & ~mask);
-      };
-      put_bit(below_near + ox);
-      put_bit(below_far + oy);
-      put_bit(below_far - oy);
-      put_bit(below_near - ox);
-      put_bit(above_near - ox);
-      put_bit(above_far - oy);
-      put_bit(above_far + oy);
-      put_bit(above_near + ox);
+      put_bit(below_near + ox, color);
+      put_bit(below_far + oy, color);
+      put_bit(below_far - oy, color);
+      put_bit(below_near - ox, color);
+      put_bit(above_near - ox, color);
+      put_bit(above_far - oy, color);
+      put_bit(above_far + oy, color);
+      put_bit(above_near + ox, color);
     });
     return;
   }
   auto put = [&](std::int64_t px, std::int64_t py) {
     if (w.contains(px, py)) plot(px, py, color);
   };
-  const Ranges steps = circle_steps(x, y, r, w.x0, w.y0, w.x1, w.y1);
-  for (int i = 0; i < steps.count; ++i) {
-    renderer_detail::walk_circle_octant(r, steps.lo[i], steps.hi[i],
-                                        [&](std::int64_t ox, std::int64_t oy) {
-                                          put(x + ox, y + oy);
-                                          put(x + oy, y + ox);
-                                          put(x - oy, y + ox);
-                                          put(x - ox, y + oy);
-                                          put(x - ox, y - oy);
-                                          put(x - oy, y - ox);
-                                          put(x + oy, y - ox);
-                                          put(x + ox, y - oy);
-                                        });
-  }
+  renderer_detail::walk_visible_circle_octant(r, x, y, w.x0, w.y0, w.x1, w.y1,
+                                              [&](std::int64_t ox, std::int64_t oy) {
+                                                put(x + ox, y + oy);
+                                                put(x + oy, y + ox);
+                                                put(x - oy, y + ox);
+                                                put(x - ox, y + oy);
+                                                put(x - ox, y - oy);
+                                                put(x - oy, y - ox);
+                                                put(x + oy, y - ox);
+                                                put(x + ox, y - oy);
+                                              });
 }
 
 // Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
@@ -234,20 +210,17 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
       if (angle < 0) angle += two_pi;
       if (lo <= angle && angle <= hi) plot(px, py, color);
     };
-    const Ranges steps = circle_steps(cx, cy, r, w.x0, w.y0, w.x1, w.y1);
-    for (int i = 0; i < steps.count; ++i) {
-      renderer_detail::walk_circle_octant(r, steps.lo[i], steps.hi[i],
-                                          [&](std::int64_t ox, std::int64_t oy) {
-                                            plot_in_range(ox, oy);
-                                            plot_in_range(oy, ox);
-                                            plot_in_range(-oy, ox);
-                                            plot_in_range(-ox, oy);
-                                            plot_in_range(-ox, -oy);
-                                            plot_in_range(-oy, -ox);
-                                            plot_in_range(oy, -ox);
-                                            plot_in_range(ox, -oy);
-                                          });
-    }
+    renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
+                                                [&](std::int64_t ox, std::int64_t oy) {
+                                                  plot_in_range(ox, oy);
+                                                  plot_in_range(oy, ox);
+                                                  plot_in_range(-oy, ox);
+                                                  plot_in_range(-ox, oy);
+                                                  plot_in_range(-ox, -oy);
+                                                  plot_in_range(-oy, -ox);
+                                                  plot_in_range(oy, -ox);
+                                                  plot_in_range(ox, -oy);
+                                                });
   };
 
   if (start > end) {

@@ -86,12 +86,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::int64_t two_a = 2 * a;
   const std::int64_t two_b = 2 * b;
   for (std::int64_t k = 0; k <= steps; ++k) {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-    if (color) {
-      buffer[p >> 3] |= mask;
-    } else {
-      buffer[p >> 3] &= static_cast<std::uint8_t>(~mask);
-    }
+    put_bit(p, color);
     p += major_step;
     rem += two_a;
     if (rem >= two_b) {
@@ -160,20 +155,13 @@ void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t
   const std::int64_t qy0 = std::min(cy, cy + sy * r);
   const std::int64_t qy1 = std::max(cy, cy + sy * r);
   if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  // Walk only the steps whose oy puts a row or a column in the window.
-  renderer_detail::Ranges steps;
-  renderer_detail::add_mirrored(steps, cy, w.y0, w.y1);
-  renderer_detail::add_mirrored(steps, cx, w.x0, w.x1);
-  steps.normalise(0);
-  for (int i = 0; i < steps.count; ++i) {
-    renderer_detail::walk_circle_octant(r, steps.lo[i], std::min(steps.hi[i], r),
-                                        [&](std::int64_t ox, std::int64_t oy) {
-                                          const std::int64_t ax = cx + sx * ox;
-                                          const std::int64_t ay = cy + sy * oy;
-                                          const std::int64_t bx = cx + sx * oy;
-                                          const std::int64_t by = cy + sy * ox;
-                                          if (w.contains(ax, ay)) plot(ax, ay, color);
-                                          if (w.contains(bx, by)) plot(bx, by, color);
-                                        });
-  }
+  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
+                                              [&](std::int64_t ox, std::int64_t oy) {
+                                                const std::int64_t ax = cx + sx * ox;
+                                                const std::int64_t ay = cy + sy * oy;
+                                                const std::int64_t bx = cx + sx * oy;
+                                                const std::int64_t by = cy + sy * ox;
+                                                if (w.contains(ax, ay)) plot(ax, ay, color);
+                                                if (w.contains(bx, by)) plot(bx, by, color);
+                                              });
 }

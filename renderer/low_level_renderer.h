@@ -142,9 +142,9 @@ class LowLevelRenderer {
   Window visible() const;
 
   // Writers below the shapes. Each clips once against `w`, then writes
-  // whole runs of bits; plot writes a pixel known to lie in the window.
-  void plot(std::int64_t x, std::int64_t y, bool color) {
-    const std::int64_t p = y * width + x;
+  // whole runs of bits; plot writes a pixel known to lie in the window, and
+  // put_bit the same pixel given as its bit index.
+  void put_bit(std::int64_t p, bool color) {
     const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
     if (color) {
       buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] | mask);
@@ -152,6 +152,7 @@ class LowLevelRenderer {
       buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] & ~mask);
     }
   }
+  void plot(std::int64_t x, std::int64_t y, bool color) { put_bit(y * width + x, color); }
   // Row y from column xa to column xb, both included, in either order.
   void span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb, bool color);
   // The same row run as bit indices first .. last; false when none of it is

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "renderer/low_level_renderer.h"
+#include "renderer/walks.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ unsigned glyph_row(const unsigned char* columns, int j) {
 // The position of cell i of a string: start + i * step, held at +-2^62 when
 // it lies beyond, where no cell can be visible.
 std::int64_t cell_position(std::int64_t start, std::int64_t i, std::int64_t step) {
-  __extension__ typedef __int128 wide;
+  using renderer_detail::wide;
   constexpr wide far = wide{1} << 62;
   const wide p = start + wide{i} * step;
   return static_cast<std::int64_t>(p > far ? far : p < -far ? -far : p);

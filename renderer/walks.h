@@ -108,6 +108,22 @@ void walk_circle_octant(std::int64_t r, Visit&& visit) {
   walk_circle_octant(r, 0, r, visit);
 }
 
+// The whole octant walk of a circle about (cx, cy), but only the steps that
+// can put one of their eight mirrored points into the window columns
+// x0 .. x1 - 1 and rows y0 .. y1 - 1: those whose oy puts a row cy +- oy or
+// a column cx +- oy inside. Their number depends on the window, not on r.
+template <class Visit>
+void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
+                                std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
+  Ranges steps;
+  add_mirrored(steps, cy, y0, y1);
+  add_mirrored(steps, cx, x0, x1);
+  steps.normalise(0);
+  for (int i = 0; i < steps.count; ++i) {
+    walk_circle_octant(r, steps.lo[i], std::min(steps.hi[i], r), visit);
+  }
+}
+
 // One region of the ellipse walk, in the frame where the region's index u
 // grows by one each step from 0 and v starts at v0 and shrinks: while
 // B u <= A v, visit (u, v); if d >= 0, d grows by 4 A (1 - v) and v shrinks;

@@ -15,16 +15,11 @@
 
 #include "emulator/line_editor.h"
 #include "emulator/terminal.h"
+#include "tests/termios_compare.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool same_attributes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
-}
 
 termios attributes_of(int fd) {
   termios t{};

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "emulator/line_editor.h"
+#include "tests/termios_compare.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"
 
@@ -87,12 +88,6 @@ TEST_F(Window_, shows_the_picture_normal_then_inverted_and_closes_cleanly) {
   ASSERT_NE(status, -1) << "the emulator did not exit after the close request";
   ASSERT_TRUE(WIFEXITED(status)) << "raw status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-bool same_attributes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 struct Outcome {

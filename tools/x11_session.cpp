@@ -147,7 +147,6 @@ bool capture(Display* display, Window window, Capture& out) {
   out.width = attributes.width;
   out.height = attributes.height;
   out.grey.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
-  out.grey_only = true;
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFul;
@@ -155,7 +154,6 @@ bool capture(Display* display, Window window, Capture& out) {
       if (pixel == 0xFFFFFFul) {
         value = 255;
       } else if (pixel != 0) {
-        out.grey_only = false;
         value = static_cast<std::uint8_t>((pixel >> 8) & 0xFF);
       }
       out.grey[static_cast<std::size_t>(y * out.width + x)] = value;

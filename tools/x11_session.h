@@ -49,8 +49,9 @@ Window find_window(Display* display, const std::string& title, std::chrono::mill
 struct Capture {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> grey;  // one byte per pixel, row-major; 255 white, 0 black
-  bool grey_only = true;           // false when some pixel is neither black nor white
+  // One byte per pixel, row-major: 255 white, 0 black, any other colour its
+  // green channel.
+  std::vector<std::uint8_t> grey;
 };
 
 // Reads the window's client area.
