@@ -1,4 +1,5 @@
-# Configures, builds and runs the consumer project against the renderer.
+# Configures, builds and runs the consumer project against the renderer and
+# its golden-image library.
 #   cmake -DMODE=install|subdirectory -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=...
 #         -DCXX=... -DFLAGS=... -P run.cmake
 # install: installs the renderer from BUILD_DIR into WORK_DIR/prefix and lets
@@ -24,4 +25,5 @@ else()
   message(FATAL_ERROR "MODE must be install or subdirectory")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-run(${WORK_DIR}/build/consumer)
+run(${WORK_DIR}/build/consumer ${WORK_DIR})
+run(${CMAKE_COMMAND} -E env CONSUMER_WORK_DIR=${WORK_DIR} ${WORK_DIR}/build/consumer_gtest)

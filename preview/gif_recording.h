@@ -1,0 +1,50 @@
+// Animated GIF recordings of shown frames: each frame with the time it is
+// shown, looping forever, runs of equal frames merged into one longer frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GifFileType;
+
+namespace mono {
+
+class GifRecording {
+ public:
+  GifRecording() = default;
+  GifRecording(const GifRecording&) = delete;
+  GifRecording& operator=(const GifRecording&) = delete;
+  ~GifRecording();  // finishes the file
+
+  // Starts `path` for frames of width x height pixels. False, with `error`
+  // set, when the file cannot be created.
+  bool open(const std::string& path, int width, int height, std::string& error);
+
+  // Adds a frame of width x height pixels of three bytes (red, green, blue),
+  // row-major, shown for `duration_ms`. A frame equal to the one before
+  // lengthens it. False, with error() set, when the file cannot be written or
+  // the frame has more than 256 colours.
+  bool add_frame(const std::uint8_t* rgb, int duration_ms);
+
+  // Writes the last frame and closes the file; false when any write failed.
+  bool finish();
+
+  bool is_open() const { return gif_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool write_pending();
+  bool fail(const std::string& what);
+
+  GifFileType* gif_ = nullptr;
+  std::string path_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> pending_;  // the frame not written yet, RGB
+  long pending_start_ms_ = 0;          // its start and end on the recording's clock
+  long pending_end_ms_ = 0;
+  std::string error_;
+};
+
+}  // namespace mono
