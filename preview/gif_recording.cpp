@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace mono {
+namespace preview {
 
 namespace {
 
@@ -26,11 +26,11 @@ struct Indexed {
 
 // The frame's colours in order of first appearance, and each pixel's index;
 // false when there are more than 256.
-bool index_colours(const std::vector<std::uint8_t>& rgb, Indexed& out) {
-  out.pixels.resize(rgb.size() / 3);
+bool index_colours(const std::vector<std::uint8_t>& rgba, Indexed& out) {
+  out.pixels.resize(rgba.size() / 4);
   int last = -1;
   for (std::size_t p = 0; p < out.pixels.size(); ++p) {
-    const GifColorType c{rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]};
+    const GifColorType c{rgba[4 * p], rgba[4 * p + 1], rgba[4 * p + 2]};
     auto same = [&c](const GifColorType& o) {
       return o.Red == c.Red && o.Green == c.Green && o.Blue == c.Blue;
     };
@@ -95,17 +95,17 @@ bool GifRecording::fail(const std::string& what) {
   return false;
 }
 
-bool GifRecording::add_frame(const std::uint8_t* rgb, int duration_ms) {
+bool GifRecording::add_frame(const std::uint8_t* rgba, int duration_ms) {
   if (gif_ == nullptr || !error_.empty()) return false;
   const std::size_t bytes =
-      static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3;
+      static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4;
   const long duration = duration_ms > 0 ? duration_ms : 0;
-  if (!pending_.empty() && std::memcmp(pending_.data(), rgb, bytes) == 0) {
+  if (!pending_.empty() && std::memcmp(pending_.data(), rgba, bytes) == 0) {
     pending_end_ms_ += duration;
     return true;
   }
   if (!pending_.empty() && !write_pending()) return false;
-  pending_.assign(rgb, rgb + bytes);
+  pending_.assign(rgba, rgba + bytes);
   pending_start_ms_ = pending_end_ms_;
   pending_end_ms_ += duration;
   return true;
@@ -157,4 +157,4 @@ bool GifRecording::finish() {
   return error_.empty();
 }
 
-}  // namespace mono
+}  // namespace preview

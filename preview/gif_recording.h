@@ -8,7 +8,7 @@
 
 struct GifFileType;
 
-namespace mono {
+namespace preview {
 
 class GifRecording {
  public:
@@ -21,11 +21,11 @@ class GifRecording {
   // set, when the file cannot be created.
   bool open(const std::string& path, int width, int height, std::string& error);
 
-  // Adds a frame of width x height pixels of three bytes (red, green, blue),
-  // row-major, shown for `duration_ms`. A frame equal to the one before
-  // lengthens it. False, with error() set, when the file cannot be written or
-  // the frame has more than 256 colours.
-  bool add_frame(const std::uint8_t* rgb, int duration_ms);
+  // Adds a frame of width x height pixels of four bytes (red, green, blue
+  // and an alpha that is ignored), row-major, shown for `duration_ms`. A frame equal to the one
+  // before lengthens it. False, with error() set, when the file cannot be written or the frame has
+  // more than 256 colours.
+  bool add_frame(const std::uint8_t* rgba, int duration_ms);
 
   // Writes the last frame and closes the file; false when any write failed.
   bool finish();
@@ -41,10 +41,10 @@ class GifRecording {
   std::string path_;
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pending_;  // the frame not written yet, RGB
+  std::vector<std::uint8_t> pending_;  // the frame not written yet, RGBA
   long pending_start_ms_ = 0;          // its start and end on the recording's clock
   long pending_end_ms_ = 0;
   std::string error_;
 };
 
-}  // namespace mono
+}  // namespace preview

@@ -41,17 +41,17 @@ void remove_quietly(const std::string& path) {
 std::string write_actual(const std::string& path, const std::uint8_t* buffer, int width,
                          int height) {
   std::string error;
-  return png::write_bits(path, buffer, width, height, false, error) ? "" : "; " + error;
+  return preview::png::write_bits(path, buffer, width, height, false, error) ? "" : "; " + error;
 }
 
 // Pixels only in the frame red, only in the reference blue, the rest faded.
 std::string write_diff(const std::string& path, const std::uint8_t* buffer, int width, int height,
                        const std::vector<std::uint8_t>& dark) {
-  std::vector<std::uint8_t> rgb(dark.size() * 3);
+  std::vector<std::uint8_t> rgba(dark.size() * 4, 255);
   for (std::size_t p = 0; p < dark.size(); ++p) {
     const bool in_frame = bit(buffer, p);
     const bool in_reference = dark[p] != 0;
-    std::uint8_t* px = &rgb[p * 3];
+    std::uint8_t* px = &rgba[p * 4];
     if (in_frame && !in_reference) {
       px[0] = 230, px[1] = 0, px[2] = 0;
     } else if (!in_frame && in_reference) {
@@ -62,7 +62,7 @@ std::string write_diff(const std::string& path, const std::uint8_t* buffer, int 
     }
   }
   std::string error;
-  return png::write_rgb(path, rgb.data(), width, height, error) ? "" : "; " + error;
+  return preview::png::write_rgb(path, rgba.data(), width, height, error) ? "" : "; " + error;
 }
 
 std::string size_text(int width, int height) {
@@ -88,7 +88,7 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
     std::error_code ignored;
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
     std::string error;
-    if (!png::write_bits(png_path, buffer, width, height, false, error)) {
+    if (!preview::png::write_bits(png_path, buffer, width, height, false, error)) {
       result.message = "MONO_UPDATE_GOLDEN=1: " + error;
       return result;
     }
@@ -99,10 +99,10 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
     return result;
   }
 
-  png::Size size;
+  preview::png::Size size;
   std::vector<std::uint8_t> dark;
   std::string error;
-  if (!png::read_dark(png_path, {width, height}, size, dark, error)) {
+  if (!preview::png::read_dark(png_path, {width, height}, size, dark, error)) {
     result.message = "no reference: " + error +
                      "; run with MONO_UPDATE_GOLDEN=1 to write it (frame in " + actual_path +
                      write_actual(actual_path, buffer, width, height) + ")";

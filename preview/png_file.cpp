@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace mono::png {
+namespace preview::png {
 
 namespace {
 
@@ -96,10 +96,9 @@ void fill_bits_row(const void* source, int width, int y, std::uint8_t* row) {
 }
 
 void fill_rgb_row(const void* source, int width, int y, std::uint8_t* row) {
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-  std::memcpy(row,
-              static_cast<const std::uint8_t*>(source) + static_cast<std::size_t>(y) * row_bytes,
-              row_bytes);
+  const std::uint8_t* from = static_cast<const std::uint8_t*>(source) +
+                             static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+  for (int x = 0; x < width; ++x, from += 4, row += 3) std::memcpy(row, from, 3);
 }
 
 }  // namespace
@@ -113,10 +112,10 @@ bool write_bits(const std::string& path, const std::uint8_t* bits, int width, in
                    fill_bits_row, error);
 }
 
-bool write_rgb(const std::string& path, const std::uint8_t* rgb, int width, int height,
+bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
                std::string& error) {
   return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB,
-                   static_cast<std::size_t>(width > 0 ? width : 0) * 3, rgb, fill_rgb_row, error);
+                   static_cast<std::size_t>(width > 0 ? width : 0) * 3, rgba, fill_rgb_row, error);
 }
 
 namespace {
@@ -166,4 +165,4 @@ bool read_dark(const std::string& path, Size expected, Size& size, std::vector<s
   return ok;
 }
 
-}  // namespace mono::png
+}  // namespace preview::png

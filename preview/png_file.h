@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace mono::png {
+namespace preview::png {
 
 // Writes a packed one-bit frame (rows back to back, first pixel in the most
 // significant bit) as a 1-bit grey-scale PNG. With `set_is_white` a set bit
@@ -16,9 +16,9 @@ namespace mono::png {
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
                 bool set_is_white, std::string& error);
 
-// Writes width x height pixels of three bytes (red, green, blue), row-major,
-// as an 8-bit RGB PNG.
-bool write_rgb(const std::string& path, const std::uint8_t* rgb, int width, int height,
+// Writes width x height pixels of four bytes (red, green, blue and an
+// alpha that is ignored), row-major, as an 8-bit RGB PNG.
+bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
                std::string& error);
 
 struct Size {
@@ -35,4 +35,4 @@ struct Size {
 bool read_dark(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& dark,
                std::string& error);
 
-}  // namespace mono::png
+}  // namespace preview::png

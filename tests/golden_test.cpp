@@ -56,7 +56,7 @@ class Golden : public testing::Test {
 
   void write_reference(const std::vector<std::uint8_t>& bits) {
     std::string error;
-    ASSERT_TRUE(mono::png::write_bits(reference, bits.data(), width, height, false, error))
+    ASSERT_TRUE(preview::png::write_bits(reference, bits.data(), width, height, false, error))
         << error;
   }
   bool exists(const std::string& name) const { return fs::exists(dir / name); }
@@ -93,11 +93,11 @@ TEST_F(Golden, one_pixel_mismatch_is_counted_boxed_and_written_out) {
   EXPECT_NE(r.message.find("screen.diff.png"), std::string::npos);
 
   // The actual picture is the frame written as a reference would be.
-  mono::png::Size size;
+  preview::png::Size size;
   std::vector<std::uint8_t> dark;
   std::string error;
-  ASSERT_TRUE(mono::png::read_dark((dir / "screen.actual.png").string(), {width, height}, size,
-                                   dark, error))
+  ASSERT_TRUE(preview::png::read_dark((dir / "screen.actual.png").string(), {width, height}, size,
+                                      dark, error))
       << error;
   ASSERT_EQ(dark.size(), static_cast<std::size_t>(width * height));
   for (int p = 0; p < width * height; ++p)
@@ -152,7 +152,7 @@ TEST_F(Golden, inverted_match_is_named) {
 TEST_F(Golden, other_size_fails_naming_both_sizes) {
   std::vector<std::uint8_t> wide(((width + 1) * height + 7) / 8);
   std::string error;
-  ASSERT_TRUE(mono::png::write_bits(reference, wide.data(), width + 1, height, false, error));
+  ASSERT_TRUE(preview::png::write_bits(reference, wide.data(), width + 1, height, false, error));
   const mono::golden::Result r = mono::golden::compare(frame().data(), width, height, reference);
   EXPECT_FALSE(r.matches);
   EXPECT_NE(r.message.find("the reference is 14 x 7, the frame 13 x 7"), std::string::npos)
