@@ -1,14 +1,18 @@
 // The display preview: shows the frame buffer in a 400 x 300 window, redraws
-// it every 500 ms and inverts it for eight ticks out of sixteen.
-#include <SFML/Graphics.hpp>
+// it every 500 ms and inverts it for eight ticks out of sixteen; or, with
+// --scene, shows what the user's scene draws and reloads it when it is
+// rebuilt.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "emulator/display.h"
 #include "emulator/frame.h"
+#include "emulator/options.h"
 #include "emulator/terminal.h"
-#include "emulator/user_scene.h"
+#include "preview/scene_host.h"
+#include "preview/window.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
@@ -25,14 +29,134 @@ std::uint8_t bit_buffer[emulator::frame_bytes];
 void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
   std::memset(bit_buffer, 0, sizeof bit_buffer);
   renderer.draw_bitmap(epd_bitmap, 0, 0, emulator::display_width, emulator::display_height, true);
-  emulator::draw_user_scene(renderer);
   if (invert_phase) renderer.invert_buffer();
+}
+
+preview::WindowSettings window_settings(const emulator::Options& options, int width, int height,
+                                        std::string title) {
+  return {width, height, options.scale, options.theme, options.grid, std::move(title)};
+}
+
+// The built-in picture on its 500 ms tick.
+void run_picture(const emulator::Options& options) {
+  using namespace emulator;
+  preview::PreviewWindow window(
+      window_settings(options, display_width, display_height, "0.5Hz Update Emulator"));
+  LowLevelRenderer renderer(bit_buffer, display_width, display_height);
+
+  sf::Clock clock;
+  TerminalPoll terminal;
+  static int cycle_count = 0;
+  bool invert_phase = false;
+  std::vector<preview::WindowInput> input;
+
+  while (window.is_open()) {
+    input.clear();
+    window.handle_events(input);  // keys and clicks have no one to go to
+
+    terminal.poll();
+
+    if (tick_due(clock.getElapsedTime().asMilliseconds())) {
+      clock.restart();
+      advance_phase(cycle_count, invert_phase);
+      draw_frame(renderer, invert_phase);
+      window.show_frame(bit_buffer);
+    }
+
+    window.repaint_if_needed();
+  }
+  emulator::terminal_restore();
+}
+
+std::string scene_title(const preview::SceneHost& scene) {
+  const std::string& path = scene.scene_path();
+  std::string title = path.substr(path.rfind('/') + 1) + " - mono preview";
+  if (scene.state() == preview::SceneHost::State::failed) title += " (scene failed)";
+  if (scene.state() == preview::SceneHost::State::waiting) title += " (waiting for the scene)";
+  return title;
+}
+
+void say(const std::string& line) {
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The user's scene, reloaded whenever its file is rebuilt.
+void run_scene(const emulator::Options& options) {
+  using Clock = preview::SceneHost::Clock;
+  preview::SceneHost scene(options.scene);
+  std::string message;
+  const bool loaded = scene.load_now(message);
+  say(message);
+
+  preview::PreviewWindow window(
+      window_settings(options, scene.width(), scene.height(), scene_title(scene)));
+  emulator::TerminalPoll terminal;
+  terminal.on_line = [&scene](const char* line) { scene.command(line); };
+
+  const auto period = std::chrono::milliseconds(options.tick_ms);
+  int tick = 0;
+  Clock::time_point last_tick = Clock::now();
+  if (loaded) {
+    tick = 1;
+    scene.request_frame(tick);
+  }
+  std::vector<preview::WindowInput> input;
+
+  while (window.is_open()) {
+    input.clear();
+    window.handle_events(input);
+    for (const preview::WindowInput& in : input) {
+      if (in.kind == preview::WindowInput::Kind::key) {
+        scene.key(in.key, in.pressed);
+      } else {
+        scene.click(in.x, in.y, in.button);
+      }
+    }
+
+    terminal.poll();
+
+    const Clock::time_point now = Clock::now();
+    const preview::SceneHost::Update update = scene.poll(now);
+    say(update.message);
+    if (update.loaded) {
+      window.set_display_size(scene.width(), scene.height());
+      if (tick == 0) {
+        tick = 1;
+        last_tick = now;
+      }
+      scene.request_frame(tick);
+    }
+    if (update.loaded || update.failed) window.set_title(scene_title(scene));
+    if (update.frame) window.show_frame(scene.frame().data());
+    if (scene.state() == preview::SceneHost::State::running && now - last_tick >= period) {
+      last_tick = now;
+      scene.request_frame(++tick);
+    }
+
+    window.repaint_if_needed();
+  }
+  emulator::terminal_restore();
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace emulator;
+
+  const ParsedCommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "emulator: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      return 2;
+    case Action::run:
+      break;
+  }
 
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
@@ -44,41 +168,10 @@ int main() {
     return 1;
   }
 
-  sf::RenderWindow window(sf::VideoMode(display_width, display_height, 32), "0.5Hz Update Emulator",
-                          sf::Style::Default);
-  std::vector<std::uint8_t> pixels(rgba_bytes);
-  sf::Texture texture;
-  texture.create(display_width, display_height);
-  texture.setSmooth(false);
-  sf::Sprite sprite(texture);
-  sprite.setScale(1.0f, 1.0f);
-
-  LowLevelRenderer renderer(bit_buffer, display_width, display_height);
-
-  sf::Clock clock;
-  TerminalPoll terminal;
-  static int cycle_count = 0;
-  bool invert_phase = false;
-
-  while (window.isOpen()) {
-    sf::Event event;
-    while (window.pollEvent(event)) {
-      if (event.type == sf::Event::Closed) window.close();
-    }
-
-    terminal.poll();
-
-    if (tick_due(clock.getElapsedTime().asMilliseconds())) {
-      clock.restart();
-      advance_phase(cycle_count, invert_phase);
-      draw_frame(renderer, invert_phase);
-      expand_to_rgba(bit_buffer, pixels.data(), frame_pixels);
-      texture.update(pixels.data());
-    }
-
-    window.clear(sf::Color(0, 0, 0, 255));
-    window.draw(sprite);
-    window.display();
+  if (command_line.options.scene.empty()) {
+    run_picture(command_line.options);
+  } else {
+    run_scene(command_line.options);
   }
 
   terminal_restore();

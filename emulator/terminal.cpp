@@ -128,6 +128,7 @@ void TerminalPoll::take(char c) {
   if (edit_line(command_buffer, command_buffer_index, c) == LineEdit::line_ended) {
     std::fprintf(out, "Command entered: %s\n", command_buffer);
     std::fflush(out);
+    if (on_line) on_line(command_buffer);
     clear_line(command_buffer, command_buffer_index);
   }
 }

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace emulator {
 
@@ -33,6 +34,9 @@ class TerminalPoll {
   explicit TerminalPoll(int fd = 0, std::FILE* out = stdout) : fd(fd), out(out) {}
   void poll();
   bool input_open() const { return open; }
+
+  // Called with every finished line, right after it has been printed.
+  std::function<void(const char* line)> on_line;
 
  private:
   void take(char c);
