@@ -70,6 +70,7 @@ bench: deps-bench
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
 	./build/test/tools/make_doc_pictures docs
+	ASAN_OPTIONS=detect_leaks=0 ./build/test/emulator --headless --ticks 16 --record docs/emulator-cycle.gif
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))

@@ -1,7 +1,7 @@
-// The display preview: shows the frame buffer in a 400 x 300 window, redraws
-// it every 500 ms and inverts it for eight ticks out of sixteen; or, with
-// --scene, shows what the user's scene draws and reloads it when it is
-// rebuilt.
+// The display preview's window: shows the frame buffer in a 400 x 300
+// window, redraws it every 500 ms and inverts it for eight ticks out of
+// sixteen; or, with --scene, shows what the user's scene draws and reloads it
+// when it is rebuilt.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,27 +10,17 @@
 #include "emulator/display.h"
 #include "emulator/frame.h"
 #include "emulator/options.h"
+#include "emulator/picture.h"
 #include "emulator/terminal.h"
+#include "emulator/window_module.h"
 #include "preview/scene_host.h"
 #include "preview/window.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
 
-// The built-in picture, generated from assets/epd_bitmap.pbm by the build.
-// Bit 1 is the light ground, bit 0 ink.
-const unsigned char epd_bitmap[emulator::frame_bytes] = {
-#include "epd_bitmap.inc"
-};
-
-std::uint8_t bit_buffer[emulator::frame_bytes];
-
-// Draws the frame of one tick into bit_buffer.
-void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
-  std::memset(bit_buffer, 0, sizeof bit_buffer);
-  renderer.draw_bitmap(epd_bitmap, 0, 0, emulator::display_width, emulator::display_height, true);
-  if (invert_phase) renderer.invert_buffer();
-}
+using emulator::bit_buffer;
+using emulator::draw_frame;
 
 preview::WindowSettings window_settings(const emulator::Options& options, int width, int height,
                                         std::string title) {
@@ -140,23 +130,9 @@ void run_scene(const emulator::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Loaded by the emulator (emulator/start.cpp) when a window is wanted.
+extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   using namespace emulator;
-
-  const ParsedCommandLine command_line = parse_command_line(argc, argv);
-  switch (command_line.action) {
-    case Action::help:
-      std::fputs(usage_text().c_str(), stdout);
-      return 0;
-    case Action::version:
-      std::fputs(version_text().c_str(), stdout);
-      return 0;
-    case Action::usage_error:
-      std::fprintf(stderr, "emulator: %s\n%s", command_line.error.c_str(), usage_text().c_str());
-      return 2;
-    case Action::run:
-      break;
-  }
 
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
@@ -168,10 +144,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  if (command_line.options.scene.empty()) {
-    run_picture(command_line.options);
+  if (options.scene.empty()) {
+    run_picture(options);
   } else {
-    run_scene(command_line.options);
+    run_scene(options);
   }
 
   terminal_restore();

@@ -40,7 +40,7 @@ struct OptionSpec {
   Apply apply;
 };
 
-const std::array<OptionSpec, 5> option_specs{{
+const std::array<OptionSpec, 9> option_specs{{
     {"--scene", true,
      [](Options& o, std::string_view value) -> std::string {
        if (value.empty()) return "--scene needs the path of a scene file";
@@ -69,6 +69,28 @@ const std::array<OptionSpec, 5> option_specs{{
     {"--grid", false,
      [](Options& o, std::string_view) -> std::string {
        o.grid = true;
+       return {};
+     }},
+    {"--headless", false,
+     [](Options& o, std::string_view) -> std::string {
+       o.headless = true;
+       return {};
+     }},
+    {"--ticks", true,
+     [](Options& o, std::string_view value) -> std::string {
+       if (read_number(value, 1, 100000000, o.ticks)) return {};
+       return "--ticks: " + quoted(value) + " is not a whole number from 1 to 100000000";
+     }},
+    {"--frames", true,
+     [](Options& o, std::string_view value) -> std::string {
+       if (value.empty()) return "--frames needs a directory";
+       o.frames_dir = value;
+       return {};
+     }},
+    {"--record", true,
+     [](Options& o, std::string_view value) -> std::string {
+       if (value.empty()) return "--record needs the path of a GIF file";
+       o.record = value;
        return {};
      }},
 }};
@@ -122,11 +144,21 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   if (tick_given && parsed.options.scene.empty()) {
     return usage_error("--tick sets the tick period of a scene and needs --scene");
   }
+  const Options& o = parsed.options;
+  if (o.headless && o.ticks == 0) return usage_error("--headless needs --ticks N");
+  if (o.headless && o.frames_dir.empty() && o.record.empty()) {
+    return usage_error("--headless needs --frames DIR or --record FILE.gif");
+  }
+  if (!o.headless && (o.ticks != 0 || !o.frames_dir.empty())) {
+    return usage_error(std::string(o.ticks != 0 ? "--ticks" : "--frames") + " needs --headless");
+  }
   return parsed;
 }
 
 std::string usage_text() {
   return "usage: emulator [--scene PATH [--tick MS]] [--scale N] [--theme NAME] [--grid]\n"
+         "                [--record FILE.gif]\n"
+         "       emulator --headless --ticks N --frames DIR [--record FILE.gif] [options]\n"
          "\n"
          "Shows a 400 x 300 one-bit display in a window. Without --scene it shows the\n"
          "built-in picture, inverted for eight ticks of every sixteen; lines typed on the\n"
@@ -141,10 +173,16 @@ std::string usage_text() {
          "\n"
          "                 (default mono)\n"
          "  --grid         lines between the pixels at scale 4 and above\n"
+         "  --record FILE  record the frames as an animated GIF, one tick period each\n"
+         "  --headless     no window: draw ticks 1 to N as fast as possible and write\n"
+         "                 each frame as shown; exit 1 when the scene fails\n"
+         "  --ticks N      with --headless: the number of ticks\n"
+         "  --frames DIR   with --headless: write DIR/tick-0001.png and on\n"
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"
-         "In the window, Esc or Ctrl-Q closes it.\n";
+         "In the window, Esc or Ctrl-Q closes it; F12 or Ctrl-S saves the frame as shown\n"
+         "to screenshot-YYYYMMDD-HHMMSS.png in the current directory.\n";
 }
 
 std::string version_text() { return std::string("emulator ") + MONO_VERSION + "\n"; }

@@ -13,6 +13,11 @@ struct Options {
   int scale = 1;      // screen pixels per display pixel, 1 to 16
   const preview::Theme* theme = &preview::default_theme();
   bool grid = false;  // lines between the pixels at scale 4 and above
+  // Frames out.
+  bool headless = false;   // no window: draw ticks 1 to `ticks` as fast as possible
+  int ticks = 0;           // with headless
+  std::string frames_dir;  // with headless: DIR/tick-0001.png and on
+  std::string record;      // an animated GIF of the frames, window or headless
 };
 
 enum class Action {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tests/gif_decode.h"
 #include "tools/doc_pictures.h"
 #include "tools/picture_frames.h"
 #include "tools/png_io.h"
@@ -20,6 +22,25 @@ TEST(DocsPictures, window_screenshots_show_the_current_frames) {
     EXPECT_EQ(image.width, picture_frames::width);
     EXPECT_EQ(image.height, picture_frames::height);
     EXPECT_TRUE(image.pixels == picture_frames::expected_window(inverted));
+  }
+}
+
+TEST(DocsPictures, cycle_recording_shows_the_current_frames_for_their_ticks) {
+  const std::string path = docs + "/emulator-cycle.gif";
+  SCOPED_TRACE(path + " is stale: run `make docs`");
+  const gif_decode::Animation animation = gif_decode::decode(path);
+  ASSERT_EQ(animation.error, "");
+  EXPECT_TRUE(animation.loops);
+  EXPECT_EQ(animation.width, picture_frames::width);
+  EXPECT_EQ(animation.height, picture_frames::height);
+  // Ticks 1-7 normal, 8-15 inverted, 16 normal, 500 ms each.
+  EXPECT_EQ(animation.delays, (std::vector<int>{350, 400, 50}));
+  ASSERT_EQ(animation.frames.size(), 3u);
+  for (std::size_t i = 0; i < animation.frames.size(); ++i) {
+    std::vector<std::uint8_t> want;
+    for (std::uint8_t grey : picture_frames::expected_window(i == 1))
+      want.insert(want.end(), {grey, grey, grey, 255});
+    EXPECT_TRUE(animation.frames[i] == want) << "frame " << i;
   }
 }
 

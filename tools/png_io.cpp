@@ -40,20 +40,34 @@ bool write_grey(const std::string& path, const GreyImage& image) {
                                  nullptr) != 0;
 }
 
-bool read_grey(const std::string& path, GreyImage& image) {
+namespace {
+
+// Reads any PNG in `format` into `pixels`.
+bool read_as(const std::string& path, png_uint_32 format, int& width, int& height,
+             std::vector<std::uint8_t>& pixels) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_GRAY;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.pixels.assign(PNG_IMAGE_SIZE(png), 0);
-  if (png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr) == 0) {
+  png.format = format;
+  width = static_cast<int>(png.width);
+  height = static_cast<int>(png.height);
+  pixels.assign(PNG_IMAGE_SIZE(png), 0);
+  if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
     png_image_free(&png);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool read_grey(const std::string& path, GreyImage& image) {
+  return read_as(path, PNG_FORMAT_GRAY, image.width, image.height, image.pixels);
+}
+
+bool read_rgb(const std::string& path, RgbImage& image) {
+  return read_as(path, PNG_FORMAT_RGB, image.width, image.height, image.pixels);
 }
 
 }  // namespace png_io

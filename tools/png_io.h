@@ -1,4 +1,4 @@
-// Reading and writing 8-bit grey-scale PNG files.
+// Reading and writing 8-bit grey-scale PNG files, and reading RGB ones.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +21,14 @@ GreyImage from_bits(const std::uint8_t* bits, int width, int height, int scale =
 bool write_grey(const std::string& path, const GreyImage& image);
 // Reads any PNG, converted to 8-bit grey; false when it cannot be read.
 bool read_grey(const std::string& path, GreyImage& image);
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major, red, green, blue
+};
+
+// Reads any PNG, converted to 8-bit RGB; false when it cannot be read.
+bool read_rgb(const std::string& path, RgbImage& image);
 
 }  // namespace png_io

@@ -1,0 +1,81 @@
+// The emulator's entry point: reads the command line, then either draws the
+// frames headless, which needs nothing of the window system, or loads the
+// window (emulator/main.cpp, a module of its own) and runs it.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "emulator/frame.h"
+#include "emulator/options.h"
+#include "emulator/picture.h"
+#include "emulator/window_module.h"
+#include "preview/headless.h"
+#include "preview/scene_host.h"
+#include "renderer/low_level_renderer.h"
+
+namespace {
+
+int run_headless(const emulator::Options& options) {
+  using namespace emulator;
+  preview::HeadlessRun run;
+  run.ticks = options.ticks;
+  run.frames_dir = options.frames_dir;
+  run.record_path = options.record;
+  run.look = {options.theme, options.scale, options.grid};
+
+  if (options.scene.empty()) {
+    // The built-in picture, tick by tick as the window draws it.
+    run.tick_ms = tick_period_ms;
+    LowLevelRenderer renderer(bit_buffer, display_width, display_height);
+    int cycle_count = 0;
+    bool invert_phase = false;
+    return preview::run_headless(
+        run, display_width, display_height,
+        [&](int, std::uint8_t* bits, std::string&) {
+          advance_phase(cycle_count, invert_phase);
+          draw_frame(renderer, invert_phase);
+          std::memcpy(bits, bit_buffer, sizeof bit_buffer);
+          return true;
+        },
+        stderr);
+  }
+
+  run.tick_ms = options.tick_ms;
+  preview::SceneHost scene(options.scene);
+  std::string message;
+  if (!scene.load_now(message)) {
+    std::fprintf(stderr, "emulator: tick 1: %s\n", message.c_str());
+    return 1;
+  }
+  return preview::run_headless(
+      run, scene.width(), scene.height(),
+      [&scene](int tick, std::uint8_t* bits, std::string& error) {
+        if (!scene.draw_now(tick, error)) return false;
+        std::memcpy(bits, scene.frame().data(), scene.frame().size());
+        return true;
+      },
+      stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace emulator;
+
+  const ParsedCommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "emulator: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      return 2;
+    case Action::run:
+      break;
+  }
+  if (command_line.options.headless) return run_headless(command_line.options);
+  return run_window_module(command_line.options);
+}

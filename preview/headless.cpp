@@ -1,0 +1,62 @@
+#include "preview/headless.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "preview/gif_recording.h"
+
+namespace preview {
+
+std::string tick_file(const std::string& dir, int tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& draw,
+                 std::FILE* errors) {
+  if (!run.frames_dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(run.frames_dir, error);
+    if (error) {
+      std::fprintf(errors, "emulator: cannot create %s: %s\n", run.frames_dir.c_str(),
+                   error.message().c_str());
+      return 1;
+    }
+  }
+  ShownFrame shown(width, height, run.look);
+  GifRecording recording;
+  std::string error;
+  if (!run.record_path.empty() &&
+      !recording.open(run.record_path, shown.shown_width(), shown.shown_height(), error)) {
+    std::fprintf(errors, "emulator: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<std::uint8_t> bits(
+      (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 7) / 8);
+  for (int tick = 1; tick <= run.ticks; ++tick) {
+    std::memset(bits.data(), 0, bits.size());
+    if (!draw(tick, bits.data(), error)) {
+      std::fprintf(errors, "emulator: tick %d: %s\n", tick, error.c_str());
+      return 1;
+    }
+    shown.set(bits.data());
+    if (!run.frames_dir.empty() && !shown.write_png(tick_file(run.frames_dir, tick), error)) {
+      std::fprintf(errors, "emulator: tick %d: %s\n", tick, error.c_str());
+      return 1;
+    }
+    if (recording.is_open() && !recording.add_frame(shown.rgba(), run.tick_ms)) {
+      std::fprintf(errors, "emulator: tick %d: %s\n", tick, recording.error().c_str());
+      return 1;
+    }
+  }
+  if (recording.is_open() && !recording.finish()) {
+    std::fprintf(errors, "emulator: %s\n", recording.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace preview

@@ -1,0 +1,48 @@
+// A frame as the window shows it (theme, scale, grid), for screenshots,
+// headless frames and recordings: expanded once per frame, written as PNG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preview/theme.h"
+
+namespace preview {
+
+struct Look {
+  const Theme* theme = &default_theme();
+  int scale = 1;
+  bool grid = false;
+};
+
+class ShownFrame {
+ public:
+  // Frames of width x height display pixels, shown with `look`.
+  ShownFrame(int width, int height, const Look& look);
+
+  // The frame to show next: packed bits, read until the next call.
+  void set(const std::uint8_t* bits);
+
+  // The frame as shown: shown_width() x shown_height() RGBA pixels.
+  const std::uint8_t* rgba();
+  int shown_width() const { return width_ * look_.scale; }
+  int shown_height() const { return height_ * look_.scale; }
+
+  // True when the look is exactly black and white, one screen pixel per
+  // display pixel: then PNG files are 1-bit grey, set pixels white.
+  bool plain() const;
+
+  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise.
+  bool write_png(const std::string& path, std::string& error);
+
+ private:
+  int width_;
+  int height_;
+  Look look_;
+  const std::uint8_t* bits_ = nullptr;
+  bool expanded_ = false;
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace preview

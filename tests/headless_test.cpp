@@ -1,0 +1,199 @@
+// Headless frames and recordings from the emulator program: no X server, no
+// terminal, every tick as the window shows it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "preview/theme.h"
+#include "tests/gif_decode.h"
+#include "tools/picture_frames.h"
+#include "tools/png_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string emulator_path = EMULATOR_PATH;
+
+struct Outcome {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // standard output and standard error
+};
+
+// Runs the emulator with `args`, DISPLAY unset, standard input closed and
+// `env` ("NAME=value") added.
+Outcome run_emulator(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  Outcome run;
+  int out[2];
+  if (pipe(out) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("DISPLAY");
+    for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    close(0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> argv{const_cast<char*>(emulator_path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(emulator_path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+    run.out.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) / ("headless-" + name);
+  fs::remove_all(dir);
+  return dir;
+}
+
+// Bit depth and colour type from a PNG's header.
+std::pair<int, int> png_format(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(26, '\0');
+  in.read(head.data(), 26);
+  return {head[24], head[25]};
+}
+
+bool inverted_at(int tick) { return (tick / 8) % 2 == 1; }
+
+TEST(Headless, builtin_picture_every_tick_as_the_window_shows_it_with_nothing_of_x_loaded) {
+  const fs::path dir = fresh_dir("builtin");
+  const fs::path loader_log = fs::path(testing::TempDir()) / "headless-loader.log";
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(testing::TempDir(), ignored))
+    if (entry.path().filename().string().rfind("headless-loader.log", 0) == 0)
+      fs::remove(entry.path());
+  const Outcome run = run_emulator({"--headless", "--ticks", "16", "--frames", dir.string()},
+                               {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loader_log.string()});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  for (int tick = 1; tick <= 16; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+    EXPECT_EQ(png_format(dir / name), std::make_pair(1, 0)) << "not a 1-bit grey PNG";
+    png_io::GreyImage image;
+    ASSERT_TRUE(png_io::read_grey((dir / name).string(), image));
+    EXPECT_EQ(image.width, picture_frames::width);
+    EXPECT_EQ(image.height, picture_frames::height);
+    EXPECT_TRUE(image.pixels == picture_frames::expected_window(inverted_at(tick)));
+  }
+  EXPECT_FALSE(fs::exists(dir / "tick-0017.png"));
+
+  // The loader's log: which shared objects the process opened.
+  std::string log;
+  for (const auto& entry : fs::directory_iterator(testing::TempDir())) {
+    if (entry.path().filename().string().rfind("headless-loader.log", 0) != 0) continue;
+    std::ifstream in(entry.path());
+    log.append(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_NE(log.find("file="), std::string::npos) << "no loader log";
+  for (const char* library : {"libX11", "libsfml", "libGL", "libxcb"})
+    EXPECT_EQ(log.find(library), std::string::npos) << library << " was loaded";
+}
+
+TEST(Headless, recording_has_the_frames_and_the_tick_period_as_delays) {
+  const fs::path dir = fresh_dir("record");
+  fs::create_directories(dir);
+  const std::string gif = (dir / "cycle.gif").string();
+  const Outcome run = run_emulator({"--headless", "--ticks", "16", "--record", gif});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const gif_decode::Animation animation = gif_decode::decode(gif);
+  ASSERT_EQ(animation.error, "");
+  EXPECT_TRUE(animation.loops);
+  // Ticks 1-7 normal, 8-15 inverted, 16 normal: three frames.
+  EXPECT_EQ(animation.delays, (std::vector<int>{350, 400, 50}));
+  ASSERT_EQ(animation.frames.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::vector<std::uint8_t> grey = picture_frames::expected_window(i == 1);
+    std::vector<std::uint8_t> rgba;
+    for (std::uint8_t g : grey) rgba.insert(rgba.end(), {g, g, g, 255});
+    EXPECT_TRUE(animation.frames[i] == rgba) << "frame " << i;
+  }
+}
+
+TEST(Headless, scale_and_theme_give_rgb_frames_in_the_theme_colours) {
+  const fs::path dir = fresh_dir("paper");
+  const Outcome run = run_emulator(
+      {"--headless", "--ticks", "8", "--frames", dir.string(), "--scale", "2", "--theme", "paper"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const preview::Theme& paper = *preview::find_theme("paper");
+  for (int tick : {1, 8}) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+    EXPECT_EQ(png_format(dir / name), std::make_pair(8, 2)) << "not an 8-bit RGB PNG";
+    png_io::RgbImage image;
+    ASSERT_TRUE(png_io::read_rgb((dir / name).string(), image));
+    ASSERT_EQ(image.width, 800);
+    ASSERT_EQ(image.height, 600);
+    const std::vector<std::uint8_t> grey = picture_frames::expected_window(inverted_at(tick));
+    long wrong = 0;
+    for (int y = 0; y < 600; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const bool set = grey[static_cast<std::size_t>((y / 2) * 400 + x / 2)] == 255;
+        const preview::Rgb want = set ? paper.set : paper.clear;
+        const std::uint8_t* px = &image.pixels[static_cast<std::size_t>(y * 800 + x) * 3];
+        wrong += px[0] != want.r || px[1] != want.g || px[2] != want.b;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(Headless, output_that_cannot_be_written_fails_with_one_line) {
+  const fs::path file = fresh_dir("blocked");
+  std::ofstream(file) << "a file where the directory should be";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--headless", "--ticks", "2", "--frames", (file / "sub").string()},
+        std::vector<std::string>{"--headless", "--ticks", "2", "--record",
+                                 (file / "x.gif").string()}}) {
+    const Outcome run = run_emulator(args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
+  }
+}
+
+TEST(Headless, bad_option_combinations_are_usage_errors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless"},                                   // nothing to do
+      {"--headless", "--ticks", "3"},                   // nowhere to put the frames
+      {"--headless", "--frames", "x"},                  // no tick count
+      {"--headless", "--ticks", "0", "--frames", "x"},  // no ticks
+      {"--headless", "--ticks", "-1", "--frames", "x"},
+      {"--headless", "--ticks", "many", "--frames", "x"},
+      {"--headless", "--ticks", "3", "--frames", ""},
+      {"--ticks", "3", "--frames", "x"},  // not headless
+      {"--headless", "--ticks", "3", "--record", ""},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const std::string& a : args) joined += " '" + a + "'";
+    SCOPED_TRACE(joined);
+    const Outcome run = run_emulator(args);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.out.find("usage"), std::string::npos) << run.out;
+  }
+}
+
+}  // namespace
