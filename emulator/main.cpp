@@ -13,6 +13,7 @@
 #include "emulator/picture.h"
 #include "emulator/terminal.h"
 #include "emulator/window_module.h"
+#include "preview/frame_recorder.h"
 #include "preview/scene_host.h"
 #include "preview/window.h"
 #include "renderer/low_level_renderer.h"
@@ -22,13 +23,33 @@ namespace {
 using emulator::bit_buffer;
 using emulator::draw_frame;
 
+// --record in the window: one frame per tick, as the options show it.
+bool start_recording(preview::FrameRecorder& recording, const emulator::Options& options, int width,
+                     int height) {
+  if (options.record.empty()) return true;
+  std::string error;
+  if (recording.start(options.record, width, height, {options.theme, options.scale, options.grid},
+                      error)) {
+    return true;
+  }
+  std::fprintf(stderr, "emulator: %s\n", error.c_str());
+  return false;
+}
+
+void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int width, int height,
+            int duration_ms) {
+  if (recording.recording() && !recording.add(bits, width, height, duration_ms)) {
+    std::fprintf(stderr, "emulator: recording stopped: %s\n", recording.error().c_str());
+  }
+}
+
 preview::WindowSettings window_settings(const emulator::Options& options, int width, int height,
                                         std::string title) {
   return {width, height, options.scale, options.theme, options.grid, std::move(title)};
 }
 
 // The built-in picture on its 500 ms tick.
-void run_picture(const emulator::Options& options) {
+void run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
   using namespace emulator;
   preview::PreviewWindow window(
       window_settings(options, display_width, display_height, "0.5Hz Update Emulator"));
@@ -51,6 +72,7 @@ void run_picture(const emulator::Options& options) {
       advance_phase(cycle_count, invert_phase);
       draw_frame(renderer, invert_phase);
       window.show_frame(bit_buffer);
+      record(recording, bit_buffer, display_width, display_height, tick_period_ms);
     }
 
     window.repaint_if_needed();
@@ -71,12 +93,14 @@ void say(const std::string& line) {
 }
 
 // The user's scene, reloaded whenever its file is rebuilt.
-void run_scene(const emulator::Options& options) {
+bool run_scene(const emulator::Options& options, preview::FrameRecorder& recording) {
   using Clock = preview::SceneHost::Clock;
   preview::SceneHost scene(options.scene);
   std::string message;
   const bool loaded = scene.load_now(message);
   say(message);
+  if (!start_recording(recording, options, scene.width(), scene.height())) return false;
+  int recorded_tick = 0;
 
   preview::PreviewWindow window(
       window_settings(options, scene.width(), scene.height(), scene_title(scene)));
@@ -117,7 +141,13 @@ void run_scene(const emulator::Options& options) {
       scene.request_frame(tick);
     }
     if (update.loaded || update.failed) window.set_title(scene_title(scene));
-    if (update.frame) window.show_frame(scene.frame().data());
+    if (update.frame) {
+      window.show_frame(scene.frame().data());
+      if (scene.frame_tick() != recorded_tick) {
+        recorded_tick = scene.frame_tick();
+        record(recording, scene.frame().data(), scene.width(), scene.height(), options.tick_ms);
+      }
+    }
     if (scene.state() == preview::SceneHost::State::running && now - last_tick >= period) {
       last_tick = now;
       scene.request_frame(++tick);
@@ -126,6 +156,7 @@ void run_scene(const emulator::Options& options) {
     window.repaint_if_needed();
   }
   emulator::terminal_restore();
+  return true;
 }
 
 }  // namespace
@@ -144,12 +175,20 @@ extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
     return 1;
   }
 
+  preview::FrameRecorder recording;
+  bool ran = true;
   if (options.scene.empty()) {
-    run_picture(options);
+    ran = start_recording(recording, options, display_width, display_height);
+    if (ran) run_picture(options, recording);
   } else {
-    run_scene(options);
+    ran = run_scene(options, recording);
+  }
+  const bool still_recording = recording.recording();
+  const bool recorded = recording.finish();
+  if (!recorded && still_recording) {
+    std::fprintf(stderr, "emulator: %s\n", recording.error().c_str());
   }
 
   terminal_restore();
-  return 0;
+  return ran && recorded ? 0 : 1;
 }

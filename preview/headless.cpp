@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "preview/gif_recording.h"
+#include "preview/frame_recorder.h"
 
 namespace preview {
 
@@ -27,10 +27,10 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
     }
   }
   ShownFrame shown(width, height, run.look);
-  GifRecording recording;
+  FrameRecorder recording;
   std::string error;
   if (!run.record_path.empty() &&
-      !recording.open(run.record_path, shown.shown_width(), shown.shown_height(), error)) {
+      !recording.start(run.record_path, width, height, run.look, error)) {
     std::fprintf(errors, "emulator: %s\n", error.c_str());
     return 1;
   }
@@ -47,12 +47,12 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
       std::fprintf(errors, "emulator: tick %d: %s\n", tick, error.c_str());
       return 1;
     }
-    if (recording.is_open() && !recording.add_frame(shown.rgba(), run.tick_ms)) {
+    if (recording.recording() && !recording.add(shown, run.tick_ms)) {
       std::fprintf(errors, "emulator: tick %d: %s\n", tick, recording.error().c_str());
       return 1;
     }
   }
-  if (recording.is_open() && !recording.finish()) {
+  if (!recording.finish()) {
     std::fprintf(errors, "emulator: %s\n", recording.error().c_str());
     return 1;
   }

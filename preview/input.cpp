@@ -87,4 +87,8 @@ bool closes_window(sf::Keyboard::Key key, bool control) {
   return key == sf::Keyboard::Escape || (control && key == sf::Keyboard::Q);
 }
 
+bool takes_screenshot(sf::Keyboard::Key key, bool control) {
+  return key == sf::Keyboard::F12 || (control && key == sf::Keyboard::S);
+}
+
 }  // namespace preview

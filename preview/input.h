@@ -12,4 +12,7 @@ int scene_key_code(sf::Keyboard::Key key);
 // Whether the key closes the window: Escape, or Q with Control held.
 bool closes_window(sf::Keyboard::Key key, bool control);
 
+// Whether the key takes a screenshot: F12, or S with Control held.
+bool takes_screenshot(sf::Keyboard::Key key, bool control);
+
 }  // namespace preview

@@ -3,7 +3,10 @@
 // After the window library, whose names the X headers' macros would clash with.
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 #include "preview/input.h"
+#include "preview/screenshot.h"
 
 namespace preview {
 
@@ -117,6 +120,10 @@ void PreviewWindow::handle_events(std::vector<WindowInput>& input) {
           window.close();
           break;
         }
+        if (takes_screenshot(event.key.code, event.key.control)) {
+          if (pressed) save_screenshot();
+          break;
+        }
         const int code = scene_key_code(event.key.code);
         if (code != 0) input.push_back({WindowInput::Kind::key, code, pressed, 0, 0, 0});
         break;
@@ -137,10 +144,29 @@ void PreviewWindow::handle_events(std::vector<WindowInput>& input) {
 }
 
 void PreviewWindow::show_frame(const std::uint8_t* bits) {
+  const std::size_t bytes = (static_cast<std::size_t>(settings.display_width) *
+                                 static_cast<std::size_t>(settings.display_height) +
+                             7) /
+                            8;
+  frame_bits.assign(bits, bits + bytes);
   expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,
                pixels.data());
   texture.update(pixels.data());
   needs_repaint = true;
+}
+
+void PreviewWindow::save_screenshot() {
+  ShownFrame shown(settings.display_width, settings.display_height,
+                   {settings.theme, layout.scale, settings.grid});
+  shown.set(frame_bits.data());
+  std::string error;
+  const std::string path = preview::save_screenshot(shown, error);
+  if (path.empty()) {
+    std::fprintf(stderr, "emulator: %s\n", error.c_str());
+  } else {
+    std::printf("Screenshot saved: %s\n", path.c_str());
+    std::fflush(stdout);
+  }
 }
 
 void PreviewWindow::set_display_size(int width, int height) {

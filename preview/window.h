@@ -60,6 +60,11 @@ class PreviewWindow {
   void set_display_size(int width, int height);
   void set_title(const std::string& title);
 
+  // Saves the frame as shown (theme, the scale of the moment, grid) as a
+  // screenshot in the current directory and prints its path; F12 and
+  // Ctrl-S do this.
+  void save_screenshot();
+
   // Repaints when the frame changed or the window was exposed, resized or
   // focused since the last repaint.
   void repaint_if_needed();
@@ -72,6 +77,7 @@ class PreviewWindow {
   WindowSettings settings;
   sf::RenderWindow window;
   std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> frame_bits;  // the frame shown, for screenshots
   sf::Texture texture;
   sf::Sprite sprite;
   sf::VertexArray grid_lines{sf::Quads};
