@@ -1,0 +1,1 @@
+// The preview of scenes in a real window.
