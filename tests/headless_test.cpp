@@ -28,7 +28,8 @@ struct Outcome {
 
 // Runs the emulator with `args`, DISPLAY unset, standard input closed and
 // `env` ("NAME=value") added.
-Outcome run_emulator(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+Outcome run_emulator(const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}) {
   Outcome run;
   int out[2];
   if (pipe(out) != 0) return run;
@@ -83,7 +84,7 @@ TEST(Headless, builtin_picture_every_tick_as_the_window_shows_it_with_nothing_of
     if (entry.path().filename().string().rfind("headless-loader.log", 0) == 0)
       fs::remove(entry.path());
   const Outcome run = run_emulator({"--headless", "--ticks", "16", "--frames", dir.string()},
-                               {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loader_log.string()});
+                                   {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loader_log.string()});
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out, "");
   for (int tick = 1; tick <= 16; ++tick) {
@@ -157,6 +158,46 @@ TEST(Headless, scale_and_theme_give_rgb_frames_in_the_theme_colours) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(Headless, scene_frames_at_scale_and_theme) {
+  const fs::path dir = fresh_dir("scene");
+  const Outcome run =
+      run_emulator({"--headless", "--ticks", "3", "--frames", dir.string(), "--scene",
+                    scene_pattern_1_PATH, "--scale", "2", "--theme", "paper"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  for (int tick = 1; tick <= 3; ++tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+    png_io::RgbImage image;
+    ASSERT_TRUE(png_io::read_rgb((dir / name).string(), image)) << name;
+    EXPECT_EQ(image.width, 800);
+    EXPECT_EQ(image.height, 600);
+  }
+  EXPECT_FALSE(fs::exists(dir / "tick-0004.png"));
+}
+
+TEST(Headless, failing_scene_ends_the_run_with_one_line_naming_the_tick) {
+  struct Case {
+    const char* scene;
+    const char* tick;  // the tick the line names
+  };
+  const Case cases[] = {
+      {scene_segfault_PATH, "tick 3"},     {scene_abort_PATH, "tick 3"},
+      {scene_exception_PATH, "tick 3"},    {scene_hang_PATH, "tick 3"},
+      {scene_no_draw_PATH, "tick 1"},      {scene_wrong_version_PATH, "tick 1"},
+      {"/nonexistent/scene.so", "tick 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const fs::path dir = fresh_dir("failing");
+    const Outcome run =
+        run_emulator({"--headless", "--ticks", "5", "--frames", dir.string(), "--scene", c.scene});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    EXPECT_NE(run.out.find(c.tick), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "tick-0005.png"));
   }
 }
 
