@@ -1,6 +1,8 @@
 #include "preview/gif_recording.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -60,11 +62,18 @@ bool GifRecording::open(const std::string& path, int width, int height, std::str
     error = "cannot record " + path + ": a GIF is at most 65535 pixels on a side";
     return false;
   }
+  // Opened here rather than by giflib, which would make the file private
+  // to its owner.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
   int code = 0;
-  gif_ = EGifOpenFileName(path.c_str(), false, &code);
+  gif_ = EGifOpenFileHandle(fd, &code);
   if (gif_ == nullptr) {
-    error = "cannot write " + path + ": " +
-            (code == E_GIF_ERR_OPEN_FAILED ? std::string(std::strerror(errno)) : describe(code));
+    ::close(fd);
+    error = "cannot write " + path + ": " + describe(code);
     return false;
   }
   path_ = path;
