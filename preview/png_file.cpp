@@ -35,6 +35,10 @@ bool write_rows(png_structp png, png_infop info, std::FILE* file, int width, int
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  // Frames are few-coloured and written by the thousand: the fastest
+  // compression keeps them small enough.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     fill(source, width, y, row);
