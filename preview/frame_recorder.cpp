@@ -7,6 +7,10 @@ bool FrameRecorder::start(const std::string& path, int width, int height, const 
   shown_ = ShownFrame(width, height, look);
   width_ = width;
   height_ = height;
+  if (!shown_.fits(error)) {
+    error = "cannot record " + path + ": " + error;
+    return false;
+  }
   error_.clear();
   return gif_.open(path, shown_.shown_width(), shown_.shown_height(), error);
 }

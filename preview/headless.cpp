@@ -29,6 +29,10 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
   ShownFrame shown(width, height, run.look);
   FrameRecorder recording;
   std::string error;
+  if (!shown.plain() && !shown.fits(error)) {
+    std::fprintf(errors, "emulator: %s\n", error.c_str());
+    return 1;
+  }
   if (!run.record_path.empty() &&
       !recording.start(run.record_path, width, height, run.look, error)) {
     std::fprintf(errors, "emulator: %s\n", error.c_str());

@@ -23,6 +23,14 @@ const std::uint8_t* ShownFrame::rgba() {
   return rgba_.data();
 }
 
+bool ShownFrame::fits(std::string& error) const {
+  if (static_cast<long long>(shown_width()) * shown_height() <= max_shown_pixels) return true;
+  error = "a frame of " + std::to_string(width_) + " x " + std::to_string(height_) + " at scale " +
+          std::to_string(look_.scale) + " is too large to write (" +
+          std::to_string(max_shown_pixels) + " pixels at most)";
+  return false;
+}
+
 bool ShownFrame::plain() const {
   return look_.scale == 1 && look_.theme->set == Rgb{255, 255, 255} &&
          look_.theme->clear == Rgb{0, 0, 0};

@@ -16,6 +16,9 @@ struct Look {
   bool grid = false;
 };
 
+// Frames as shown are held whole in memory: at most this many pixels (1 GB).
+inline constexpr long long max_shown_pixels = 1LL << 28;
+
 class ShownFrame {
  public:
   // Frames of width x height display pixels, shown with `look`.
@@ -28,6 +31,10 @@ class ShownFrame {
   const std::uint8_t* rgba();
   int shown_width() const { return width_ * look_.scale; }
   int shown_height() const { return height_ * look_.scale; }
+
+  // False, with `error` set, when the frame as shown has more than
+  // max_shown_pixels.
+  bool fits(std::string& error) const;
 
   // True when the look is exactly black and white, one screen pixel per
   // display pixel: then PNG files are 1-bit grey, set pixels white.
