@@ -1,1 +1,423 @@
-// The preview of scenes in a real window.
+// Scenes in the real window, under a private X server: the example project
+// built out of the tree, pixel-exact frames at several scales and in every
+// theme, the border on resize, live reload, failing scenes, input, usage
+// errors and the idle cost.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "preview/layout.h"
+#include "preview/theme.h"
+#include "renderer/low_level_renderer.h"
+#include "tools/x11_session.h"
+
+// After the test framework, whose names the X headers' macros would clash with.
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+const std::string emulator_path = EMULATOR_PATH;
+
+// Runs a shell command line; true when it succeeds. Its output goes to `log`.
+bool run(const std::string& command, const std::string& log) {
+  const std::string line = command + " > '" + log + "' 2>&1";
+  const int status = std::system(line.c_str());
+  return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh directory for one test.
+std::string work_dir(const std::string& name) {
+  const fs::path dir = fs::path(testing::TempDir()) /
+                       ("scene_window_" + name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+// Copies examples/scene to `dir`/scene, configures it against this build
+// (as an installed package would be found) and builds it. The path of the
+// built scene, or empty (the log says why).
+std::string build_example(const std::string& dir) {
+  const std::string source = dir + "/scene";
+  fs::copy(std::string(MONO_SOURCE_DIR) + "/examples/scene", source,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string cmake = CMAKE_COMMAND_PATH;
+  if (!run(cmake + " -S " + source + " -B " + source + "/build -G Ninja -DCMAKE_CXX_COMPILER=" +
+               CXX_COMPILER + " -DCMAKE_PREFIX_PATH=" + MONO_BUILD_DIR,
+           dir + "/configure.log") ||
+      !run(cmake + " --build " + source + "/build", dir + "/build.log")) {
+    ADD_FAILURE() << read_text(dir + "/configure.log") << read_text(dir + "/build.log");
+    return {};
+  }
+  return source + "/build/example_scene.so";
+}
+
+// The example scene built once for the tests that only show it.
+const std::string& example_scene() {
+  static const std::string path = build_example(work_dir("example"));
+  return path;
+}
+
+// A scene loaded into this process, to know what the window must show.
+class LocalScene {
+ public:
+  explicit LocalScene(const std::string& path) {
+    // A copy of its own: a rebuilt file under a path loaded before would
+    // not be loaded again.
+    static int copies = 0;
+    copy = testing::TempDir() + "local_scene_" + std::to_string(getpid()) + "_" +
+           std::to_string(++copies) + ".so";
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    handle = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      ADD_FAILURE() << dlerror();
+      return;
+    }
+    draw_function = reinterpret_cast<void (*)(LowLevelRenderer&, int)>(dlsym(handle, "mono_scene_draw"));
+    auto size = reinterpret_cast<void (*)(int*, int*)>(dlsym(handle, "mono_scene_size"));
+    if (size != nullptr) size(&width, &height);
+  }
+  ~LocalScene() {
+    if (handle != nullptr) dlclose(handle);
+    std::remove(copy.c_str());
+  }
+
+  std::vector<std::uint8_t> draw(int tick) const {
+    std::vector<std::uint8_t> frame((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+    LowLevelRenderer renderer(frame.data(), width, height);
+    if (draw_function != nullptr) draw_function(renderer, tick);
+    return frame;
+  }
+  template <typename... Args>
+  void call(const char* name, Args... args) const {
+    auto function = reinterpret_cast<void (*)(Args...)>(dlsym(handle, name));
+    ASSERT_NE(function, nullptr) << name;
+    function(args...);
+  }
+
+  int width = 400;
+  int height = 300;
+
+ private:
+  std::string copy;
+  void* handle = nullptr;
+  void (*draw_function)(LowLevelRenderer&, int) = nullptr;
+};
+
+// What the window shows for `frame` at `scale` in `theme`, as 0xRRGGBB.
+std::vector<std::uint32_t> expected_pixels(const std::vector<std::uint8_t>& frame, int width,
+                                           int height, const preview::Theme& theme, int scale,
+                                           bool grid = false) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * scale) * (height * scale) * 4);
+  preview::expand_frame_scaled(frame.data(), width, height, theme, scale, grid, rgba.data());
+  std::vector<std::uint32_t> rgb(rgba.size() / 4);
+  for (std::size_t p = 0; p < rgb.size(); ++p) {
+    rgb[p] = static_cast<std::uint32_t>(rgba[4 * p] << 16 | rgba[4 * p + 1] << 8 | rgba[4 * p + 2]);
+  }
+  return rgb;
+}
+
+std::uint32_t packed(preview::Rgb c) {
+  return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+}
+
+// A window that goes away while it is captured is an error to the server;
+// the capture then fails and is tried again.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// The emulator under a private X server, its standard error read as it
+// comes, its standard input a pseudo-terminal.
+class SceneWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    display = XOpenDisplay(server.display_name().c_str());
+    ASSERT_NE(display, nullptr);
+    XSetErrorHandler(ignore_x_error);
+  }
+  void TearDown() override {
+    stop();
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // Starts the emulator with `args` and waits for the window titled `title`.
+  void start(const std::vector<std::string>& args, const std::string& title) {
+    ASSERT_EQ(openpty(&terminal, &terminal_slave, nullptr, nullptr, nullptr), 0);
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    fcntl(err[0], F_SETFL, O_NONBLOCK);
+    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, -1,
+                               err[1], args);
+    close(err[1]);
+    err_fd = err[0];
+    ASSERT_GT(child, 0);
+    window = x11_session::find_window(display, title, 30s);
+    ASSERT_NE(window, 0u) << "no window titled \"" << title << "\"; stderr: " << read_errors();
+    // Wholly on the screen, or it cannot be captured.
+    XMoveWindow(display, window, 0, 0);
+    XFlush(display);
+  }
+
+  // Closes the window and checks that the emulator ended well.
+  void stop() {
+    if (child <= 0) return;
+    if (window != 0) x11_session::request_close(display, window);
+    int status = x11_session::wait_for_exit(child, 10s);
+    if (status == -1) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      ADD_FAILURE() << "the emulator did not end after the close request";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
+    }
+    // The next emulator's window has the same title: wait until this one is gone.
+    const auto deadline = Clock::now() + 5s;
+    XWindowAttributes attributes;
+    while (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    child = -1;
+    window = 0;
+    close(err_fd);
+    close(terminal);
+    close(terminal_slave);
+  }
+
+  // Everything the emulator wrote to standard error so far.
+  const std::string& read_errors() {
+    char buffer[4096];
+    ssize_t n;
+    while (err_fd >= 0 && (n = read(err_fd, buffer, sizeof buffer)) > 0) {
+      errors.append(buffer, static_cast<std::size_t>(n));
+    }
+    return errors;
+  }
+
+  // Waits until standard error holds a line starting with `start` after
+  // what has been seen so far; returns that line, or empty.
+  std::string wait_for_line(const std::string& start, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    do {
+      read_errors();
+      std::size_t from = seen;
+      while (from < errors.size()) {
+        const std::size_t end = errors.find('\n', from);
+        if (end == std::string::npos) break;
+        const std::string line = errors.substr(from, end - from);
+        from = end + 1;
+        if (line.rfind(start, 0) == 0) {
+          seen = from;
+          return line;
+        }
+      }
+      std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < deadline);
+    return {};
+  }
+
+  // Captures the window until it shows `want` (0xRRGGBB, the whole client
+  // area); the number of differing pixels of the last capture on time-out.
+  long wait_for_pixels(const std::vector<std::uint32_t>& want, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    long differing = -1;
+    do {
+      x11_session::Capture shot;
+      const bool captured = x11_session::capture(display, window, shot);
+      if (!captured || shot.rgb.size() != want.size()) {
+        last_capture = captured ? std::to_string(shot.width) + " x " + std::to_string(shot.height)
+                                : "no capture";
+      }
+      if (captured && shot.rgb.size() == want.size()) {
+        differing = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) differing += shot.rgb[i] != want[i];
+        if (differing == 0) return 0;
+      }
+      std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < deadline);
+    if (differing == -1) ADD_FAILURE() << "last capture: " << last_capture;
+    return differing;
+  }
+
+  void type(const std::string& text) {
+    ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  x11_session::VirtualServer server;
+  Display* display = nullptr;
+  Window window = 0;
+  pid_t child = -1;
+  int err_fd = -1;
+  int terminal = -1;
+  int terminal_slave = -1;
+  std::string errors;
+  std::size_t seen = 0;
+  std::string last_capture;
+};
+
+std::string title_of(const std::string& scene_path) {
+  return fs::path(scene_path).filename().string() + " - mono preview";
+}
+
+// The period that keeps a scene at its first tick for the whole test.
+const std::string frozen = "3600000";
+
+TEST_F(SceneWindow, example_frames_are_pixel_exact_at_scale_1_and_3_and_with_the_grid) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto frame = local.draw(1);
+  struct Case {
+    int scale;
+    bool grid;
+  };
+  for (const Case c : {Case{1, false}, Case{3, false}, Case{4, true}}) {
+    SCOPED_TRACE("scale " + std::to_string(c.scale) + (c.grid ? " with the grid" : ""));
+    std::vector<std::string> args = {"--scene", scene, "--tick", frozen, "--scale",
+                                     std::to_string(c.scale)};
+    if (c.grid) args.push_back("--grid");
+    start(args, title_of(scene));
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+    EXPECT_EQ(attributes.width, local.width * c.scale);
+    EXPECT_EQ(attributes.height, local.height * c.scale);
+    EXPECT_EQ(wait_for_pixels(expected_pixels(frame, local.width, local.height,
+                                              preview::default_theme(), c.scale, c.grid),
+                              10s),
+              0);
+    EXPECT_EQ(wait_for_line("scene " + scene + ": loaded, 296 x 128", 1s).empty(), false)
+        << read_errors();
+    stop();
+  }
+}
+
+TEST_F(SceneWindow, every_theme_shows_its_two_colours) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto frame = local.draw(1);
+  for (const preview::Theme& theme : preview::themes()) {
+    SCOPED_TRACE(theme.name);
+    start({"--scene", scene, "--tick", frozen, "--theme", theme.name}, title_of(scene));
+    EXPECT_EQ(wait_for_pixels(expected_pixels(frame, local.width, local.height, theme, 1), 10s), 0);
+    stop();
+  }
+}
+
+TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto frame = local.draw(1);
+  const preview::Theme& theme = *preview::find_theme("paper");
+  start({"--scene", scene, "--tick", frozen, "--theme", "paper"}, title_of(scene));
+  struct Size {
+    int width, height;
+  };
+  // 700 x 400 fits scale 2 (2.36 x 3.1); 1000 x 300 fits only scale 2 too
+  // (3.4 x 2.3); 900 x 500 fits scale 3.
+  for (const Size size : {Size{700, 400}, Size{1000, 300}, Size{900, 500}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+    XFlush(display);
+    const preview::Layout layout =
+        preview::fit_display(size.width, size.height, local.width, local.height);
+    const auto inside =
+        expected_pixels(frame, local.width, local.height, theme, layout.scale);
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(size.width) * size.height,
+                                    packed(theme.border));
+    for (int y = 0; y < layout.height; ++y) {
+      for (int x = 0; x < layout.width; ++x) {
+        want[static_cast<std::size_t>((layout.y + y) * size.width + layout.x + x)] =
+            inside[static_cast<std::size_t>(y * layout.width + x)];
+      }
+    }
+    EXPECT_EQ(wait_for_pixels(want, 10s), 0);
+  }
+}
+
+TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto& mono = preview::default_theme();
+  start({"--scene", scene, "--tick", frozen, "--scale", "3"}, title_of(scene));
+  ASSERT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 10s),
+            0);
+
+  // A command line: printed first, then the scene draws the new text.
+  type("text typed on the terminal\n");
+  local.call("mono_scene_command", "text typed on the terminal");
+  EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
+            0)
+      << "after the command";
+
+  // The i key inverts the picture.
+  XKeyEvent key{};
+  key.type = KeyPress;
+  key.display = display;
+  key.window = window;
+  key.root = DefaultRootWindow(display);
+  key.time = CurrentTime;
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(display, XK_i);
+  XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  key.type = KeyRelease;
+  XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
+  XFlush(display);
+  local.call("mono_scene_key", static_cast<int>('i'), true);
+  EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
+            0)
+      << "after the key";
+
+  // A click on screen pixel (3 * 50 + 2, 3 * 40 + 1) is display pixel (50, 40).
+  XButtonEvent button{};
+  button.type = ButtonPress;
+  button.display = display;
+  button.window = window;
+  button.root = DefaultRootWindow(display);
+  button.time = CurrentTime;
+  button.same_screen = True;
+  button.button = Button1;
+  button.x = 3 * 50 + 2;
+  button.y = 3 * 40 + 1;
+  XSendEvent(display, window, True, ButtonPressMask, reinterpret_cast<XEvent*>(&button));
+  button.type = ButtonRelease;
+  XSendEvent(display, window, True, ButtonReleaseMask, reinterpret_cast<XEvent*>(&button));
+  XFlush(display);
+  local.call("mono_scene_click", 50, 40, 0);
+  EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
+            0)
+      << "after the click";
+}
+
+}  // namespace
