@@ -7,6 +7,7 @@
 
 #include "emulator/display.h"
 #include "emulator/frame.h"
+#include "emulator/process_guard.h"
 #include "emulator/terminal.h"
 #include "emulator/user_scene.h"
 #include "renderer/low_level_renderer.h"
@@ -34,18 +35,18 @@ void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
 int main() {
   using namespace emulator;
 
+  guard_standard_streams();
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
+  guard_window_system();
 
-  if (!window_system_reachable()) {
+  NativeWindow native(display_width, display_height, "0.5Hz Update Emulator");
+  if (!native.ok()) {
     terminal_restore();
-    std::fputs("emulator: no window system reachable (is DISPLAY set to a running X server?)\n",
-               stderr);
+    std::fprintf(stderr, "emulator: %s\n", native.error());
     return 1;
   }
-
-  sf::RenderWindow window(sf::VideoMode(display_width, display_height, 32), "0.5Hz Update Emulator",
-                          sf::Style::Default);
+  sf::RenderWindow window(native.handle());
   std::vector<std::uint8_t> pixels(rgba_bytes);
   sf::Texture texture;
   texture.create(display_width, display_height);
@@ -65,6 +66,7 @@ int main() {
     while (window.pollEvent(event)) {
       if (event.type == sf::Event::Closed) window.close();
     }
+    if (native.closed()) window.close();
 
     terminal.poll();
 

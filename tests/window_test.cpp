@@ -216,14 +216,19 @@ int soak_seconds() {
 }
 
 // Some typing: printable runs, control codes, non-ASCII bytes, backspaces,
-// over-long lines and line ends, in bursts.
+// escape sequences, over-long lines and line ends, in bursts.
 std::string random_typing(std::uint64_t& state) {
   auto next = [&state](int n) {
     state = state * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(n));
   };
   std::string out;
-  switch (next(8)) {
+  switch (next(9)) {
+    case 8: {  // keys that send escape sequences: arrows, Home, F1, F5, Delete
+      const char* keys[] = {"\x1b[A", "\x1b[D", "\x1bOH", "\x1bOP", "\x1b[15~", "\x1b[3~"};
+      out = keys[next(6)];
+      break;
+    }
     case 0:  // an over-long line
       out.assign(static_cast<std::size_t>(250 + next(60)), static_cast<char>('a' + next(26)));
       out += '\n';
@@ -264,6 +269,7 @@ TEST_F(Window_, soak_random_typing_keeps_memory_lines_and_ticks) {
   // What the emulator must print for what was typed.
   char line[emulator::command_capacity + 1] = {};
   int index = 0;
+  emulator::CommandLine model{line, index};
   std::string expected;
   std::string printed;
   auto drain = [&] {
@@ -285,13 +291,12 @@ TEST_F(Window_, soak_random_typing_keeps_memory_lines_and_ticks) {
   std::size_t typed = 0;
   auto next_look = start + 3s;
   while (std::chrono::steady_clock::now() < deadline) {
-    // Type no faster than the emulator reads (one byte a pass, about a
-    // hundred a second), so nothing piles up in the terminal.
+    // Type at about the pace of a fast typist.
     const std::string burst = random_typing(random);
     ASSERT_EQ(write(master, burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
     typed += burst.size();
     for (char c : burst) {
-      if (emulator::edit_line(line, index, c) == emulator::LineEdit::line_ended) {
+      if (model.take(c) == emulator::LineEdit::line_ended) {
         expected += std::string("Command entered: ") + line + "\n";
         emulator::clear_line(line, index);
       }
