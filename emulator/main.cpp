@@ -4,12 +4,14 @@
 // rebuilt.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "emulator/display.h"
 #include "emulator/frame.h"
 #include "emulator/options.h"
+#include "emulator/process_guard.h"
 #include "emulator/terminal.h"
 #include "preview/scene_host.h"
 #include "preview/window.h"
@@ -32,16 +34,41 @@ void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
   if (invert_phase) renderer.invert_buffer();
 }
 
-preview::WindowSettings window_settings(const emulator::Options& options, int width, int height,
-                                        std::string title) {
-  return {width, height, options.scale, options.theme, options.grid, std::move(title)};
+// The window: made natively (see NativeWindow), drawn in by the preview,
+// which is made only when there is a window to draw in.
+struct MainWindow {
+  emulator::NativeWindow native;
+  std::optional<preview::PreviewWindow> preview;
+
+  MainWindow(const emulator::Options& options, int width, int height, const std::string& title)
+      : native(width * options.scale, height * options.scale, title.c_str()) {
+    if (native.ok()) {
+      preview.emplace(
+          preview::WindowSettings{width, height, options.scale, options.theme, options.grid, title},
+          native.handle());
+    }
+  }
+
+  bool is_open() const { return preview && preview->is_open(); }
+  void handle_events(std::vector<preview::WindowInput>& input) {
+    preview->handle_events(input);
+    if (native.closed()) preview->close();
+  }
+};
+
+// Says why the window did not open.
+bool refused(const MainWindow& window) {
+  if (window.native.ok()) return false;
+  emulator::terminal_restore();
+  std::fprintf(stderr, "emulator: %s\n", window.native.error());
+  return true;
 }
 
 // The built-in picture on its 500 ms tick.
-void run_picture(const emulator::Options& options) {
+int run_picture(const emulator::Options& options) {
   using namespace emulator;
-  preview::PreviewWindow window(
-      window_settings(options, display_width, display_height, "0.5Hz Update Emulator"));
+  MainWindow window(options, display_width, display_height, "0.5Hz Update Emulator");
+  if (refused(window)) return 1;
   LowLevelRenderer renderer(bit_buffer, display_width, display_height);
 
   sf::Clock clock;
@@ -60,12 +87,13 @@ void run_picture(const emulator::Options& options) {
       clock.restart();
       advance_phase(cycle_count, invert_phase);
       draw_frame(renderer, invert_phase);
-      window.show_frame(bit_buffer);
+      window.preview->show_frame(bit_buffer);
     }
 
-    window.repaint_if_needed();
+    window.preview->repaint_if_needed();
   }
   emulator::terminal_restore();
+  return 0;
 }
 
 std::string scene_title(const preview::SceneHost& scene) {
@@ -81,15 +109,15 @@ void say(const std::string& line) {
 }
 
 // The user's scene, reloaded whenever its file is rebuilt.
-void run_scene(const emulator::Options& options) {
+int run_scene(const emulator::Options& options) {
   using Clock = preview::SceneHost::Clock;
   preview::SceneHost scene(options.scene);
   std::string message;
   const bool loaded = scene.load_now(message);
   say(message);
 
-  preview::PreviewWindow window(
-      window_settings(options, scene.width(), scene.height(), scene_title(scene)));
+  MainWindow window(options, scene.width(), scene.height(), scene_title(scene));
+  if (refused(window)) return 1;
   emulator::TerminalPoll terminal;
   terminal.on_line = [&scene](const char* line) { scene.command(line); };
 
@@ -119,23 +147,24 @@ void run_scene(const emulator::Options& options) {
     const preview::SceneHost::Update update = scene.poll(now);
     say(update.message);
     if (update.loaded) {
-      window.set_display_size(scene.width(), scene.height());
+      window.preview->set_display_size(scene.width(), scene.height());
       if (tick == 0) {
         tick = 1;
         last_tick = now;
       }
       scene.request_frame(tick);
     }
-    if (update.loaded || update.failed) window.set_title(scene_title(scene));
-    if (update.frame) window.show_frame(scene.frame().data());
+    if (update.loaded || update.failed) window.preview->set_title(scene_title(scene));
+    if (update.frame) window.preview->show_frame(scene.frame().data());
     if (scene.state() == preview::SceneHost::State::running && now - last_tick >= period) {
       last_tick = now;
       scene.request_frame(++tick);
     }
 
-    window.repaint_if_needed();
+    window.preview->repaint_if_needed();
   }
   emulator::terminal_restore();
+  return 0;
 }
 
 }  // namespace
@@ -143,6 +172,7 @@ void run_scene(const emulator::Options& options) {
 int main(int argc, char** argv) {
   using namespace emulator;
 
+  guard_standard_streams();
   const ParsedCommandLine command_line = parse_command_line(argc, argv);
   switch (command_line.action) {
     case Action::help:
@@ -160,20 +190,11 @@ int main(int argc, char** argv) {
 
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
+  guard_window_system();
 
-  if (!window_system_reachable()) {
-    terminal_restore();
-    std::fputs("emulator: no window system reachable (is DISPLAY set to a running X server?)\n",
-               stderr);
-    return 1;
-  }
-
-  if (command_line.options.scene.empty()) {
-    run_picture(command_line.options);
-  } else {
-    run_scene(command_line.options);
-  }
+  const int status = command_line.options.scene.empty() ? run_picture(command_line.options)
+                                                        : run_scene(command_line.options);
 
   terminal_restore();
-  return 0;
+  return status;
 }

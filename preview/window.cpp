@@ -20,11 +20,10 @@ void add_quad(sf::VertexArray& quads, float x, float y, float w, float h, sf::Co
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(const WindowSettings& window_settings)
-    : settings(window_settings),
-      window(sf::VideoMode(static_cast<unsigned>(settings.display_width * settings.scale),
-                           static_cast<unsigned>(settings.display_height * settings.scale), 32),
-             settings.title, sf::Style::Default) {
+PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
+    : settings(window_settings) {
+  if (handle == 0) return;
+  window.create(handle);
   create_texture();
   relayout(window.getSize().x, window.getSize().y);
   watch_exposure();

@@ -38,14 +38,16 @@ struct WindowInput {
 
 class PreviewWindow {
  public:
-  // Creates the window, its texture and sprite; the display starts all
-  // clear (every bit 0).
-  explicit PreviewWindow(const WindowSettings& settings);
+  // Draws in the existing top-level window `handle` (0: none, the preview
+  // stays closed), sized for the display at the settings' scale: makes the
+  // texture and sprite; the display starts all clear (every bit 0).
+  PreviewWindow(const WindowSettings& settings, sf::WindowHandle handle);
   PreviewWindow(const PreviewWindow&) = delete;
   PreviewWindow& operator=(const PreviewWindow&) = delete;
   ~PreviewWindow();
 
   bool is_open() const { return window.isOpen(); }
+  void close() { window.close(); }
 
   // Takes every pending window event: closes the window for the close
   // button, Escape and Ctrl-Q; notes what needs a repaint; appends the keys
