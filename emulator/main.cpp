@@ -51,8 +51,7 @@ struct MainWindow {
 
   bool is_open() const { return preview && preview->is_open(); }
   void handle_events(std::vector<preview::WindowInput>& input) {
-    preview->handle_events(input);
-    if (native.closed()) preview->close();
+    if (preview->handle_events(input) && native.closed()) preview->close();
   }
 };
 

@@ -51,15 +51,21 @@ class PreviewWindow {
 
   // Takes every pending window event: closes the window for the close
   // button, Escape and Ctrl-Q; notes what needs a repaint; appends the keys
-  // and clicks for the scene to `input`.
-  void handle_events(std::vector<WindowInput>& input);
+  // and clicks for the scene to `input`. Asking the window library costs
+  // more than all else an idle pass does, so it is asked only when our own
+  // connection heard something and on every poll_interval-th pass; returns
+  // whether it was asked (the owner of the window can then look at its own
+  // connection too).
+  bool handle_events(std::vector<WindowInput>& input);
 
-  // Shows a packed frame of the display's size from the next repaint on.
+  // Shows a packed frame of the display's size from the next repaint on;
+  // the same frame again changes nothing.
   void show_frame(const std::uint8_t* bits);
   // Changes the display's size (a scene of another size was loaded): the
   // window takes the new size at the current scale, and the display is
   // clear until the next frame.
   void set_display_size(int width, int height);
+  // Also shown at once (with a repaint, which flushes the request).
   void set_title(const std::string& title);
 
   // Repaints when the frame changed or the window was exposed, resized or
@@ -73,6 +79,7 @@ class PreviewWindow {
 
   WindowSettings settings;
   sf::RenderWindow window;
+  std::vector<std::uint8_t> shown;  // the frame on show
   std::vector<std::uint8_t> pixels;
   sf::Texture texture;
   sf::Sprite sprite;
