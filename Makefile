@@ -8,6 +8,8 @@
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600)
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
+#   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
+#               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev
@@ -45,7 +47,7 @@ define fuzz_run
 	@grep -E '^(#[0-9]+.*(INITED|DONE)|stat::)' build/fuzz/log
 endef
 
-.PHONY: run test fuzz soak bench docs deps-run deps-test deps-bench build-release build-test clean
+.PHONY: run test fuzz soak bench worst-cases docs deps-run deps-test deps-bench build-release build-test clean
 
 run: build-release
 	./build/release/emulator
@@ -66,6 +68,12 @@ bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
+
+WORST_SECONDS ?= 5
+worst-cases: deps-bench
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/worst_search --seconds=$(WORST_SECONDS) --out=build/bench/worst-cases.md
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs

@@ -4,6 +4,7 @@
 // when it is rebuilt.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,40 @@ void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int wid
   }
 }
 
-preview::WindowSettings window_settings(const emulator::Options& options, int width, int height,
-                                        std::string title) {
-  return {width, height, options.scale, options.theme, options.grid, std::move(title)};
+// The window: made natively (see NativeWindow), drawn in by the preview,
+// which is made only when there is a window to draw in.
+struct MainWindow {
+  emulator::NativeWindow native;
+  std::optional<preview::PreviewWindow> preview;
+
+  MainWindow(const emulator::Options& options, int width, int height, const std::string& title)
+      : native(width * options.scale, height * options.scale, title.c_str()) {
+    if (native.ok()) {
+      preview.emplace(
+          preview::WindowSettings{width, height, options.scale, options.theme, options.grid, title},
+          native.handle());
+    }
+  }
+
+  bool is_open() const { return preview && preview->is_open(); }
+  void handle_events(std::vector<preview::WindowInput>& input) {
+    if (preview->handle_events(input) && native.closed()) preview->close();
+  }
+};
+
+// Says why the window did not open.
+bool refused(const MainWindow& window) {
+  if (window.native.ok()) return false;
+  emulator::terminal_restore();
+  std::fprintf(stderr, "emulator: %s\n", window.native.error());
+  return true;
 }
 
 // The built-in picture on its 500 ms tick.
-void run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
+int run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
   using namespace emulator;
-  preview::PreviewWindow window(
-      window_settings(options, display_width, display_height, "0.5Hz Update Emulator"));
+  MainWindow window(options, display_width, display_height, "0.5Hz Update Emulator");
+  if (refused(window)) return 1;
   LowLevelRenderer renderer(bit_buffer, display_width, display_height);
 
   sf::Clock clock;
@@ -71,13 +96,14 @@ void run_picture(const emulator::Options& options, preview::FrameRecorder& recor
       clock.restart();
       advance_phase(cycle_count, invert_phase);
       draw_frame(renderer, invert_phase);
-      window.show_frame(bit_buffer);
+      window.preview->show_frame(bit_buffer);
       record(recording, bit_buffer, display_width, display_height, tick_period_ms);
     }
 
-    window.repaint_if_needed();
+    window.preview->repaint_if_needed();
   }
   emulator::terminal_restore();
+  return 0;
 }
 
 std::string scene_title(const preview::SceneHost& scene) {
@@ -93,17 +119,17 @@ void say(const std::string& line) {
 }
 
 // The user's scene, reloaded whenever its file is rebuilt.
-bool run_scene(const emulator::Options& options, preview::FrameRecorder& recording) {
+int run_scene(const emulator::Options& options, preview::FrameRecorder& recording) {
   using Clock = preview::SceneHost::Clock;
   preview::SceneHost scene(options.scene);
   std::string message;
   const bool loaded = scene.load_now(message);
   say(message);
-  if (!start_recording(recording, options, scene.width(), scene.height())) return false;
+  if (!start_recording(recording, options, scene.width(), scene.height())) return 1;
   int recorded_tick = 0;
 
-  preview::PreviewWindow window(
-      window_settings(options, scene.width(), scene.height(), scene_title(scene)));
+  MainWindow window(options, scene.width(), scene.height(), scene_title(scene));
+  if (refused(window)) return 1;
   emulator::TerminalPoll terminal;
   terminal.on_line = [&scene](const char* line) { scene.command(line); };
 
@@ -133,16 +159,16 @@ bool run_scene(const emulator::Options& options, preview::FrameRecorder& recordi
     const preview::SceneHost::Update update = scene.poll(now);
     say(update.message);
     if (update.loaded) {
-      window.set_display_size(scene.width(), scene.height());
+      window.preview->set_display_size(scene.width(), scene.height());
       if (tick == 0) {
         tick = 1;
         last_tick = now;
       }
       scene.request_frame(tick);
     }
-    if (update.loaded || update.failed) window.set_title(scene_title(scene));
+    if (update.loaded || update.failed) window.preview->set_title(scene_title(scene));
     if (update.frame) {
-      window.show_frame(scene.frame().data());
+      window.preview->show_frame(scene.frame().data());
       if (scene.frame_tick() != recorded_tick) {
         recorded_tick = scene.frame_tick();
         record(recording, scene.frame().data(), scene.width(), scene.height(), options.tick_ms);
@@ -153,10 +179,10 @@ bool run_scene(const emulator::Options& options, preview::FrameRecorder& recordi
       scene.request_frame(++tick);
     }
 
-    window.repaint_if_needed();
+    window.preview->repaint_if_needed();
   }
   emulator::terminal_restore();
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -167,28 +193,23 @@ extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
 
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
-
-  if (!window_system_reachable()) {
-    terminal_restore();
-    std::fputs("emulator: no window system reachable (is DISPLAY set to a running X server?)\n",
-               stderr);
-    return 1;
-  }
+  guard_window_system();
 
   preview::FrameRecorder recording;
-  bool ran = true;
+  int status = 1;
   if (options.scene.empty()) {
-    ran = start_recording(recording, options, display_width, display_height);
-    if (ran) run_picture(options, recording);
+    if (start_recording(recording, options, display_width, display_height)) {
+      status = run_picture(options, recording);
+    }
   } else {
-    ran = run_scene(options, recording);
+    status = run_scene(options, recording);
   }
   const bool still_recording = recording.recording();
-  const bool recorded = recording.finish();
-  if (!recorded && still_recording) {
-    std::fprintf(stderr, "emulator: %s\n", recording.error().c_str());
+  if (!recording.finish()) {
+    if (still_recording) std::fprintf(stderr, "emulator: %s\n", recording.error().c_str());
+    status = 1;
   }
 
   terminal_restore();
-  return ran && recorded ? 0 : 1;
+  return status;
 }

@@ -8,6 +8,7 @@
 #include "emulator/frame.h"
 #include "emulator/options.h"
 #include "emulator/picture.h"
+#include "emulator/process_guard.h"
 #include "emulator/window_module.h"
 #include "preview/headless.h"
 #include "preview/scene_host.h"
@@ -62,6 +63,7 @@ int run_headless(const emulator::Options& options) {
 int main(int argc, char** argv) {
   using namespace emulator;
 
+  guard_standard_streams();
   const ParsedCommandLine command_line = parse_command_line(argc, argv);
   switch (command_line.action) {
     case Action::help:

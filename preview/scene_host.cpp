@@ -132,7 +132,13 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
     const FileSignature signature = file_signature(path);
     if (watch.observe(signature, now, file_age(signature))) start_version(update, signature);
   }
-  if (child.socket >= 0) receive(update, now);
+  // A child waiting for its next request has nothing to say; the others are
+  // listened to on every call.
+  const bool expecting = current_state == State::loading || drawing_tick != 0;
+  if (child.socket >= 0 && (expecting || ++quiet_polls >= quiet_poll_interval)) {
+    quiet_polls = 0;
+    receive(update, now);
+  }
   if (current_state == State::loading && now - loading_since > load_limit) {
     fail(update, "hung: loading took more than " + std::to_string(load_limit.count() / 1000) +
                      " s; stopped it");

@@ -103,7 +103,9 @@ class SceneHost {
   std::string runner;
   SettledFile watch;
   // How often the file is looked at.
-  static constexpr std::chrono::milliseconds look_interval{40};
+  static constexpr std::chrono::milliseconds look_interval{100};
+  static constexpr int quiet_poll_interval = 10;
+  int quiet_polls = 0;
   Clock::time_point last_look{};
   State current_state = State::waiting;
   Child child;

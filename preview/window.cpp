@@ -2,6 +2,9 @@
 
 // After the window library, whose names the X headers' macros would clash with.
 #include <X11/Xlib.h>
+#include <sys/ioctl.h>
+
+#include <cstring>
 
 #include <cstdio>
 
@@ -23,11 +26,10 @@ void add_quad(sf::VertexArray& quads, float x, float y, float w, float h, sf::Co
 
 }  // namespace
 
-PreviewWindow::PreviewWindow(const WindowSettings& window_settings)
-    : settings(window_settings),
-      window(sf::VideoMode(static_cast<unsigned>(settings.display_width * settings.scale),
-                           static_cast<unsigned>(settings.display_height * settings.scale), 32),
-             settings.title, sf::Style::Default) {
+PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
+    : settings(window_settings) {
+  if (handle == 0) return;
+  window.create(handle);
   create_texture();
   relayout(window.getSize().x, window.getSize().y);
   watch_exposure();
@@ -43,6 +45,7 @@ void PreviewWindow::create_texture() {
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   texture.create(static_cast<unsigned>(width), static_cast<unsigned>(height));
   texture.setSmooth(false);
+  shown.clear();
   const std::vector<std::uint8_t> clear((static_cast<std::size_t>(width) * height + 7) / 8, 0);
   show_frame(clear.data());
   sprite.setTexture(texture, true);
@@ -83,13 +86,14 @@ void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
   needs_repaint = true;
 }
 
-void PreviewWindow::handle_events(std::vector<WindowInput>& input) {
-  // Asking the window library for events costs more than everything else an
-  // idle pass does, so it is asked when our own connection has heard of
-  // something, and on every poll_interval-th pass for the rest (such as the
-  // close button's message, which only the library hears).
+bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
   bool heard = exposure_display == nullptr;
-  if (exposure_display != nullptr) {
+  // Whether anything came is asked of the socket first: cheaper than asking
+  // the connection, on every pass.
+  int waiting = 0;
+  if (exposure_display != nullptr &&
+      (XEventsQueued(exposure_display, QueuedAlready) > 0 ||
+       ioctl(ConnectionNumber(exposure_display), FIONREAD, &waiting) != 0 || waiting > 0)) {
     while (XPending(exposure_display) > 0) {
       XEvent x_event;
       XNextEvent(exposure_display, &x_event);
@@ -99,7 +103,7 @@ void PreviewWindow::handle_events(std::vector<WindowInput>& input) {
       }
     }
   }
-  if (!heard && ++quiet_passes < poll_interval) return;
+  if (!heard && ++quiet_passes < poll_interval) return false;
   quiet_passes = 0;
   sf::Event event;
   while (window.pollEvent(event)) {
@@ -141,14 +145,14 @@ void PreviewWindow::handle_events(std::vector<WindowInput>& input) {
         break;
     }
   }
+  return true;
 }
 
 void PreviewWindow::show_frame(const std::uint8_t* bits) {
-  const std::size_t bytes = (static_cast<std::size_t>(settings.display_width) *
-                                 static_cast<std::size_t>(settings.display_height) +
-                             7) /
-                            8;
-  frame_bits.assign(bits, bits + bytes);
+  const std::size_t bytes =
+      (static_cast<std::size_t>(settings.display_width) * settings.display_height + 7) / 8;
+  if (shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) return;
+  shown.assign(bits, bits + bytes);
   expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,
                pixels.data());
   texture.update(pixels.data());
@@ -156,11 +160,11 @@ void PreviewWindow::show_frame(const std::uint8_t* bits) {
 }
 
 void PreviewWindow::save_screenshot() {
-  ShownFrame shown(settings.display_width, settings.display_height,
+  ShownFrame frame(settings.display_width, settings.display_height,
                    {settings.theme, layout.scale, settings.grid});
-  shown.set(frame_bits.data());
+  frame.set(shown.data());
   std::string error;
-  const std::string path = preview::save_screenshot(shown, error);
+  const std::string path = preview::save_screenshot(frame, error);
   if (path.empty()) {
     std::fprintf(stderr, "emulator: %s\n", error.c_str());
   } else {
@@ -184,6 +188,7 @@ void PreviewWindow::set_title(const std::string& title) {
   if (title == settings.title) return;
   settings.title = title;
   window.setTitle(title);
+  needs_repaint = true;
 }
 
 void PreviewWindow::repaint_if_needed() {

@@ -38,26 +38,34 @@ struct WindowInput {
 
 class PreviewWindow {
  public:
-  // Creates the window, its texture and sprite; the display starts all
-  // clear (every bit 0).
-  explicit PreviewWindow(const WindowSettings& settings);
+  // Draws in the existing top-level window `handle` (0: none, the preview
+  // stays closed), sized for the display at the settings' scale: makes the
+  // texture and sprite; the display starts all clear (every bit 0).
+  PreviewWindow(const WindowSettings& settings, sf::WindowHandle handle);
   PreviewWindow(const PreviewWindow&) = delete;
   PreviewWindow& operator=(const PreviewWindow&) = delete;
   ~PreviewWindow();
 
   bool is_open() const { return window.isOpen(); }
+  void close() { window.close(); }
 
   // Takes every pending window event: closes the window for the close
   // button, Escape and Ctrl-Q; notes what needs a repaint; appends the keys
-  // and clicks for the scene to `input`.
-  void handle_events(std::vector<WindowInput>& input);
+  // and clicks for the scene to `input`. Asking the window library costs
+  // more than all else an idle pass does, so it is asked only when our own
+  // connection heard something and on every poll_interval-th pass; returns
+  // whether it was asked (the owner of the window can then look at its own
+  // connection too).
+  bool handle_events(std::vector<WindowInput>& input);
 
-  // Shows a packed frame of the display's size from the next repaint on.
+  // Shows a packed frame of the display's size from the next repaint on;
+  // the same frame again changes nothing.
   void show_frame(const std::uint8_t* bits);
   // Changes the display's size (a scene of another size was loaded): the
   // window takes the new size at the current scale, and the display is
   // clear until the next frame.
   void set_display_size(int width, int height);
+  // Also shown at once (with a repaint, which flushes the request).
   void set_title(const std::string& title);
 
   // Saves the frame as shown (theme, the scale of the moment, grid) as a
@@ -76,8 +84,8 @@ class PreviewWindow {
 
   WindowSettings settings;
   sf::RenderWindow window;
+  std::vector<std::uint8_t> shown;  // the frame on show
   std::vector<std::uint8_t> pixels;
-  std::vector<std::uint8_t> frame_bits;  // the frame shown, for screenshots
   sf::Texture texture;
   sf::Sprite sprite;
   sf::VertexArray grid_lines{sf::Quads};

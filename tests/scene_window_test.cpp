@@ -18,7 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,8 +54,8 @@ std::string read_text(const std::string& path) {
 
 // A fresh directory for one test.
 std::string work_dir(const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) /
-                       ("scene_window_" + name + "_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("scene_window_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
@@ -100,7 +100,8 @@ class LocalScene {
       ADD_FAILURE() << dlerror();
       return;
     }
-    draw_function = reinterpret_cast<void (*)(LowLevelRenderer&, int)>(dlsym(handle, "mono_scene_draw"));
+    draw_function =
+        reinterpret_cast<void (*)(LowLevelRenderer&, int)>(dlsym(handle, "mono_scene_draw"));
     auto size = reinterpret_cast<void (*)(int*, int*)>(dlsym(handle, "mono_scene_size"));
     if (size != nullptr) size(&width, &height);
   }
@@ -174,8 +175,8 @@ class SceneWindow : public testing::Test {
     int err[2];
     ASSERT_EQ(pipe(err), 0);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
-    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, -1,
-                               err[1], args);
+    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, -1, err[1],
+                               args);
     close(err[1]);
     err_fd = err[0];
     ASSERT_GT(child, 0);
@@ -267,6 +268,17 @@ class SceneWindow : public testing::Test {
     return differing;
   }
 
+  // Waits until the window's title is `want`; the title it has then.
+  std::string wait_for_title(const std::string& want, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    std::string title = x11_session::title(display, window);
+    while (title != want && Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+      title = x11_session::title(display, window);
+    }
+    return title;
+  }
+
   void type(const std::string& text) {
     ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
@@ -301,8 +313,8 @@ TEST_F(SceneWindow, example_frames_are_pixel_exact_at_scale_1_and_3_and_with_the
   };
   for (const Case c : {Case{1, false}, Case{3, false}, Case{4, true}}) {
     SCOPED_TRACE("scale " + std::to_string(c.scale) + (c.grid ? " with the grid" : ""));
-    std::vector<std::string> args = {"--scene", scene, "--tick", frozen, "--scale",
-                                     std::to_string(c.scale)};
+    std::vector<std::string> args = {"--scene", scene,     "--tick",
+                                     frozen,    "--scale", std::to_string(c.scale)};
     if (c.grid) args.push_back("--grid");
     start(args, title_of(scene));
     XWindowAttributes attributes;
@@ -351,8 +363,7 @@ TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
     XFlush(display);
     const preview::Layout layout =
         preview::fit_display(size.width, size.height, local.width, local.height);
-    const auto inside =
-        expected_pixels(frame, local.width, local.height, theme, layout.scale);
+    const auto inside = expected_pixels(frame, local.width, local.height, theme, layout.scale);
     std::vector<std::uint32_t> want(static_cast<std::size_t>(size.width) * size.height,
                                     packed(theme.border));
     for (int y = 0; y < layout.height; ++y) {
@@ -371,8 +382,8 @@ TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
   const LocalScene local(scene);
   const auto& mono = preview::default_theme();
   start({"--scene", scene, "--tick", frozen, "--scale", "3"}, title_of(scene));
-  ASSERT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 10s),
-            0);
+  ASSERT_EQ(
+      wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 10s), 0);
 
   // A command line: printed first, then the scene draws the new text.
   type("text typed on the terminal\n");
@@ -418,6 +429,239 @@ TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
   EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
             0)
       << "after the click";
+}
+
+// Writes `bytes` to `path` in place, in two parts with a pause between, as a
+// slow linker would.
+void write_slowly(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+  out.flush();
+  std::this_thread::sleep_for(150ms);
+  out.write(bytes.data() + bytes.size() / 2,
+            static_cast<std::streamsize>(bytes.size() - bytes.size() / 2));
+}
+
+TEST_F(SceneWindow, a_rebuilt_scene_is_drawing_within_1_s_of_the_build_ending) {
+  const std::string dir = work_dir("reload");
+  const std::string scene = build_example(dir);
+  ASSERT_FALSE(scene.empty());
+  const auto& mono = preview::default_theme();
+  std::vector<std::uint32_t> before;
+  {
+    const LocalScene local(scene);
+    before = expected_pixels(local.draw(1), local.width, local.height, mono, 1);
+  }
+  start({"--scene", scene, "--tick", frozen}, title_of(scene));
+  ASSERT_EQ(wait_for_pixels(before, 10s), 0);
+  ASSERT_FALSE(wait_for_line("scene " + scene + ": loaded", 1s).empty());
+
+  // Change what it says, rebuild it while the window runs.
+  const std::string source = dir + "/scene/scene.cpp";
+  std::string code = read_text(source);
+  const std::string old_text = "Hello from your scene";
+  ASSERT_NE(code.find(old_text), std::string::npos);
+  code.replace(code.find(old_text), old_text.size(), "Rebuilt while you watched");
+  { std::ofstream(source) << code; }
+  ASSERT_TRUE(run(std::string(CMAKE_COMMAND_PATH) + " --build " + dir + "/scene/build",
+                  dir + "/rebuild.log"))
+      << read_text(dir + "/rebuild.log");
+  const auto built = Clock::now();
+  const LocalScene rebuilt(scene);
+  const auto after = expected_pixels(rebuilt.draw(1), rebuilt.width, rebuilt.height, mono, 1);
+  ASSERT_NE(after, before);
+  EXPECT_EQ(wait_for_pixels(after, 5s), 0);
+  const auto reload_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - built).count();
+  EXPECT_LT(reload_ms, 1000) << "from the end of the build to the new frame";
+  EXPECT_FALSE(wait_for_line("scene " + scene + ": loaded", 1s).empty()) << read_errors();
+  RecordProperty("reload_ms", static_cast<int>(reload_ms));
+  std::printf("reload: the new frame was in the window %lld ms after the build ended\n",
+              static_cast<long long>(reload_ms));
+}
+
+TEST_F(SceneWindow, a_failing_scene_leaves_the_last_good_frame_and_the_next_good_build_shows) {
+  const std::string path = work_dir("failures") + "/scene.so";
+  const std::string good[2] = {read_text(scene_pattern_1_PATH), read_text(scene_pattern_2_PATH)};
+  const std::string title = title_of(path);
+  const std::string failed_title = title + " (scene failed)";
+  const auto& mono = preview::default_theme();
+  auto frame_of = [&](const char* library) {
+    const LocalScene local(library);
+    return expected_pixels(local.draw(1), local.width, local.height, mono, 1);
+  };
+  const std::string line_start = "scene " + path + ": ";
+
+  // It starts with a scene that crashes on its third tick.
+  write_slowly(path, read_text(scene_segfault_PATH));
+  start({"--scene", path, "--tick", "100"}, title);
+  EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
+  EXPECT_EQ(wait_for_line(line_start, 5s),
+            line_start + "crashed: segmentation fault (SIGSEGV) in mono_scene_draw (tick 3)");
+  std::vector<std::uint32_t> last_good = frame_of(scene_segfault_PATH);
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string cause;
+    const char* draws;  // the library whose first frames show before it fails, if any
+  };
+  const std::string library = good[0];
+  const Case cases[] = {
+      {"abort", read_text(scene_abort_PATH), "crashed: abort (SIGABRT) in mono_scene_draw",
+       scene_abort_PATH},
+      {"exception", read_text(scene_exception_PATH),
+       "threw an exception in mono_scene_draw: the third frame", scene_exception_PATH},
+      {"hang", read_text(scene_hang_PATH), "hung: tick ", scene_hang_PATH},
+      {"no draw", read_text(scene_no_draw_PATH), "has no mono_scene_draw", nullptr},
+      {"wrong version", read_text(scene_wrong_version_PATH),
+       "was built for scene interface version 999", nullptr},
+      {"truncated", library.substr(0, library.size() / 2), "truncated (", nullptr},
+      {"text file", "just some text\n", "not a shared library (no ELF header)", nullptr},
+  };
+  int next_good = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The window kept the last good frame and says the scene failed.
+    EXPECT_EQ(wait_for_pixels(last_good, 5s), 0);
+    EXPECT_EQ(wait_for_title(failed_title, 2s), failed_title);
+
+    // The next good build shows.
+    write_slowly(path, good[next_good]);
+    EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
+    last_good = frame_of(next_good == 0 ? scene_pattern_1_PATH : scene_pattern_2_PATH);
+    EXPECT_EQ(wait_for_pixels(last_good, 5s), 0);
+    EXPECT_EQ(wait_for_title(title, 2s), title);
+    next_good = 1 - next_good;
+
+    // Then this one fails.
+    { std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes; }
+    if (c.draws != nullptr) {
+      EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
+      last_good = frame_of(c.draws);
+    }
+    const std::string line = wait_for_line(line_start, 5s);
+    EXPECT_EQ(line.rfind(line_start + c.cause, 0), 0u) << line;
+  }
+  EXPECT_EQ(wait_for_pixels(last_good, 5s), 0);
+  EXPECT_EQ(wait_for_title(failed_title, 2s), failed_title);
+  EXPECT_EQ(wait_for_line(line_start, 500ms), "") << "no more lines";
+}
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the emulator with `args` until it ends (10 s at most).
+Finished run_emulator(const std::vector<std::string>& args, const std::string& display) {
+  Finished result;
+  int out[2];
+  int err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return result;
+  const pid_t child = x11_session::spawn(emulator_path, display, {}, -1, out[1], err[1], args);
+  close(out[1]);
+  close(err[1]);
+  for (auto [fd, text] : {std::pair{out[0], &result.out}, std::pair{err[0], &result.err}}) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+      text->append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  }
+  const int status = x11_session::wait_for_exit(child, 10s);
+  if (status == -1) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  } else if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+TEST_F(SceneWindow, usage_errors_are_one_line_and_the_usage_with_status_2_and_no_window) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--bogus"},
+      {"extra"},
+      {"--scale"},
+      {"--scale", "0"},
+      {"--scale", "17"},
+      {"--scale", "two"},
+      {"--theme", "green"},
+      {"--theme"},
+      {"--grid=on"},
+      {"--tick", "100"},
+      {"--scene"},
+      {"--scene", "a.so", "--tick", "0"},
+      {"--scale", "2", "--scale", "3"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    const Finished result = run_emulator(args, server.display_name());
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("emulator: ", 0), 0u) << result.err;
+    const std::size_t first_line_end = result.err.find('\n');
+    EXPECT_EQ(result.err.compare(first_line_end + 1, 16, "usage: emulator "), 0) << result.err;
+  }
+  EXPECT_EQ(x11_session::find_window(display, "0.5Hz Update Emulator", 0ms), 0u);
+
+  const Finished help = run_emulator({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: emulator ", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const Finished version = run_emulator({"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("emulator 0.", 0), 0u) << version.out;
+}
+
+// CPU time (user and system) of a process and its children, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  long total = 0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end_of_name = text.rfind(')');
+  if (end_of_name == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end_of_name + 2));
+  std::string field;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) total += std::stol(field);  // utime, stime
+  }
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child;
+  while (children >> child) total += cpu_ticks(child);
+  return total;
+}
+
+TEST_F(SceneWindow, idle_it_takes_at_most_2_percent_of_a_core) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"the built-in picture", {}, "0.5Hz Update Emulator"},
+      // A scene whose picture does not change: nothing to repaint.
+      {"a still scene", {"--scene", scene_pattern_1_PATH}, title_of(scene_pattern_1_PATH)},
+  };
+  const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.args, c.title);
+    std::this_thread::sleep_for(1500ms);  // past the start and the first ticks
+    const long ticks_before = cpu_ticks(child);
+    const auto wall_before = Clock::now();
+    std::this_thread::sleep_for(5s);
+    const long ticks = cpu_ticks(child) - ticks_before;
+    const double seconds = std::chrono::duration<double>(Clock::now() - wall_before).count();
+    const double percent = 100.0 * static_cast<double>(ticks) / ticks_per_second / seconds;
+    EXPECT_LE(percent, 2.0);
+    std::printf("idle: %s took %.2f %% of a core over %.1f s (%ld clock ticks)\n", c.name, percent,
+                seconds, ticks);
+    stop();
+  }
 }
 
 }  // namespace

@@ -23,13 +23,16 @@ void redirect(int from, int to) {
 
 }  // namespace
 
-VirtualServer::~VirtualServer() {
+VirtualServer::~VirtualServer() { stop(); }
+
+void VirtualServer::stop() {
   if (pid > 0) {
     kill(pid, SIGTERM);
     if (wait_for_exit(pid, std::chrono::seconds(5)) == -1) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
   }
 }
 

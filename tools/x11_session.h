@@ -23,6 +23,8 @@ class VirtualServer {
 
   // Starts the server; false (with `error` set) when it cannot be started.
   bool start(std::string& error);
+  // Ends the server now (the destructor does it otherwise).
+  void stop();
   const std::string& display_name() const { return name; }
 
  private:
