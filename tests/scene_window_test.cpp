@@ -26,6 +26,7 @@
 #include "preview/layout.h"
 #include "preview/theme.h"
 #include "renderer/low_level_renderer.h"
+#include "tools/picture_frames.h"
 #include "tools/x11_session.h"
 
 // After the test framework, whose names the X headers' macros would clash with.
@@ -190,14 +191,20 @@ class SceneWindow : public testing::Test {
   // Closes the window and checks that the emulator ended well.
   void stop() {
     if (child <= 0) return;
-    if (window != 0) x11_session::request_close(display, window);
+    const int status = finish(true);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "raw status " << status;
+  }
+
+  // Waits for the emulator to end (asking the window to close first when
+  // `ask`), tidies up and returns its raw wait status, -1 when it had to be
+  // killed.
+  int finish(bool ask) {
+    if (ask && window != 0) x11_session::request_close(display, window);
     int status = x11_session::wait_for_exit(child, 10s);
     if (status == -1) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
-      ADD_FAILURE() << "the emulator did not end after the close request";
-    } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
     }
     // The next emulator's window has the same title: wait until this one is gone.
     const auto deadline = Clock::now() + 5s;
@@ -211,6 +218,8 @@ class SceneWindow : public testing::Test {
     close(err_fd);
     close(terminal);
     close(terminal_slave);
+    err_fd = terminal = terminal_slave = -1;
+    return status;
   }
 
   // Everything the emulator wrote to standard error so far.
@@ -661,6 +670,81 @@ TEST_F(SceneWindow, idle_it_takes_at_most_2_percent_of_a_core) {
     std::printf("idle: %s took %.2f %% of a core over %.1f s (%ld clock ticks)\n", c.name, percent,
                 seconds, ticks);
     stop();
+  }
+}
+
+// The shell commands of the README's "Preview your own drawing code", as
+// written there.
+std::vector<std::string> readme_steps() {
+  const std::string readme = read_text(std::string(MONO_SOURCE_DIR) + "/README.md");
+  const std::size_t section = readme.find("## Preview your own drawing code");
+  const std::size_t start = readme.find("```sh\n", section);
+  const std::size_t end = readme.find("```\n", start + 6);
+  std::vector<std::string> steps;
+  if (section == std::string::npos || start == std::string::npos || end == std::string::npos) {
+    return steps;
+  }
+  std::istringstream lines(readme.substr(start + 6, end - start - 6));
+  std::string line;
+  while (std::getline(lines, line)) steps.push_back(line);
+  return steps;
+}
+
+TEST_F(SceneWindow, the_readme_steps_work_verbatim_from_an_empty_folder) {
+  const std::vector<std::string> steps = readme_steps();
+  ASSERT_EQ(steps.size(), 5u) << "five steps at most";
+  const std::string dir = work_dir("readme");
+  const std::string mono = MONO_SOURCE_DIR;
+  // All but the last, in the empty folder; a make that runs the tests
+  // must not hand its job slots down.
+  {
+    std::ofstream script(dir + "/steps.sh");
+    script << "unset MAKEFLAGS MFLAGS MAKELEVEL\nexport CMAKE_BUILD_PARALLEL_LEVEL=4\nset -e\n";
+    for (std::size_t i = 0; i + 1 < steps.size(); ++i) script << steps[i] << "\n";
+  }
+  ASSERT_TRUE(run("cd '" + dir + "' && MONO='" + mono + "' bash steps.sh", dir + "/steps.log"))
+      << read_text(dir + "/steps.log");
+  // The last opens the window.
+  child = x11_session::spawn("/bin/bash", server.display_name(), {"MONO=" + mono}, -1, -1, -1,
+                             {"-c", "cd '" + dir + "' && exec " + steps.back()});
+  ASSERT_GT(child, 0);
+  window = x11_session::find_window(display, "example_scene.so - mono preview", 60s);
+  ASSERT_NE(window, 0u);
+  XWindowAttributes attributes;
+  ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
+  EXPECT_EQ(attributes.width, 2 * 296);
+  EXPECT_EQ(attributes.height, 2 * 128);
+}
+
+TEST_F(SceneWindow, escape_and_ctrl_q_close_the_window_like_the_close_button) {
+  struct Case {
+    const char* name;
+    KeySym key;
+    unsigned state;
+  };
+  for (const Case c : {Case{"Escape", XK_Escape, 0}, Case{"Ctrl-Q", XK_q, ControlMask}}) {
+    SCOPED_TRACE(c.name);
+    start({}, "0.5Hz Update Emulator");
+    // Once the first frame shows, the window takes input.
+    std::vector<std::uint32_t> first;
+    for (std::uint8_t grey : picture_frames::expected_window(false)) {
+      first.push_back(grey == 255 ? 0xFFFFFFu : 0u);
+    }
+    ASSERT_EQ(wait_for_pixels(first, 10s), 0);
+    XKeyEvent key{};
+    key.type = KeyPress;
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.state = c.state;
+    key.keycode = XKeysymToKeycode(display, c.key);
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+    XFlush(display);
+    const int status = finish(false);
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "raw status " << status;
   }
 }
 

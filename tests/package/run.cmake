@@ -1,11 +1,10 @@
-# Configures, builds and runs a project that uses the renderer and its
-# golden-image library the way other projects do.
-#   cmake -DMODE=install|subdirectory|example-scene -DSOURCE_DIR=... -DBUILD_DIR=...
-#         -DWORK_DIR=... -DCXX=... -DFLAGS=... -P run.cmake
+# Configures, builds and runs the consumer project against the renderer and
+# its golden-image library, and configures, builds and tests the example
+# scene the same way.
+#   cmake -DMODE=install|subdirectory -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=...
+#         -DCXX=... -DFLAGS=... -DCTEST=... -P run.cmake
 # install: installs the renderer from BUILD_DIR into WORK_DIR/prefix and lets
-# the consumer find_package it; subdirectory: the consumer adds SOURCE_DIR;
-# example-scene: examples/scene against BUILD_DIR as a package, with its
-# golden-image tests.
+# the consumer find_package it; subdirectory: the consumer adds SOURCE_DIR.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
@@ -16,28 +15,33 @@ function(run)
   endif()
 endfunction()
 
-set(project ${SOURCE_DIR}/tests/package/consumer)
-if(MODE STREQUAL "example-scene")
-  set(project ${SOURCE_DIR}/examples/scene)
-endif()
-set(configure ${CMAKE_COMMAND} -S ${project} -B ${WORK_DIR}/build -G Ninja
-    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${FLAGS} -DCMAKE_EXE_LINKER_FLAGS=${FLAGS}
-    -DCMAKE_SHARED_LINKER_FLAGS=${FLAGS} -DCMAKE_MODULE_LINKER_FLAGS=${FLAGS})
+set(flags -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${FLAGS}
+    -DCMAKE_EXE_LINKER_FLAGS=${FLAGS} -DCMAKE_MODULE_LINKER_FLAGS=${FLAGS})
+set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build ${flags})
+set(configure_example ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/scene -B ${WORK_DIR}/example
+    ${flags})
 if(MODE STREQUAL "install")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+  foreach(header scene.h golden.h golden_gtest.h)
+    if(NOT EXISTS ${WORK_DIR}/prefix/include/mono_preview/preview/${header})
+      message(FATAL_ERROR "preview/${header} is not installed")
+    endif()
+  endforeach()
   run(${configure} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+  run(${configure_example} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 elseif(MODE STREQUAL "subdirectory")
   run(${configure} -DMONO_RENDERER_SOURCE=${SOURCE_DIR})
-elseif(MODE STREQUAL "example-scene")
-  run(${configure} -DCMAKE_PREFIX_PATH=${BUILD_DIR})
+  run(${configure_example} -DMONO_SOURCE=${SOURCE_DIR})
 else()
-  message(FATAL_ERROR "MODE must be install, subdirectory or example-scene")
+  message(FATAL_ERROR "MODE must be install or subdirectory")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
-if(MODE STREQUAL "example-scene")
-  run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-      ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build --output-on-failure)
-else()
-  run(${WORK_DIR}/build/consumer ${WORK_DIR})
-  run(${CMAKE_COMMAND} -E env CONSUMER_WORK_DIR=${WORK_DIR} ${WORK_DIR}/build/consumer_gtest)
+run(${WORK_DIR}/build/consumer ${WORK_DIR})
+run(${CMAKE_COMMAND} -E env CONSUMER_WORK_DIR=${WORK_DIR} ${WORK_DIR}/build/consumer_gtest)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+if(NOT EXISTS ${WORK_DIR}/example/example_scene.so)
+  message(FATAL_ERROR "the example scene was not built")
 endif()
+# Its frames against its golden images.
+run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+    ${CTEST} --test-dir ${WORK_DIR}/example --output-on-failure)
