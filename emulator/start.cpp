@@ -1,6 +1,9 @@
 // The emulator's entry point: reads the command line, then either draws the
 // frames headless, which needs nothing of the window system, or loads the
 // window (emulator/main.cpp, a module of its own) and runs it.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -42,6 +45,12 @@ int run_headless(const emulator::Options& options) {
   }
 
   run.tick_ms = options.tick_ms;
+  // The window waits for a scene file to appear; a headless run cannot.
+  if (access(options.scene.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "emulator: tick 1: scene %s: %s\n", options.scene.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   preview::SceneHost scene(options.scene);
   std::string message;
   if (!scene.load_now(message)) {
