@@ -102,7 +102,7 @@ std::string write_private_copy(const std::vector<std::uint8_t>& bytes) {
 SceneHost::SceneHost(std::string scene_path, std::string runner_path)
     : path(std::move(scene_path)),
       runner(runner_path.empty() ? default_runner_path() : std::move(runner_path)),
-      last_frame((frame_width * frame_height + 7) / 8) {
+      last_frame(packed_frame_bytes(frame_width, frame_height)) {
   frame_fd = memfd_create("mono-scene-frame", MFD_CLOEXEC);
   if (frame_fd >= 0 && ftruncate(frame_fd, protocol::frame_memory_size) == 0) {
     void* memory =
@@ -284,7 +284,7 @@ void SceneHost::receive(Update& update, Clock::time_point now) {
         if (message.a != frame_width || message.b != frame_height) {
           frame_width = message.a;
           frame_height = message.b;
-          last_frame.assign(static_cast<std::size_t>((frame_width * frame_height + 7) / 8), 0);
+          last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
         }
         update.loaded = true;
         update.message = "scene " + path + ": loaded, " + std::to_string(frame_width) + " x " +

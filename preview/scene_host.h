@@ -19,6 +19,7 @@
 
 #include "preview/scene_file.h"
 #include "preview/scene_protocol.h"
+#include "preview/theme.h"
 
 namespace preview {
 

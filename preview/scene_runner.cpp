@@ -16,6 +16,7 @@
 
 #include "preview/scene.h"
 #include "preview/scene_protocol.h"
+#include "preview/theme.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
              "; a display is from 1 x 1 to 2048 x 2048");
     }
   }
-  const std::size_t frame_bytes = (static_cast<std::size_t>(width) * height + 7) / 8;
+  const std::size_t frame_bytes = preview::packed_frame_bytes(width, height);
   header->call = protocol::Call::none;
   protocol::Message loaded;
   loaded.kind = protocol::Kind::loaded;

@@ -4,6 +4,7 @@
 // window, so screenshots and recordings use the same expansion as the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -30,6 +31,11 @@ std::span<const Theme> themes();
 const Theme& default_theme();
 // The theme called `name`, or nullptr.
 const Theme* find_theme(std::string_view name);
+
+// The bytes of a packed width x height frame.
+constexpr std::size_t packed_frame_bytes(int width, int height) {
+  return (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 7) / 8;
+}
 
 // Grid lines are drawn from this scale on.
 inline constexpr int grid_min_scale = 4;

@@ -46,7 +46,7 @@ void PreviewWindow::create_texture() {
   texture.create(static_cast<unsigned>(width), static_cast<unsigned>(height));
   texture.setSmooth(false);
   shown.clear();
-  const std::vector<std::uint8_t> clear((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+  const std::vector<std::uint8_t> clear(packed_frame_bytes(width, height), 0);
   show_frame(clear.data());
   sprite.setTexture(texture, true);
 }
@@ -149,8 +149,7 @@ bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
 }
 
 void PreviewWindow::show_frame(const std::uint8_t* bits) {
-  const std::size_t bytes =
-      (static_cast<std::size_t>(settings.display_width) * settings.display_height + 7) / 8;
+  const std::size_t bytes = packed_frame_bytes(settings.display_width, settings.display_height);
   if (shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) return;
   shown.assign(bits, bits + bytes);
   expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,

@@ -112,7 +112,7 @@ class LocalScene {
   }
 
   std::vector<std::uint8_t> draw(int tick) const {
-    std::vector<std::uint8_t> frame((static_cast<std::size_t>(width) * height + 7) / 8, 0);
+    std::vector<std::uint8_t> frame(preview::packed_frame_bytes(width, height), 0);
     LowLevelRenderer renderer(frame.data(), width, height);
     if (draw_function != nullptr) draw_function(renderer, tick);
     return frame;
@@ -137,7 +137,7 @@ class LocalScene {
 std::vector<std::uint32_t> expected_pixels(const std::vector<std::uint8_t>& frame, int width,
                                            int height, const preview::Theme& theme, int scale,
                                            bool grid = false) {
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * scale) * (height * scale) * 4);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * scale * height * scale) * 4);
   preview::expand_frame_scaled(frame.data(), width, height, theme, scale, grid, rgba.data());
   std::vector<std::uint32_t> rgb(rgba.size() / 4);
   for (std::size_t p = 0; p < rgb.size(); ++p) {
@@ -373,7 +373,7 @@ TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
     const preview::Layout layout =
         preview::fit_display(size.width, size.height, local.width, local.height);
     const auto inside = expected_pixels(frame, local.width, local.height, theme, layout.scale);
-    std::vector<std::uint32_t> want(static_cast<std::size_t>(size.width) * size.height,
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(size.width * size.height),
                                     packed(theme.border));
     for (int y = 0; y < layout.height; ++y) {
       for (int x = 0; x < layout.width; ++x) {
