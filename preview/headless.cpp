@@ -38,8 +38,7 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
     std::fprintf(errors, "emulator: %s\n", error.c_str());
     return 1;
   }
-  std::vector<std::uint8_t> bits(
-      (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 7) / 8);
+  std::vector<std::uint8_t> bits(packed_frame_bytes(width, height));
   for (int tick = 1; tick <= run.ticks; ++tick) {
     std::memset(bits.data(), 0, bits.size());
     if (!draw(tick, bits.data(), error)) {
