@@ -89,21 +89,8 @@ class FramesWindow : public testing::Test {
     return window;
   }
 
-  // Waits until the window shows `want` (0xRRGGBB pixels); the differing
-  // pixels of the last capture otherwise.
   long wait_for(Window window, const std::vector<std::uint32_t>& want, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    long differing = -1;
-    while (std::chrono::steady_clock::now() < deadline) {
-      x11_session::Capture shot;
-      if (x11_session::capture(display, window, shot) && shot.rgb.size() == want.size()) {
-        differing = 0;
-        for (std::size_t i = 0; i < want.size(); ++i) differing += shot.rgb[i] != want[i];
-        if (differing == 0) return 0;
-      }
-      std::this_thread::sleep_for(40ms);
-    }
-    return differing;
+    return x11_session::wait_for_pixels(display, window, want, limit);
   }
 
   void send_key(Window window, KeySym key, unsigned state) {

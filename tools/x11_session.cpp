@@ -194,4 +194,20 @@ std::string title(Display* display, Window window) {
   return result;
 }
 
+long wait_for_pixels(Display* display, Window window, const std::vector<std::uint32_t>& want,
+                     std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  long differing = -1;
+  do {
+    Capture shot;
+    if (capture(display, window, shot) && shot.rgb.size() == want.size()) {
+      differing = 0;
+      for (std::size_t i = 0; i < want.size(); ++i) differing += shot.rgb[i] != want[i];
+      if (differing == 0) return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  } while (Clock::now() < deadline);
+  return differing;
+}
+
 }  // namespace x11_session

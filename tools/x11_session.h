@@ -67,4 +67,10 @@ void request_close(Display* display, Window window);
 // The window's title (WM_NAME), empty when it has none.
 std::string title(Display* display, Window window);
 
+// Captures the window until its client area shows `want` (0xRRGGBB,
+// row-major) or `timeout` has passed. 0 when it did; else the differing
+// pixels of the last capture of the right size, or -1 when there was none.
+long wait_for_pixels(Display* display, Window window, const std::vector<std::uint32_t>& want,
+                     std::chrono::milliseconds timeout);
+
 }  // namespace x11_session
