@@ -408,6 +408,31 @@ TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
   }
 }
 
+TEST_F(SceneWindow, an_uncovered_window_is_repainted_though_its_frame_did_not_change) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto want =
+      expected_pixels(local.draw(1), local.width, local.height, preview::default_theme(), 2);
+  start({"--scene", scene, "--tick", frozen, "--scale", "2"}, title_of(scene));
+  ASSERT_EQ(wait_for_pixels(want, 10s), 0);
+  // Another window over it, then away again: the server keeps nothing of
+  // what was under it.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x00FF00;
+  const Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(2 * local.width),
+      static_cast<unsigned>(2 * local.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  std::this_thread::sleep_for(200ms);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  EXPECT_EQ(wait_for_pixels(want, 2s), 0);
+}
+
 TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
   const std::string& scene = example_scene();
   ASSERT_FALSE(scene.empty());
