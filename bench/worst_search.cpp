@@ -61,7 +61,8 @@ const Operation operations[] = {
     {Kind::draw_circle, 3, Unit::pixel, "visible pixels"},
     {Kind::draw_filled_circle, 3, Unit::pixel, "visible rows and bytes"},
     {Kind::draw_ellipse, 4, Unit::pixel, "visible pixels"},
-    {Kind::draw_filled_ellipse, 4, Unit::pixel, "visible rows and bytes"},
+    {Kind::draw_filled_ellipse, 4, Unit::pixel,
+     "visible rows and bytes; with rx < 0 the rows of its row search"},
     {Kind::draw_arc, 5, Unit::pixel, "visible pixels of the circle"},
     {Kind::draw_triangle, 6, Unit::pixel, "visible pixels"},
     {Kind::draw_filled_triangle, 6, Unit::pixel, "visible rows and bytes"},
@@ -453,7 +454,7 @@ int main(int argc, char** argv) {
         search(op, bench, random, op.unit == Unit::call && op.arguments == 0 ? 0.05 : seconds);
     const long pixels = bench.pixels_set(f.call);
     const double units = units_of(op, f.call, pixels);
-    const char* unit = op.unit == Unit::pixel       ? " pixels set"
+    const char* unit = op.unit == Unit::pixel       ? (units == 1 ? " pixel set" : " pixels set")
                        : op.unit == Unit::character ? " characters"
                        : op.unit == Unit::point     ? " points"
                                                     : " call";
@@ -461,7 +462,7 @@ int main(int argc, char** argv) {
     count << static_cast<long>(units) << unit;
     // Per unit only where the units are many: otherwise the call's fixed
     // part (finding where a huge shape is visible) is what costs.
-    const bool per_unit = op.unit == Unit::call || units >= 100;
+    const bool per_unit = op.unit != Unit::pixel || units >= 100;
     table << "| `" << name(op.kind) << "` | " << op.bound << " | " << arguments_of(op, f.call)
           << " | " << nanoseconds(f.ns) << " | " << count.str() << " | "
           << (per_unit ? nanoseconds(f.ns / units) : std::string("fixed part")) << " |\n";

@@ -71,10 +71,13 @@ int main(int argc, char** argv) {
   for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
     signal(signal_number, SIG_DFL);
   }
-  // Ctrl-C on the terminal is for the window's process; it ends this one.
+  // Ctrl-C on the terminal is for the window's process; its end ends this one.
   signal(SIGINT, SIG_IGN);
   signal(SIGQUIT, SIG_IGN);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // whatever the host had blocked
 
   void* memory = mmap(nullptr, protocol::frame_memory_size, PROT_READ | PROT_WRITE, MAP_SHARED,
                       protocol::runner_frame_fd, 0);
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
 
   header->call = protocol::Call::load;
   void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  unlink(argv[1]);  // the private copy is not needed once it is mapped
   if (library == nullptr) {
     std::string error = dlerror();
     // dlerror names the private copy first; the host names the file.

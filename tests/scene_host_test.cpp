@@ -59,6 +59,13 @@ TEST_F(SceneHost_, loads_draws_each_tick_and_survives_a_missing_file) {
   ASSERT_TRUE(host.draw_now(3, message)) << message;
   EXPECT_FALSE(pixel(host.frame(), 400, 20, 10));  // pattern 2's starts at x = 40
   EXPECT_TRUE(pixel(host.frame(), 400, 40, 10));
+
+  // A scene of its own size; its frame is cleared before each draw.
+  install(path, contents(scene_one_pixel_PATH));
+  ASSERT_TRUE(host.load_now(message)) << message;
+  EXPECT_EQ(message, "scene " + path + ": loaded, 1 x 1");
+  ASSERT_TRUE(host.draw_now(4, message)) << message;
+  EXPECT_EQ(host.frame(), std::vector<std::uint8_t>{0x00});
 }
 
 TEST_F(SceneHost_, every_failure_is_one_line_and_the_next_good_build_loads) {
@@ -76,6 +83,8 @@ TEST_F(SceneHost_, every_failure_is_one_line_and_the_next_good_build_loads) {
        "threw an exception in mono_scene_draw: the third frame"},
       {"hang", contents(scene_hang_PATH), "hung: tick 3 was not drawn within 1 s; stopped it"},
       {"no draw", contents(scene_no_draw_PATH), "has no mono_scene_draw"},
+      {"too wide", contents(scene_too_wide_PATH),
+       "mono_scene_size gave 2049 x 1; a display is from 1 x 1 to 2048 x 2048"},
       {"wrong version", contents(scene_wrong_version_PATH),
        "was built for scene interface version 999; this emulator takes version 1 (rebuild it "
        "against this one)"},

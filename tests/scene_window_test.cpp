@@ -288,6 +288,29 @@ class SceneWindow : public testing::Test {
     return title;
   }
 
+  // Sends the window a key (`detail` a key code) or button (`detail` a
+  // button) event of `type`, as the window system would.
+  void send_input(int type, unsigned detail, unsigned state = 0, int x = 0, int y = 0) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.x = x;
+    event.xkey.y = y;
+    event.xkey.state = state;
+    event.xkey.same_screen = True;
+    if (type == KeyPress || type == KeyRelease) {
+      event.xkey.keycode = detail;
+    } else {
+      event.xbutton.button = detail;
+    }
+    const long masks[] = {0, 0, KeyPressMask, KeyReleaseMask, ButtonPressMask, ButtonReleaseMask};
+    XSendEvent(display, window, True, masks[type], &event);
+    XFlush(display);
+  }
+
   void type(const std::string& text) {
     ASSERT_EQ(write(terminal, text.data(), text.size()), static_cast<ssize_t>(text.size()));
   }
@@ -385,6 +408,31 @@ TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
   }
 }
 
+TEST_F(SceneWindow, an_uncovered_window_is_repainted_though_its_frame_did_not_change) {
+  const std::string& scene = example_scene();
+  ASSERT_FALSE(scene.empty());
+  const LocalScene local(scene);
+  const auto want =
+      expected_pixels(local.draw(1), local.width, local.height, preview::default_theme(), 2);
+  start({"--scene", scene, "--tick", frozen, "--scale", "2"}, title_of(scene));
+  ASSERT_EQ(wait_for_pixels(want, 10s), 0);
+  // Another window over it, then away again: the server keeps nothing of
+  // what was under it.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x00FF00;
+  const Window cover = XCreateWindow(
+      display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(2 * local.width),
+      static_cast<unsigned>(2 * local.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(display, cover);
+  XSync(display, False);
+  std::this_thread::sleep_for(200ms);
+  XDestroyWindow(display, cover);
+  XSync(display, False);
+  EXPECT_EQ(wait_for_pixels(want, 2s), 0);
+}
+
 TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
   const std::string& scene = example_scene();
   ASSERT_FALSE(scene.empty());
@@ -402,38 +450,16 @@ TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
       << "after the command";
 
   // The i key inverts the picture.
-  XKeyEvent key{};
-  key.type = KeyPress;
-  key.display = display;
-  key.window = window;
-  key.root = DefaultRootWindow(display);
-  key.time = CurrentTime;
-  key.same_screen = True;
-  key.keycode = XKeysymToKeycode(display, XK_i);
-  XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  key.type = KeyRelease;
-  XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent*>(&key));
-  XFlush(display);
+  send_input(KeyPress, XKeysymToKeycode(display, XK_i));
+  send_input(KeyRelease, XKeysymToKeycode(display, XK_i));
   local.call("mono_scene_key", static_cast<int>('i'), true);
   EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
             0)
       << "after the key";
 
   // A click on screen pixel (3 * 50 + 2, 3 * 40 + 1) is display pixel (50, 40).
-  XButtonEvent button{};
-  button.type = ButtonPress;
-  button.display = display;
-  button.window = window;
-  button.root = DefaultRootWindow(display);
-  button.time = CurrentTime;
-  button.same_screen = True;
-  button.button = Button1;
-  button.x = 3 * 50 + 2;
-  button.y = 3 * 40 + 1;
-  XSendEvent(display, window, True, ButtonPressMask, reinterpret_cast<XEvent*>(&button));
-  button.type = ButtonRelease;
-  XSendEvent(display, window, True, ButtonReleaseMask, reinterpret_cast<XEvent*>(&button));
-  XFlush(display);
+  send_input(ButtonPress, Button1, 0, 3 * 50 + 2, 3 * 40 + 1);
+  send_input(ButtonRelease, Button1, 0, 3 * 50 + 2, 3 * 40 + 1);
   local.call("mono_scene_click", 50, 40, 0);
   EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
             0)
@@ -731,17 +757,7 @@ TEST_F(SceneWindow, escape_and_ctrl_q_close_the_window_like_the_close_button) {
       first.push_back(grey == 255 ? 0xFFFFFFu : 0u);
     }
     ASSERT_EQ(wait_for_pixels(first, 10s), 0);
-    XKeyEvent key{};
-    key.type = KeyPress;
-    key.display = display;
-    key.window = window;
-    key.root = DefaultRootWindow(display);
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.state = c.state;
-    key.keycode = XKeysymToKeycode(display, c.key);
-    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-    XFlush(display);
+    send_input(KeyPress, XKeysymToKeycode(display, c.key), c.state);
     const int status = finish(false);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "raw status " << status;

@@ -4,6 +4,7 @@
 //                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep
 //   SCENE_NO_DRAW      leaves out mono_scene_draw
 //   SCENE_ABI_VERSION  claims this interface version (built without mono_add_scene)
+//   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
 #include <sys/mman.h>
 
 #include <chrono>
@@ -60,3 +61,10 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
 #endif
 
 extern "C" void mono_scene_command(const char*) {}
+
+#ifdef SCENE_WIDTH
+extern "C" void mono_scene_size(int* width, int* height) {
+  *width = SCENE_WIDTH;
+  *height = SCENE_HEIGHT;
+}
+#endif
