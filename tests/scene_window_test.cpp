@@ -26,6 +26,7 @@
 #include "preview/layout.h"
 #include "preview/theme.h"
 #include "renderer/low_level_renderer.h"
+#include "tests/termios_compare.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"
 
@@ -173,13 +174,19 @@ class SceneWindow : public testing::Test {
   // Starts the emulator with `args` and waits for the window titled `title`.
   void start(const std::vector<std::string>& args, const std::string& title) {
     ASSERT_EQ(openpty(&terminal, &terminal_slave, nullptr, nullptr, nullptr), 0);
+    tcgetattr(terminal_slave, &terminal_before);
     int err[2];
+    int out[2];
     ASSERT_EQ(pipe(err), 0);
+    ASSERT_EQ(pipe(out), 0);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
-    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, -1, err[1],
-                               args);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, out[1],
+                               err[1], args);
     close(err[1]);
+    close(out[1]);
     err_fd = err[0];
+    out_fd = out[0];
     ASSERT_GT(child, 0);
     window = x11_session::find_window(display, title, 30s);
     ASSERT_NE(window, 0u) << "no window titled \"" << title << "\"; stderr: " << read_errors();
@@ -213,12 +220,18 @@ class SceneWindow : public testing::Test {
            Clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
     }
+    if (terminal_slave >= 0) {
+      termios after{};
+      tcgetattr(terminal_slave, &after);
+      EXPECT_TRUE(same_attributes(after, terminal_before)) << "the terminal was not given back";
+    }
     child = -1;
     window = 0;
     close(err_fd);
+    close(out_fd);
     close(terminal);
     close(terminal_slave);
-    err_fd = terminal = terminal_slave = -1;
+    err_fd = out_fd = terminal = terminal_slave = -1;
     return status;
   }
 
@@ -230,6 +243,21 @@ class SceneWindow : public testing::Test {
       errors.append(buffer, static_cast<std::size_t>(n));
     }
     return errors;
+  }
+
+  // Waits until the emulator has printed `want` on standard output.
+  bool wait_for_output(const std::string& want, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    do {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(out_fd, buffer, sizeof buffer)) > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (output.find(want) != std::string::npos) return true;
+      std::this_thread::sleep_for(20ms);
+    } while (Clock::now() < deadline);
+    return false;
   }
 
   // Waits until standard error holds a line starting with `start` after
@@ -320,8 +348,11 @@ class SceneWindow : public testing::Test {
   Window window = 0;
   pid_t child = -1;
   int err_fd = -1;
+  int out_fd = -1;
+  std::string output;
   int terminal = -1;
   int terminal_slave = -1;
+  termios terminal_before{};
   std::string errors;
   std::size_t seen = 0;
   std::string last_capture;
@@ -444,6 +475,7 @@ TEST_F(SceneWindow, typed_commands_keys_and_clicks_reach_the_scene_at_scale_3) {
 
   // A command line: printed first, then the scene draws the new text.
   type("text typed on the terminal\n");
+  EXPECT_TRUE(wait_for_output("Command entered: text typed on the terminal\n", 5s)) << output;
   local.call("mono_scene_command", "text typed on the terminal");
   EXPECT_EQ(wait_for_pixels(expected_pixels(local.draw(1), local.width, local.height, mono, 3), 5s),
             0)
@@ -581,6 +613,12 @@ TEST_F(SceneWindow, a_failing_scene_leaves_the_last_good_frame_and_the_next_good
   EXPECT_EQ(wait_for_pixels(last_good, 5s), 0);
   EXPECT_EQ(wait_for_title(failed_title, 2s), failed_title);
   EXPECT_EQ(wait_for_line(line_start, 500ms), "") << "no more lines";
+  // The terminal is still the emulator's command line.
+  termios now{};
+  tcgetattr(terminal_slave, &now);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  type("still here\n");
+  EXPECT_TRUE(wait_for_output("Command entered: still here\n", 5s)) << output;
 }
 
 struct Finished {
