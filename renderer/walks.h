@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "renderer/wide.h"
+
 namespace renderer_detail {
 
-__extension__ typedef __int128 wide;
+using wide = Wide;
 
 // The largest s >= 0 with s * s <= v, for 0 <= v < 2^63.
 inline std::int64_t isqrt(std::int64_t v) {
