@@ -9,9 +9,13 @@
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
 #   make docs   regenerate the pictures in docs/
+#   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri
-TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev libpng-dev xvfb
+DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
+                   libstdc++-arm-none-eabi-newlib qemu-system-arm
+TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev libpng-dev xvfb \
+                 $(DEVICE_PACKAGES)
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -45,7 +49,8 @@ define fuzz_run
 	@grep -E '^(#[0-9]+.*(INITED|DONE)|stat::)' build/fuzz/log
 endef
 
-.PHONY: run test fuzz soak bench docs deps-run deps-test deps-bench build-release build-test clean
+.PHONY: run test test-device fuzz soak bench bench-device docs deps-run deps-test deps-bench \
+        deps-device build-release build-test clean
 
 run: build-release
 	./build/release/emulator
@@ -54,6 +59,12 @@ test: build-test
 	ctest --preset test
 	$(call fuzz_run,60)
 	ctest --preset test-clang
+	$(MAKE) test-device
+
+# Both cores on the emulated boards: the device's frames against the host's.
+test-device: deps-device
+	cd device && cmake --workflow --preset m4f
+	cd device && cmake --workflow --preset m0plus
 
 fuzz: build-test
 	$(call fuzz_run,$(FUZZ_SECONDS))
@@ -79,6 +90,9 @@ deps-test:
 
 deps-bench:
 	$(call install_missing,$(BENCH_PACKAGES))
+
+deps-device:
+	$(call install_missing,$(DEVICE_PACKAGES))
 
 build-release: deps-run
 	cmake --preset release
