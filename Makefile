@@ -7,7 +7,7 @@
 #               test, fuzz the renderer for a minute and soak the emulator for 30 s
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600)
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
-#   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
+#   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
 #   make docs   regenerate the pictures in docs/
 #   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
 
@@ -73,10 +73,18 @@ soak: build-test
 	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ASAN_OPTIONS=detect_leaks=0 \
 	  ./build/test/tests/window_tests --gtest_filter='*soak*'
 
+# The same benchmarks at -O2 and at the release build's flags, one after the
+# other; each run's table lands beside its binary, both in build/bench-results.md.
 bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench
+	cmake --preset bench-release
+	cmake --build --preset bench-release
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
+	cd build/bench-release && ./bench/renderer_bench $(BENCH_ARGS)
+	cat build/bench/bench-results.md build/bench-release/bench-results.md > build/bench-results.md
+	@echo; echo "== -O2"; cat build/bench/bench-results.md; echo; echo "== release flags"; \
+	  cat build/bench-release/bench-results.md
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
