@@ -86,6 +86,13 @@ bench: deps-bench
 	@echo; echo "== -O2"; cat build/bench/bench-results.md; echo; echo "== release flags"; \
 	  cat build/bench-release/bench-results.md
 
+# Flash, stack and instruction counts of both cores; the table also lands in
+# build/device-bench.md.
+bench-device: deps-device
+	cd device && cmake --preset m4f && cmake --build --preset m4f --target device_bench
+	cd device && cmake --preset m0plus && cmake --build --preset m0plus --target device_bench
+	device/bench/report.sh build
+
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
 	./build/test/tools/make_doc_pictures docs

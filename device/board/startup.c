@@ -55,8 +55,8 @@ struct vector_table {
 
 __attribute__((section(".vectors"), used)) const struct vector_table vectors = {
     __stack_top,
-    {reset_handler, fault_handler, fault_handler, fault_handler, fault_handler, fault_handler, 0,
-     0, 0, 0, fault_handler, fault_handler, 0, fault_handler, fault_handler}};
+    {reset_handler, fault_handler, fault_handler, fault_handler, fault_handler, fault_handler, 0, 0,
+     0, 0, fault_handler, fault_handler, 0, fault_handler, fault_handler}};
 
 void reset_handler(void) {
 #if defined(__ARM_FP)

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/operations.h"
 #include "device/tests/sequences.h"
+#include "tests/operations.h"
 #include "tools/demo_scene.h"
 #include "tools/font_showcase.h"
 
@@ -59,10 +59,11 @@ void operations(bool describe_only, int only) {
   for (int i = 0; i < static_cast<int>(ops.size()); ++i) {
     if (describe_only) {
       if (i == only) {
-        std::printf("  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear "
-                    "one, without colour on a full one, in colour on random bytes after "
-                    "set_clip_rect(5, 4, 20, 15)\n",
-                    ops[static_cast<std::size_t>(i)].name.c_str());
+        std::printf(
+            "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear "
+            "one, without colour on a full one, in colour on random bytes after "
+            "set_clip_rect(5, 4, 20, 15)\n",
+            ops[static_cast<std::size_t>(i)].name.c_str());
       }
       continue;
     }
@@ -92,6 +93,7 @@ void operations(bool describe_only, int only) {
 }
 
 sequences::Sequence sequence;
+sequences::Prepared prepared;
 
 void run_sequence(const char* name, std::uint32_t seed, Range range, Kind kind, bool describe) {
   sequences::make_sequence(seed, range, kind, sequence);
@@ -103,7 +105,10 @@ void run_sequence(const char* name, std::uint32_t seed, Range range, Kind kind, 
   }
   fill_random(sequence.start_seed, bytes_of(sequence.width, sequence.height));
   LowLevelRenderer r(frame, sequence.width, sequence.height);
-  for (int i = 0; i < sequence.length; ++i) sequences::apply(sequence.calls[i], r);
+  for (int i = 0; i < sequence.length; ++i) {
+    sequences::prepare(sequence.calls[i], prepared);
+    sequences::apply(sequence.calls[i], prepared, r);
+  }
   report(name, sequence.width, sequence.height);
 }
 

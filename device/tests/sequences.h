@@ -7,6 +7,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "renderer/low_level_renderer.h"
 
@@ -88,8 +91,14 @@ enum class Range {
 // Kind::count, of any kind.
 Call random_call(Random& random, int width, int height, Range range, Kind kind);
 const char* name(Kind kind);
-// Applies the call to `r`.
-void apply(const Call& call, LowLevelRenderer& r);
+// What a call takes from the heap (polygon points, text), made before it.
+struct Prepared {
+  std::vector<std::pair<int, int>> points;
+  std::string text;
+};
+void prepare(const Call& call, Prepared& out);
+// Applies the call, prepared, to `r`.
+void apply(const Call& call, const Prepared& prepared, LowLevelRenderer& r);
 // Prints the call as a line of C++.
 void print(const Call& call);
 
