@@ -3,8 +3,9 @@
 # apt-get.
 #
 #   make run    build the emulator and open its window
-#   make test   build with warnings as errors and sanitizers (g++ and clang++), run every
-#               test, fuzz the renderer for a minute and soak the emulator for 30 s
+#   make test   build with warnings as errors and sanitizers (g++, clang++ and 32-bit g++),
+#               run every test, fuzz the renderer for a minute, soak the emulator for 30 s,
+#               and compare the frames of the emulated Cortex-M4F and M0+ with the host's
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600)
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
@@ -14,8 +15,8 @@
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri
 DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
                    libstdc++-arm-none-eabi-newlib qemu-system-arm
-TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev libpng-dev xvfb \
-                 $(DEVICE_PACKAGES)
+TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest libpng-dev xvfb \
+                 g++-multilib $(DEVICE_PACKAGES)
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -59,6 +60,7 @@ test: build-test
 	ctest --preset test
 	$(call fuzz_run,60)
 	ctest --preset test-clang
+	ctest --preset test-m32
 	$(MAKE) test-device
 
 # Both cores on the emulated boards: the device's frames against the host's.
@@ -118,6 +120,8 @@ build-test: deps-test
 	cmake --build --preset test
 	cmake --preset test-clang
 	cmake --build --preset test-clang
+	cmake --preset test-m32
+	cmake --build --preset test-m32
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 
