@@ -159,6 +159,9 @@ class LowLevelRenderer {
   // visible.
   bool span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                  std::int64_t& first, std::int64_t& last) const;
+  // `count` (>= 1) pixels down one column from bit index `first`, each one
+  // `width` bits after the one before, all known to be visible.
+  void run_down(std::uint32_t first, std::uint32_t count, bool color);
   // Column x from row ya to row yb, both included, in either order.
   void column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb, bool color);
   // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
