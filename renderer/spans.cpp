@@ -10,17 +10,6 @@
 
 using renderer_detail::write_bits;
 
-LowLevelRenderer::Window LowLevelRenderer::visible() const {
-  Window w{0, 0, width, height};
-  if (clip_enabled) {
-    w.x0 = std::max<std::int64_t>(w.x0, clip_x);
-    w.y0 = std::max<std::int64_t>(w.y0, clip_y);
-    w.x1 = std::min<std::int64_t>(w.x1, std::int64_t{clip_x} + clip_w);
-    w.y1 = std::min<std::int64_t>(w.y1, std::int64_t{clip_y} + clip_h);
-  }
-  return w;
-}
-
 bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                                  std::int64_t& first, std::int64_t& last) const {
   if (y < w.y0 || y >= w.y1) return false;
