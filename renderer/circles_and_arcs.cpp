@@ -1,4 +1,4 @@
-// Circles, filled circles, ellipses, filled ellipses and arcs.
+// Circles, filled circles, ellipses, filled ellipses, arcs and corner arcs.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +11,20 @@ using renderer_detail::isqrt;
 using renderer_detail::Ranges;
 using renderer_detail::wide;
 
+namespace {
+
+// The colour as the flip of renderer_detail::paint_bit.
+std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
+
+// Whether every bit index of the buffer fits 32 bits.
+bool small_buffer(int width, int height) {
+  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
+             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
+         UINT32_MAX;
+}
+
+}  // namespace
+
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const Window w = visible();
   if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
@@ -19,22 +33,24 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   }
   const std::int64_t x = cx;
   const std::int64_t y = cy;
-  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1) {
-    // Wholly visible: no point needs a test.
-    renderer_detail::walk_circle_octant(r, [&](std::int64_t ox, std::int64_t oy) {
-      const std::int64_t below_near = (y + oy) * width + x;
-      const std::int64_t below_far = (y + ox) * width + x;
-      const std::int64_t above_near = (y - oy) * width + x;
-      const std::int64_t above_far = (y - ox) * width + x;
-      put_bit(below_near + ox, color);
-      put_bit(below_far + oy, color);
-      put_bit(below_far - oy, color);
-      put_bit(below_near - ox, color);
-      put_bit(above_near - ox, color);
-      put_bit(above_far - oy, color);
-      put_bit(above_far + oy, color);
-      put_bit(above_near + ox, color);
-    });
+  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
+      small_buffer(width, height)) {
+    // Wholly visible: no point needs a test, and 32 bits hold everything.
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t flip = flip_of(color);
+    const auto c = static_cast<std::uint32_t>(y * width + x);
+    renderer_detail::walk_small_circle_octant(
+        r, static_cast<std::uint32_t>(width),
+        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
+          renderer_detail::paint_bit(bytes, c + oy_rows + ox, flip);
+          renderer_detail::paint_bit(bytes, c + ox_rows + oy, flip);
+          renderer_detail::paint_bit(bytes, c + ox_rows - oy, flip);
+          renderer_detail::paint_bit(bytes, c + oy_rows - ox, flip);
+          renderer_detail::paint_bit(bytes, c - oy_rows - ox, flip);
+          renderer_detail::paint_bit(bytes, c - ox_rows - oy, flip);
+          renderer_detail::paint_bit(bytes, c - ox_rows + oy, flip);
+          renderer_detail::paint_bit(bytes, c - oy_rows + ox, flip);
+        });
     return;
   }
   auto put = [&](std::int64_t px, std::int64_t py) {
@@ -54,34 +70,60 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
 }
 
 // Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
-// square root of r^2 - dy^2. Only the rows in the window are visited, and
-// the band of rows that cover the window's whole width is written at once.
+// square root of r^2 - dy^2. Only the rows in the window are visited; the
+// band of rows that cover the window's whole width is one block. Up to
+// r = 46340 (r^2 < 2^31) each row's width is stepped from the previous row's
+// in 32 bits, which over all rows moves at most 2 r; larger circles take a
+// square root per visible row.
 void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   const Window w = visible();
   if (r < 0 || w.empty()) return;
-  const std::int64_t rr = std::int64_t{r} * r;
+  if (std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
   const std::int64_t dy0 = std::max<std::int64_t>(-r, w.y0 - cy);
   const std::int64_t dy1 = std::min<std::int64_t>(r, w.y1 - 1 - cy);
+  if (dy0 > dy1) return;
+  const std::int64_t rr = std::int64_t{r} * r;
   // Rows with |dy| <= band reach past both sides of the window.
   const std::int64_t reach = std::max<std::int64_t>(cx - w.x0, w.x1 - 1 - cx);
-  const std::int64_t band =
-      wide{reach} * reach <= rr ? isqrt(static_cast<std::int64_t>(rr - wide{reach} * reach)) : -1;
-  const bool whole_rows = w.x0 == 0 && w.x1 == width;
-  renderer_detail::RunWriter runs(buffer, color);
-  for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
-    const bool in_band = dy >= -band && dy <= band;
-    if (in_band && whole_rows) {
-      // Whole buffer rows lie back to back: the visible part of the band is
-      // one run.
-      const std::int64_t last_dy = std::min(band, dy1);
-      runs.add((cy + dy) * width, (cy + last_dy + 1) * width - 1);
-      dy = last_dy;
-      continue;
+  const std::int64_t band = reach <= r ? isqrt(rr - reach * reach) : -1;
+  const bool small = r <= 46340;
+  std::int32_t hw = 0;  // the last row's half-width, while small
+  std::uint32_t hw_squared = 0;
+  bool started = false;
+  auto half_width = [&](std::int64_t dy) -> std::int64_t {
+    if (!small) return isqrt(rr - dy * dy);
+    const auto room = static_cast<std::uint32_t>(rr - dy * dy);
+    if (!started) {
+      hw = static_cast<std::int32_t>(renderer_detail::isqrt_digits(room));
+      hw_squared = static_cast<std::uint32_t>(hw) * static_cast<std::uint32_t>(hw);
+      started = true;
+      return hw;
     }
-    const std::int64_t hw = in_band ? reach : isqrt(rr - dy * dy);
-    std::int64_t first;
-    std::int64_t last;
-    if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
+    while (hw_squared > room) {
+      hw_squared -= 2 * static_cast<std::uint32_t>(hw) - 1;
+      --hw;
+    }
+    while (hw_squared + 2 * static_cast<std::uint32_t>(hw) + 1 <= room) {
+      hw_squared += 2 * static_cast<std::uint32_t>(hw) + 1;
+      ++hw;
+    }
+    return hw;
+  };
+  const std::int64_t x = cx;
+  const std::int64_t y = cy;
+  std::int64_t dy = dy0;
+  for (; dy <= dy1 && dy < -band; ++dy) {
+    const std::int64_t h = half_width(dy);
+    span(w, y + dy, x - h, x + h, color);
+  }
+  if (dy <= dy1 && dy <= band) {
+    const std::int64_t last = std::min(band, dy1);
+    block(w, w.x0, y + dy, w.x1 - 1, y + last, color);
+    dy = last + 1;
+  }
+  for (; dy <= dy1; ++dy) {
+    const std::int64_t h = half_width(dy);
+    span(w, y + dy, x - h, x + h, color);
   }
 }
 
@@ -229,4 +271,48 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   } else {
     pass(start, end);
   }
+}
+
+void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
+  corner_arc(visible(), cx, cy, r, corner, color);
+}
+
+void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
+                                  int corner, bool color) {
+  // Signs of the x and y offsets of each quarter, by corner code.
+  static constexpr signed char signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  if (corner < 0 || corner > 3 || r < 0) return;
+  const int sx = signs[corner][0];
+  const int sy = signs[corner][1];
+  // The quarter's bounding box against the window.
+  const std::int64_t qx0 = sx > 0 ? cx : cx - r;
+  const std::int64_t qx1 = sx > 0 ? cx + r : cx;
+  const std::int64_t qy0 = sy > 0 ? cy : cy - r;
+  const std::int64_t qy1 = sy > 0 ? cy + r : cy;
+  if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
+  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 && small_buffer(width, height)) {
+    // Wholly visible: 32-bit offsets, negated for the quarters that go left
+    // or up.
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t flip = flip_of(color);
+    const auto c = static_cast<std::uint32_t>(cy * width + cx);
+    const std::uint32_t x_sign = sx > 0 ? 1u : ~0u;
+    const std::uint32_t y_sign = sy > 0 ? 1u : ~0u;
+    renderer_detail::walk_small_circle_octant(
+        static_cast<std::int32_t>(r), static_cast<std::uint32_t>(width),
+        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
+          renderer_detail::paint_bit(bytes, c + y_sign * oy_rows + x_sign * ox, flip);
+          renderer_detail::paint_bit(bytes, c + y_sign * ox_rows + x_sign * oy, flip);
+        });
+    return;
+  }
+  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
+                                              [&](std::int64_t ox, std::int64_t oy) {
+                                                const std::int64_t ax = cx + sx * ox;
+                                                const std::int64_t ay = cy + sy * oy;
+                                                const std::int64_t bx = cx + sx * oy;
+                                                const std::int64_t by = cy + sy * ox;
+                                                if (w.contains(ax, ay)) plot(ax, ay, color);
+                                                if (w.contains(bx, by)) plot(bx, by, color);
+                                              });
 }

@@ -1,4 +1,4 @@
-// Lines, outlined, filled and rounded rectangles, and corner arcs.
+// Lines, outlined, filled and rounded rectangles.
 #include <algorithm>
 #include <cstdint>
 
@@ -252,32 +252,4 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
     corner_arc(win, left, bottom - r, r, 3, color);
     corner_arc(win, right - r, bottom - r, r, 0, color);
   }
-}
-
-void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
-  corner_arc(visible(), cx, cy, r, corner, color);
-}
-
-void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
-                                  int corner, bool color) {
-  // Signs of the x and y offsets of each quarter, by corner code.
-  static constexpr int signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-  if (corner < 0 || corner > 3 || r < 0) return;
-  const std::int64_t sx = signs[corner][0];
-  const std::int64_t sy = signs[corner][1];
-  // The quarter's bounding box against the window.
-  const std::int64_t qx0 = std::min(cx, cx + sx * r);
-  const std::int64_t qx1 = std::max(cx, cx + sx * r);
-  const std::int64_t qy0 = std::min(cy, cy + sy * r);
-  const std::int64_t qy1 = std::max(cy, cy + sy * r);
-  if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
-                                              [&](std::int64_t ox, std::int64_t oy) {
-                                                const std::int64_t ax = cx + sx * ox;
-                                                const std::int64_t ay = cy + sy * oy;
-                                                const std::int64_t bx = cx + sx * oy;
-                                                const std::int64_t by = cy + sy * ox;
-                                                if (w.contains(ax, ay)) plot(ax, ay, color);
-                                                if (w.contains(bx, by)) plot(bx, by, color);
-                                              });
 }

@@ -5,19 +5,37 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+
+#include "renderer/wide.h"
 
 namespace renderer_detail {
 
-__extension__ typedef __int128 wide;
+using wide = Wide;
+
+// The largest s >= 0 with s * s <= v, digit by digit: shifts, additions
+// and comparisons only.
+template <class Unsigned>
+Unsigned isqrt_digits(Unsigned v) {
+  Unsigned root = 0;
+  Unsigned bit = Unsigned{1} << (sizeof(Unsigned) * 8 - 2);
+  while (bit > v) bit >>= 2;
+  while (bit != 0) {
+    if (v >= root + bit) {
+      v -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
 
 // The largest s >= 0 with s * s <= v, for 0 <= v < 2^63.
 inline std::int64_t isqrt(std::int64_t v) {
-  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
-  while (s > 0 && wide{s} * s > v) --s;
-  while (wide{s + 1} * (s + 1) <= v) ++s;
-  return s;
+  if (v <= INT32_MAX) return isqrt_digits(static_cast<std::uint32_t>(v));
+  return static_cast<std::int64_t>(isqrt_digits(static_cast<std::uint64_t>(v)));
 }
 
 // Up to four closed ranges [lo, hi] of a walk's step index, sorted and
@@ -77,29 +95,68 @@ inline void add_mirrored(Ranges& ranges, std::int64_t c, std::int64_t w0, std::i
 template <class Visit>
 void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&& visit) {
   if (r < 0 || lo > hi) return;
-  auto err_of = [r](wide ox, wide oy) { return ox * ox + oy * oy + 2 * oy - wide{r} * r; };
+  // err is small (|err| <= 4 r + 2) while its terms are not: they are added
+  // modulo 2^64, which gives the small result exactly.
+  auto err_of = [r](std::int64_t ox, std::int64_t oy) {
+    const auto x = static_cast<std::uint64_t>(ox);
+    const auto y = static_cast<std::uint64_t>(oy);
+    const auto rr = static_cast<std::uint64_t>(r);
+    return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
+  };
   std::int64_t ox = r;
   std::int64_t oy = 0;
   if (lo > 0) {
-    const wide t = lo;
-    const wide room = wide{r} * r - (t - 1) * (t - 1) - 2 * (t - 1);
+    // Below 2^62 + 1: r and t are below 2^31.
+    const std::int64_t room = r * r - (lo - 1) * (lo - 1) - 2 * (lo - 1);
     if (room < 0) return;
-    const std::int64_t m = isqrt(static_cast<std::int64_t>(room));
-    ox = err_of(m, t) > 0 ? m - 1 : m;
+    const std::int64_t m = isqrt(room);
+    ox = err_of(m, lo) > 0 ? m - 1 : m;
     oy = lo;
   }
-  wide err = err_of(ox, oy);
+  std::int64_t err = err_of(ox, oy);
   while (ox >= oy && oy <= hi) {
     visit(ox, oy);
     if (err <= 0) {
       ++oy;
-      err += 2 * wide{oy} + 1;
+      err += 2 * oy + 1;
     }
     if (err > 0) {
       --ox;
-      err -= 2 * wide{ox} + 1;
+      err -= 2 * ox + 1;
     }
   }
+}
+
+// The whole octant walk of a circle that lies inside the buffer, in 32-bit
+// arithmetic: r < 2^30, and every bit index of the buffer fits 32 bits.
+// Besides each step's offsets it passes their multiples of the row stride.
+template <class Visit>
+void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visit) {
+  std::int32_t ox = r;
+  std::int32_t oy = 0;
+  std::int32_t err = 0;
+  std::uint32_t ox_rows = static_cast<std::uint32_t>(r) * stride;
+  std::uint32_t oy_rows = 0;
+  while (ox >= oy) {
+    visit(static_cast<std::uint32_t>(ox), static_cast<std::uint32_t>(oy), ox_rows, oy_rows);
+    if (err <= 0) {
+      ++oy;
+      err += 2 * oy + 1;
+      oy_rows += stride;
+    }
+    if (err > 0) {
+      --ox;
+      err -= 2 * ox + 1;
+      ox_rows -= stride;
+    }
+  }
+}
+
+// Sets (flip 0) or clears (flip 0xFF) bit p.
+inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = bytes[p >> 3];
+  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
 }
 
 // The whole octant walk.

@@ -9,6 +9,7 @@
 
 #include "renderer/float_steps.h"
 #include "renderer/walks.h"
+#include "renderer/wide.h"
 #include "tests/calls.h"
 
 namespace {
@@ -95,6 +96,48 @@ TEST(FloatSteps, jumping_gives_the_value_of_every_single_step) {
     for (std::int64_t i = 0; i < n; ++i) want = want + s;
     const float got = renderer_detail::add_repeatedly(c, s, n);
     ASSERT_EQ(got, want) << "c " << c << " s " << s << " n " << n;
+  }
+}
+
+// 64-bit operands with every magnitude from 0 to 2^63, both signs, and the
+// extremes.
+std::int64_t wide_operand(calls::Random& random) {
+  if (random.chance(5)) return random.chance(50) ? INT64_MAX : INT64_MIN;
+  const auto bits = static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 34 ^
+                    static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 4 ^
+                    static_cast<std::uint64_t>(random.range(0, 15));
+  return static_cast<std::int64_t>(bits >> random.range(0, 63));
+}
+
+TEST(Wide, products_quotients_and_comparisons_are_exact) {
+  using renderer_detail::Wide;
+  calls::Random random(14);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const std::int64_t a = wide_operand(random), b = wide_operand(random);
+    const std::int64_t c = wide_operand(random), d = wide_operand(random);
+    const Wide n = Wide::product(a, b) + Wide{c};
+    Wide m = Wide{d} * Wide{random.range(-4, 4)} + Wide{random.chance(50) ? 1 : -1};
+    if (m == 0) m = 1;
+    const Wide q = n / m, r = n % m;
+    ASSERT_EQ(q * m + r, n) << a << " * " << b << " + " << c << " over " << d;
+    ASSERT_TRUE((r < 0 ? -r : r) < (m < 0 ? -m : m));
+    ASSERT_TRUE(r == 0 || (r < 0) == (n < 0));
+    ASSERT_EQ(Wide::product(a, b), Wide{a} * Wide{b});
+    ASSERT_EQ(Wide::product(a, b) / Wide{b == 0 ? 1 : b}, Wide{b == 0 ? 0 : a});
+#if defined(__SIZEOF_INT128__)
+    __extension__ using Native = __int128;
+    auto native = [](Wide w) {
+      const Wide high = w / (Wide{1} << 64) - (w % (Wide{1} << 64) < 0 ? 1 : 0);
+      const Wide low = w - high * (Wide{1} << 64);
+      return static_cast<Native>(static_cast<std::int64_t>(high)) * (Native{1} << 64) +
+             static_cast<Native>(static_cast<std::uint64_t>(static_cast<std::int64_t>(low)));
+    };
+    const Native nn = Native{a} * b + c;
+    ASSERT_TRUE(native(n) == nn);
+    ASSERT_TRUE(native(q) == nn / native(m) && native(r) == nn % native(m));
+    ASSERT_EQ(n < m, nn < native(m));
+    ASSERT_EQ(n == Wide{c}, nn == Native{c});
+#endif
   }
 }
 
