@@ -13,7 +13,8 @@ using renderer_detail::wide;
 // floor(n / d) for n >= 0 and d > 0, in 32 bits when both fit there.
 std::int64_t quotient(wide n, wide d) {
   if (n <= UINT32_MAX && d <= UINT32_MAX) {
-    return static_cast<std::uint32_t>(n) / static_cast<std::uint32_t>(d);
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n)) /
+           static_cast<std::uint32_t>(static_cast<std::int64_t>(d));
   }
   return static_cast<std::int64_t>(n / d);
 }
