@@ -119,9 +119,13 @@ std::uint8_t* entry_sp;
 
 constexpr std::uint32_t paint = 0xA5C3E1F0u;
 
-[[gnu::noinline]] void call_measured() {
+// Flattened, so that the dispatch to the operation is part of this frame,
+// which is made before the stack pointer is read: only the operation's own
+// stack (its return address included) lies below entry_sp.
+[[gnu::noinline, gnu::flatten]] void call_measured() {
   entry_sp = board::stack_pointer();
   if (measured != nullptr) calls::apply(*measured, renderer);
+  asm volatile("" ::: "memory");  // no tail call: the operation runs below this frame
 }
 
 // Bytes of stack below the entry of call_measured that the call used.
