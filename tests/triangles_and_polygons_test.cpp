@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/canvas.h"
+#include "tests/reference/reference_renderer.h"
 
 namespace {
 
@@ -141,6 +142,29 @@ TEST(DrawFilledTriangle, built_up_single_precision_rounding_misses_the_vertex) {
       ....
   )"));
   EXPECT_FALSE(canvas.pixel(3, 9));
+}
+
+// The crossing of the long edge with the middle row needs a 64-bit product
+// for such edges.
+TEST(DrawFilledTriangle, extreme_x_coordinates_match_the_reference) {
+  constexpr int lo = -100000, hi = 100000;
+  const std::array<std::array<int, 6>, 6> cases{{
+      {lo, 0, hi, 20, 10, 39},
+      {hi, -3, lo, 17, lo + 1, 40},
+      {lo, 5, 30, 5, hi, 30},
+      {-32769, 0, 32769, 39, 3, 12},
+      {99999, 1, -99999, 33, 7, 2},
+      {lo, -4, hi, 20, 12, 44},
+  }};
+  for (const auto& t : cases) {
+    std::vector<std::uint8_t> fast(40 * 40 / 8), reference(40 * 40 / 8);
+    LowLevelRenderer renderer(fast.data(), 40, 40);
+    ReferenceRenderer oracle(reference.data(), 40, 40);
+    renderer.draw_filled_triangle(t[0], t[1], t[2], t[3], t[4], t[5], true);
+    oracle.draw_filled_triangle(t[0], t[1], t[2], t[3], t[4], t[5], true);
+    EXPECT_EQ(fast, reference) << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " " << t[4]
+                               << " " << t[5];
+  }
 }
 
 TEST(DrawFilledTriangle, truncates_toward_zero_left_of_the_buffer) {
