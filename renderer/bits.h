@@ -29,6 +29,20 @@ inline void write_bits(std::uint8_t* bytes, std::int64_t first, std::int64_t las
                            : static_cast<std::uint8_t>(bytes[last_byte] & ~tail);
 }
 
+// Sets or clears the `count` (>= 1) bits from bit `first` on: short runs
+// inside one byte with a single store, longer ones as by write_bits.
+inline void write_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t count, bool color) {
+  const std::uint32_t offset = first & 7;
+  if (offset + count > 8) {
+    write_bits(bytes, first, std::int64_t{first} + count - 1, color);
+    return;
+  }
+  std::uint8_t* byte = bytes + (first >> 3);
+  const auto mask = static_cast<std::uint8_t>((0xFFu >> offset) & ~(0xFFu >> (offset + count)));
+  *byte =
+      color ? static_cast<std::uint8_t>(*byte | mask) : static_cast<std::uint8_t>(*byte & ~mask);
+}
+
 // Writes runs of bits given in increasing order, joining each run that
 // starts right after the previous one (rows that span the whole buffer
 // width, one after another) into a single write.

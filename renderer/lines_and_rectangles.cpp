@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 
@@ -9,27 +10,40 @@ namespace {
 
 using renderer_detail::wide;
 
-// Rounded quotients for b > 0, in 64 bits when both operands fit there
-// (128-bit division is many times slower).
-wide floor_div(wide a, wide b) {
-  if (a >= INT64_MIN && a <= INT64_MAX && b <= INT64_MAX) {
-    const auto a64 = static_cast<std::int64_t>(a);
-    const auto b64 = static_cast<std::int64_t>(b);
-    const std::int64_t q = a64 / b64;
-    return (a64 % b64 != 0 && a64 < 0) ? q - 1 : q;
+// floor(n / d) for n >= 0 and d > 0, in 32 bits when both fit there.
+std::int64_t quotient(wide n, wide d) {
+  if (n <= UINT32_MAX && d <= UINT32_MAX) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n)) /
+           static_cast<std::uint32_t>(static_cast<std::int64_t>(d));
   }
-  const wide q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
+  return static_cast<std::int64_t>(n / d);
 }
-wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
+
+// Writers of one pixel's bits, for loops that are made once per colour.
+struct SetBits {
+  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
+    byte = static_cast<std::uint8_t>(byte | mask);
+  }
+};
+struct ClearBits {
+  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
+    byte = static_cast<std::uint8_t>(byte & ~mask);
+  }
+};
 
 }  // namespace
 
-// The Bresenham walk from (x0, y0) visits, at step k = 0 .. n with
-// n = max(|dx|, |dy|), the major coordinate m0 + sm * k and the minor one
-// n0 + sn * floor((2 * a * k + b) / (2 * b)), where b is the major and a the
-// minor absolute difference (on a tie, x counts as major). So the steps that
-// land in the window can be found directly, and only those are walked.
+// The Bresenham walk from (x0, y0) visits, at step k = 0 .. b, the major
+// coordinate m0 + sm * k and the minor one n0 + sn * t(k) with
+// t(k) = floor((2ak + b) / 2b), where b is the major and a the minor absolute
+// difference (on a tie, x counts as major). Seen from the other end, the
+// same pixels have minor offsets floor((2ak + b - 1) / 2b): so every line is
+// walked with its major coordinate growing, from its start (c = b) or from
+// its end (c = b - 1), t(k) = floor((2ak + c) / 2b). The steps that land in
+// the window are found directly, once per call, and only those are walked.
+// The minor coordinate stays the same for runs of floor(b / a) or one more
+// steps; a row run is written as one span of bits, a column run with a
+// pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const Window w = visible();
   if (w.empty()) return;
@@ -45,54 +59,157 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::int64_t ay = y1 > y0 ? std::int64_t{y1} - y0 : std::int64_t{y0} - y1;
   const bool x_major = ax >= ay;
   const std::int64_t b = x_major ? ax : ay;  // major difference, > 0
-  const std::int64_t a = x_major ? ay : ax;  // minor difference, > 0
-  const std::int64_t m0 = x_major ? x0 : y0;
-  const std::int64_t n0 = x_major ? y0 : x0;
-  const int sm = (x_major ? x0 < x1 : y0 < y1) ? 1 : -1;
-  const int sn = (x_major ? y0 < y1 : x0 < x1) ? 1 : -1;
+  const std::int64_t a = x_major ? ay : ax;  // minor difference, 0 < a <= b
+  const bool forward = x_major ? x0 < x1 : y0 < y1;
+  // The end with the smaller major coordinate, and the rounding from there.
+  const std::int64_t m0 = x_major ? (forward ? x0 : x1) : (forward ? y0 : y1);
+  const std::int64_t n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
+  const std::int64_t n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
+  const bool sn = n0 < n1;  // the minor coordinate grows
+  const std::int64_t c = forward ? b : b - 1;
   const std::int64_t m_lo = x_major ? w.x0 : w.y0;
   const std::int64_t m_hi = (x_major ? w.x1 : w.y1) - 1;
   const std::int64_t n_lo = x_major ? w.y0 : w.x0;
   const std::int64_t n_hi = (x_major ? w.y1 : w.x1) - 1;
 
   // Steps whose major coordinate lies in the window.
-  wide k0 = 0;
-  wide k1 = b;
-  if (sm > 0) {
-    k0 = std::max<wide>(k0, m_lo - m0);
-    k1 = std::min<wide>(k1, m_hi - m0);
-  } else {
-    k0 = std::max<wide>(k0, m0 - m_hi);
-    k1 = std::min<wide>(k1, m0 - m_lo);
-  }
-  // Steps whose minor offset t = floor((2ak + b) / 2b) lies in [t_lo, t_hi].
-  const wide t_lo = sn > 0 ? n_lo - n0 : n0 - n_hi;
-  const wide t_hi = sn > 0 ? n_hi - n0 : n0 - n_lo;
-  k0 = std::max(k0, ceil_div(2 * wide{b} * t_lo - b, 2 * wide{a}));
-  k1 = std::min(k1, ceil_div(2 * wide{b} * (t_hi + 1) - b, 2 * wide{a}) - 1);
+  std::int64_t k0 = std::max<std::int64_t>(0, m_lo - m0);
+  std::int64_t k1 = std::min<std::int64_t>(b, m_hi - m0);
+  // Steps whose minor offset t(k), which runs from 0 to a, lies in
+  // [t_lo, t_hi]: from the first k with 2ak + c >= 2b t_lo to the last with
+  // 2ak + c < 2b (t_hi + 1).
+  const std::int64_t t_lo = sn ? n_lo - n0 : n0 - n_hi;
+  const std::int64_t t_hi = sn ? n_hi - n0 : n0 - n_lo;
+  if (k0 > k1 || t_lo > a || t_hi < 0) return;
+  if (t_lo > 0) k0 = std::max(k0, quotient(2 * wide{b} * t_lo - c + 2 * a - 1, 2 * wide{a}));
+  if (t_hi < a) k1 = std::min(k1, quotient(2 * wide{b} * (t_hi + 1) - c - 1, 2 * wide{a}));
   if (k0 > k1) return;
 
-  // Walk the visible steps, carrying the minor offset as quotient and
-  // remainder of (2ak + b) / 2b, and the pixel as its bit index.
-  const wide start = 2 * wide{a} * k0 + b;
-  const auto t = static_cast<std::int64_t>(floor_div(start, 2 * wide{b}));
-  auto rem = static_cast<std::int64_t>(start - wide{t} * 2 * b);
-  const std::int64_t m = m0 + sm * static_cast<std::int64_t>(k0);
-  const std::int64_t n = n0 + sn * t;
-  std::int64_t p = x_major ? n * width + m : m * width + n;
-  const std::int64_t major_step = x_major ? sm : sm * std::int64_t{width};
-  const std::int64_t minor_step = x_major ? sn * std::int64_t{width} : sn;
-  const auto steps = static_cast<std::int64_t>(k1 - k0);
-  const std::int64_t two_a = 2 * a;
-  const std::int64_t two_b = 2 * b;
-  for (std::int64_t k = 0; k <= steps; ++k) {
-    put_bit(p, color);
-    p += major_step;
-    rem += two_a;
-    if (rem >= two_b) {
-      rem -= two_b;
-      p += minor_step;
+  // The state at step k0: minor offset t and remainder rem of (2ak + c) / 2b.
+  std::int64_t t = 0;
+  std::int64_t rem = c;
+  if (k0 > 0) {
+    const wide start = 2 * wide{a} * k0 + c;
+    t = quotient(start, 2 * wide{b});
+    rem = static_cast<std::int64_t>(start - 2 * wide{b} * t);
+  }
+  const std::int64_t m = m0 + k0;
+  const std::int64_t n = sn ? n0 + t : n0 - t;
+  const std::int64_t p = x_major ? n * width + m : m * width + n;
+  const std::int64_t steps = k1 - k0 + 1;
+  const std::int64_t minor_step64 = x_major ? (sn ? width : -std::int64_t{width}) : (sn ? 1 : -1);
+
+  if (b > INT32_MAX) {
+    // Longer than 32-bit run arithmetic reaches: step by step.
+    const std::int64_t major_step = x_major ? 1 : width;
+    std::int64_t bit = p;
+    for (std::int64_t k = 0; k < steps; ++k) {
+      put_bit(bit, color);
+      bit += major_step;
+      rem += 2 * a;
+      if (rem >= 2 * b) {
+        rem -= 2 * b;
+        bit += minor_step64;
+      }
     }
+    return;
+  }
+
+  // Everything below fits 32 bits: 2b < 2^32, and bit indices of visible
+  // pixels are below width * height. A run lasts while rem + 2a * j < 2b;
+  // after the first, each run is q = floor(b / a) steps, one more when its
+  // starting remainder is below r = 2b mod 2a.
+  const auto two_a = static_cast<std::uint32_t>(2 * a);
+  const auto two_b = static_cast<std::uint32_t>(2 * b);
+  const auto q = static_cast<std::uint32_t>(b) / static_cast<std::uint32_t>(a);
+  const std::uint32_t r = two_b - q * two_a;
+  auto left = static_cast<std::uint32_t>(steps);
+  auto rest = static_cast<std::uint32_t>(rem);
+  // From the first step (rem = c) the first run is floor((2b - c - 1) / 2a)
+  // + 1 steps, which b = q a + r / 2 gives without a division.
+  std::uint32_t run = k0 > 0              ? (two_b - rest - 1) / two_a + 1
+                      : forward && r == 0 ? ((q - 1) >> 1) + 1
+                                          : (q >> 1) + 1;
+  const auto minor_step = static_cast<std::uint32_t>(minor_step64);
+  const auto stride = static_cast<std::uint32_t>(width);
+  auto bit = static_cast<std::uint32_t>(p);
+  std::uint8_t* const bytes = buffer;
+
+  if (x_major && q < 8) {
+    // Row runs of at most 8 pixels: each lies in the 16-bit window at its
+    // first byte, written as two bytes without a test of its length (the
+    // second is skipped only at the end of the buffer), in a loop made once
+    // per colour.
+    auto rows = [&](auto paint) {
+      std::uint32_t after = rest + run * two_a - two_b;
+      const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
+      for (;;) {
+        const std::uint32_t count = run < left ? run : left;
+        const std::uint32_t offset = bit & 7;
+        const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
+        std::uint8_t* byte = bytes + (bit >> 3);
+        paint(byte[0], mask >> 8);
+        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
+        left -= count;
+        if (left == 0) return;
+        bit += count + minor_step;
+        // The next run, without a branch: whether it is the longer one
+        // follows the slope's digits and defeats prediction.
+        const std::uint32_t longer = after < r ? 1u : 0u;
+        run = q + longer;
+        after = after + (two_a & (0u - longer)) - r;
+      }
+    };
+    if (color) {
+      rows(SetBits{});
+    } else {
+      rows(ClearBits{});
+    }
+    return;
+  }
+  if (!x_major && (stride & 7) == 0) {
+    // Column runs where every row starts on a byte: one mask per run, a
+    // pointer step per row.
+    auto columns = [&](auto paint) {
+      std::uint32_t after = rest + run * two_a - two_b;
+      const std::uint32_t row_bytes = stride >> 3;
+      for (;;) {
+        const std::uint32_t count = run < left ? run : left;
+        std::uint8_t* at = bytes + (bit >> 3);
+        const std::uint32_t mask = 0x80u >> (bit & 7);
+        paint(*at, mask);
+        for (std::uint32_t i = 1; i < count; ++i) paint(at[i * row_bytes], mask);
+        left -= count;
+        if (left == 0) return;
+        bit += count * stride + minor_step;
+        const std::uint32_t longer = after < r ? 1u : 0u;
+        run = q + longer;
+        after = after + (two_a & (0u - longer)) - r;
+      }
+    };
+    if (color) {
+      columns(SetBits{});
+    } else {
+      columns(ClearBits{});
+    }
+    return;
+  }
+  // Long runs: a span of bits or a column each.
+  std::uint32_t after = rest + run * two_a - two_b;
+  for (;;) {
+    const std::uint32_t count = run < left ? run : left;
+    if (x_major) {
+      renderer_detail::write_run(bytes, bit, count, color);
+      bit += count + minor_step;
+    } else {
+      run_down(bit, count, color);
+      bit += count * stride + minor_step;
+    }
+    left -= count;
+    if (left == 0) return;
+    const std::uint32_t longer = after < r ? 1u : 0u;
+    run = q + longer;
+    after = after + (two_a & (0u - longer)) - r;
   }
 }
 

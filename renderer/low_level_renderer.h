@@ -119,6 +119,9 @@ class LowLevelRenderer {
   void draw_char_vcol(int x, int y, char c);
   // Every character of `text`, NULs included, cell i at x + i * (6 + spacing).
   void draw_string(int x, int y, const std::string& text, int spacing);
+  // The characters of `text` up to its terminating NUL, which ends it, placed
+  // as above; needs no std::string (nor the heap).
+  void draw_string(int x, int y, const char* text, int spacing);
   // One glyph with each pixel a scale x scale block; a scale below 1 draws
   // at one-to-one size.
   void draw_char_scaled(int x, int y, char c, int scale);
@@ -139,7 +142,16 @@ class LowLevelRenderer {
       return x >= x0 && x < x1 && y >= y0 && y < y1;
     }
   };
-  Window visible() const;
+  Window visible() const {
+    Window w{0, 0, width, height};
+    if (clip_enabled) {
+      if (clip_x > w.x0) w.x0 = clip_x;
+      if (clip_y > w.y0) w.y0 = clip_y;
+      if (std::int64_t{clip_x} + clip_w < w.x1) w.x1 = std::int64_t{clip_x} + clip_w;
+      if (std::int64_t{clip_y} + clip_h < w.y1) w.y1 = std::int64_t{clip_y} + clip_h;
+    }
+    return w;
+  }
 
   // Writers below the shapes. Each clips once against `w`, then writes
   // whole runs of bits; plot writes a pixel known to lie in the window, and
@@ -159,6 +171,9 @@ class LowLevelRenderer {
   // visible.
   bool span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                  std::int64_t& first, std::int64_t& last) const;
+  // `count` (>= 1) pixels down one column from bit index `first`, each one
+  // `width` bits after the one before, all known to be visible.
+  void run_down(std::uint32_t first, std::uint32_t count, bool color);
   // Column x from row ya to row yb, both included, in either order.
   void column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb, bool color);
   // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).

@@ -10,17 +10,6 @@
 
 using renderer_detail::write_bits;
 
-LowLevelRenderer::Window LowLevelRenderer::visible() const {
-  Window w{0, 0, width, height};
-  if (clip_enabled) {
-    w.x0 = std::max<std::int64_t>(w.x0, clip_x);
-    w.y0 = std::max<std::int64_t>(w.y0, clip_y);
-    w.x1 = std::min<std::int64_t>(w.x1, std::int64_t{clip_x} + clip_w);
-    w.y1 = std::min<std::int64_t>(w.y1, std::int64_t{clip_y} + clip_h);
-  }
-  return w;
-}
-
 bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                                  std::int64_t& first, std::int64_t& last) const {
   if (y < w.y0 || y >= w.y1) return false;
@@ -46,7 +35,36 @@ void LowLevelRenderer::column(const Window& w, std::int64_t x, std::int64_t ya, 
   if (ya > yb) std::swap(ya, yb);
   ya = std::max(ya, w.y0);
   yb = std::min(yb, w.y1 - 1);
-  for (std::int64_t y = ya; y <= yb; ++y) plot(x, y, color);
+  if (ya > yb) return;
+  run_down(static_cast<std::uint32_t>(ya * width + x), static_cast<std::uint32_t>(yb - ya + 1),
+           color);
+}
+
+void LowLevelRenderer::run_down(std::uint32_t first, std::uint32_t count, bool color) {
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint8_t* const bytes = buffer;
+  if ((stride & 7) == 0) {
+    // Every row starts on a byte: one mask, a pointer step per row.
+    std::uint8_t* p = bytes + (first >> 3);
+    const std::uint32_t step = stride >> 3;
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (first & 7));
+    if (color) {
+      for (;; p += step) {
+        *p = static_cast<std::uint8_t>(*p | mask);
+        if (--count == 0) return;
+      }
+    }
+    const auto keep = static_cast<std::uint8_t>(~mask);
+    for (;; p += step) {
+      *p = static_cast<std::uint8_t>(*p & keep);
+      if (--count == 0) return;
+    }
+  }
+  for (std::uint32_t i = 0; i < count; ++i, first += stride) {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (first & 7));
+    std::uint8_t& b = bytes[first >> 3];
+    b = color ? static_cast<std::uint8_t>(b | mask) : static_cast<std::uint8_t>(b & ~mask);
+  }
 }
 
 void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb,

@@ -106,7 +106,8 @@ std::string describe(const Call& c) {
       out << a[0] << ", " << a[1] << ", char(" << a[2] << ")";
       break;
     case Kind::draw_string:
-      out << a[0] << ", " << a[1] << ", " << quoted(c.text) << ", " << a[2];
+      out << a[0] << ", " << a[1] << ", " << quoted(c.text) << (c.flag ? "" : ".c_str()") << ", "
+          << a[2];
       break;
     case Kind::draw_char_scaled:
       out << a[0] << ", " << a[1] << ", char(" << a[2] << "), " << a[3];
