@@ -120,21 +120,29 @@ void LowLevelRenderer::fill_top_flat_triangle(const Window& w, std::int64_t x0, 
 }
 
 void LowLevelRenderer::draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
-  const std::size_t n = points.size();
-  if (n < 3) return;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& [xa, ya] = points[i];
-    const auto& [xb, yb] = points[(i + 1) % n];
-    draw_line(xa, ya, xb, yb, color);
-  }
+  draw_polygon(points.data(), points.size(), color);
 }
 
 void LowLevelRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
                                            bool color) {
-  const std::size_t n = points.size();
-  if (n < 3) return;
-  const auto& [x0, y0] = points[0];
-  for (std::size_t i = 1; i + 1 < n; ++i) {
+  draw_filled_polygon(points.data(), points.size(), color);
+}
+
+void LowLevelRenderer::draw_polygon(const std::pair<int, int>* points, std::size_t count,
+                                    bool color) {
+  if (count < 3) return;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    draw_line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second, color);
+  }
+  draw_line(points[count - 1].first, points[count - 1].second, points[0].first, points[0].second,
+            color);
+}
+
+void LowLevelRenderer::draw_filled_polygon(const std::pair<int, int>* points, std::size_t count,
+                                           bool color) {
+  if (count < 3) return;
+  const auto [x0, y0] = points[0];
+  for (std::size_t i = 1; i + 1 < count; ++i) {
     draw_filled_triangle(x0, y0, points[i].first, points[i].second, points[i + 1].first,
                          points[i + 1].second, color);
   }

@@ -325,8 +325,8 @@ TEST(DrawArc, large_arcs_keep_exactly_the_points_of_the_angle_test) {
       };
       if (lo > hi ? within(lo, 360) || within(0, hi) : within(lo, hi)) want.emplace_back(x, y);
     }
-    ASSERT_EQ(arc.set_pixels(), want) << "r " << r << " centre " << cx << ", " << cy << " arc "
-                                      << start << " to " << end;
+    ASSERT_EQ(arc.set_pixels(), want)
+        << "r " << r << " centre " << cx << ", " << cy << " arc " << start << " to " << end;
   }
 }
 

@@ -261,6 +261,28 @@ TEST(Polygons, one_row_fill_is_the_first_point_and_outlines_follow_their_order) 
   EXPECT_NE(forward.set_pixels(), backward.set_pixels());
 }
 
+// Device code passes an array and a count: the same pixels as the vector,
+// and only the first `count` points.
+TEST(Polygons, from_an_array_and_a_count) {
+  const std::pair<int, int> points[] = {{2, 1}, {17, 3}, {14, 15}, {4, 12}, {30, 30}};
+  const Points first_four(points, points + 4);
+  for (const bool filled : {false, true}) {
+    Canvas from_vector(20, 20), from_array(20, 20), too_short(20, 20);
+    if (filled) {
+      from_vector.renderer.draw_filled_polygon(first_four, true);
+      from_array.renderer.draw_filled_polygon(points, 4, true);
+      too_short.renderer.draw_filled_polygon(points, 2, true);
+    } else {
+      from_vector.renderer.draw_polygon(first_four, true);
+      from_array.renderer.draw_polygon(points, 4, true);
+      too_short.renderer.draw_polygon(points, 2, true);
+    }
+    EXPECT_GT(from_vector.count_set(), 0);
+    EXPECT_EQ(from_array.set_pixels(), from_vector.set_pixels()) << filled;
+    EXPECT_EQ(too_short.count_set(), 0) << filled;
+  }
+}
+
 TEST(Polygons, outline_closes_back_to_the_first_point) {
   Canvas canvas(8, 7);
   canvas.renderer.draw_polygon({{1, 1}, {6, 1}, {6, 5}, {3, 5}, {1, 3}}, true);
