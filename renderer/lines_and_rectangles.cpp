@@ -49,35 +49,22 @@ struct ClearBits {
 // steps; a row run is written as one span of bits, a column run with a
 // pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
-  const Window w = visible();
-  if (w.empty()) return;
-  // A window that is not empty lies inside the buffer: its bounds are ints,
-  // and bit indices inside it fit 32 bits.
-  const auto wx0 = static_cast<int>(w.x0);
-  const auto wy0 = static_cast<int>(w.y0);
-  const auto wx1 = static_cast<int>(w.x1);
-  const auto wy1 = static_cast<int>(w.y1);
-  const auto stride = static_cast<std::uint32_t>(width);
-  std::uint8_t* const bytes = buffer;
   if (y0 == y1) {
-    if (y0 < wy0 || y0 >= wy1) return;
-    const int xa = std::max(std::min(x0, x1), wx0);
-    const int xb = std::min(std::max(x0, x1), wx1 - 1);
-    if (xa > xb) return;
-    const std::uint32_t row = static_cast<std::uint32_t>(y0) * stride;
-    renderer_detail::write_bits(bytes, row + static_cast<std::uint32_t>(xa),
-                                row + static_cast<std::uint32_t>(xb), color);
+    row_run(y0, x0, x1, color);
     return;
   }
   if (x0 == x1) {
-    if (x0 < wx0 || x0 >= wx1) return;
-    const int ya = std::max(std::min(y0, y1), wy0);
-    const int yb = std::min(std::max(y0, y1), wy1 - 1);
-    if (ya > yb) return;
-    run_down(static_cast<std::uint32_t>(ya) * stride + static_cast<std::uint32_t>(x0),
-             static_cast<std::uint32_t>(yb - ya) + 1, color);
+    column_run(x0, y0, y1, color);
     return;
   }
+  const IntWindow w = int_window();
+  if (w.empty()) return;
+  const int wx0 = w.x0;
+  const int wy0 = w.y0;
+  const int wx1 = w.x1;
+  const int wy1 = w.y1;
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint8_t* const bytes = buffer;
   // Differences of ints hold 32 bits unsigned.
   const std::uint32_t ax = x1 > x0
                                ? static_cast<std::uint32_t>(x1) - static_cast<std::uint32_t>(x0)

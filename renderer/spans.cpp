@@ -10,6 +10,37 @@
 
 using renderer_detail::write_bits;
 
+LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
+  const Window w = visible();
+  if (w.empty()) return {0, 0, 0, 0};
+  return {static_cast<int>(w.x0), static_cast<int>(w.y0), static_cast<int>(w.x1),
+          static_cast<int>(w.y1)};
+}
+
+void LowLevelRenderer::row_run(int y, int xa, int xb, bool color) {
+  const IntWindow w = int_window();
+  if (y < w.y0 || y >= w.y1) return;
+  if (xa > xb) std::swap(xa, xb);
+  xa = std::max(xa, w.x0);
+  xb = std::min(xb, w.x1 - 1);
+  if (xa > xb) return;
+  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+  write_bits(buffer, row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb),
+             color);
+}
+
+void LowLevelRenderer::column_run(int x, int ya, int yb, bool color) {
+  const IntWindow w = int_window();
+  if (x < w.x0 || x >= w.x1) return;
+  if (ya > yb) std::swap(ya, yb);
+  ya = std::max(ya, w.y0);
+  yb = std::min(yb, w.y1 - 1);
+  if (ya > yb) return;
+  run_down(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+               static_cast<std::uint32_t>(x),
+           static_cast<std::uint32_t>(yb - ya) + 1, color);
+}
+
 bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                                  std::int64_t& first, std::int64_t& last) const {
   if (y < w.y0 || y >= w.y1) return false;
