@@ -20,16 +20,19 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
     *at = color ? static_cast<std::uint8_t>(*at | mask) : static_cast<std::uint8_t>(*at & ~mask);
     return;
   }
-  std::uint8_t* const end = bytes + last_byte;
-  if (color) {
-    *at = static_cast<std::uint8_t>(*at | head);
-    *end = static_cast<std::uint8_t>(*end | tail);
-  } else {
-    *at = static_cast<std::uint8_t>(*at & ~head);
-    *end = static_cast<std::uint8_t>(*end & ~tail);
+  // Whole bytes at either end join the middle's fill.
+  std::uint32_t from = first_byte;
+  std::uint32_t to = last_byte + 1;
+  if (head != 0xFFu) {
+    *at = color ? static_cast<std::uint8_t>(*at | head) : static_cast<std::uint8_t>(*at & ~head);
+    ++from;
   }
-  if (last_byte - first_byte > 1)
-    std::memset(at + 1, color ? 0xFF : 0x00, last_byte - first_byte - 1);
+  if (tail != 0xFFu) {
+    std::uint8_t* const end = bytes + last_byte;
+    *end = color ? static_cast<std::uint8_t>(*end | tail) : static_cast<std::uint8_t>(*end & ~tail);
+    --to;
+  }
+  if (to > from) std::memset(bytes + from, color ? 0xFF : 0x00, to - from);
 }
 
 // The same for 64-bit bit indices of visible pixels.

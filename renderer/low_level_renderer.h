@@ -166,14 +166,13 @@ class LowLevelRenderer {
   }
   void plot(std::int64_t x, std::int64_t y, bool color) { put_bit(y * width + x, color); }
   // The window with int bounds, which hold it whenever it is not empty (an
-  // empty one is given as all zero).
+  // empty one may be given as all zero).
   struct IntWindow {
     int x0, y0, x1, y1;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
   IntWindow int_window() const {
-    if (!clip_enabled) return {0, 0, width > 0 ? width : 0, height > 0 ? height : 0};
-    return clipped_window();
+    return clip_enabled ? clipped_window() : IntWindow{0, 0, width, height};
   }
   IntWindow clipped_window() const;
   // Row y from column xa to column xb, and column x from row ya to row yb,
