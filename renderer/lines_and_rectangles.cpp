@@ -8,19 +8,34 @@
 
 namespace {
 
-using renderer_detail::wide;
-
-// floor((x * y + add) / d) for x, y, add below 2^34 and d > 0, exactly;
-// in 32 bits when the dividend and d fit there.
+// floor((x * y + add) / d) for x, y, add below 2^35 and 0 < d < 2^35,
+// exactly, when the quotient is below 2^64: in 32 bits when the dividend
+// and d fit there, else bit by bit from a 128-bit dividend held in two
+// halves, with nothing wider than 64 bits and no division helper.
 std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t add,
                               std::uint64_t d) {
-  const wide n = wide::product(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)) +
-                 wide{static_cast<std::int64_t>(add)};
-  if (n <= UINT32_MAX && d <= UINT32_MAX) {
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n)) / static_cast<std::uint32_t>(d);
+  constexpr std::uint64_t low32 = 0xFFFFFFFFu;
+  const std::uint64_t cross = (x >> 32) * (y & low32) + (x & low32) * (y >> 32);  // < 2^36
+  const std::uint64_t low = (x & low32) * (y & low32);
+  std::uint64_t lo = low + (cross << 32);
+  std::uint64_t hi = (x >> 32) * (y >> 32) + (cross >> 32) + (lo < low ? 1 : 0);
+  lo += add;
+  if (lo < add) ++hi;
+  if (hi == 0 && lo <= low32 && d <= low32) {
+    return static_cast<std::uint32_t>(lo) / static_cast<std::uint32_t>(d);
   }
-  return static_cast<std::uint64_t>(
-      static_cast<std::int64_t>(n / wide{static_cast<std::int64_t>(d)}));
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  for (int i = 127; i >= 0; --i) {
+    const std::uint64_t digit = i >= 64 ? hi >> (i - 64) : lo >> i;
+    r = (r << 1) | (digit & 1);
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
 }
 
 // Writers of one pixel's bits, for loops that are made once per colour.
