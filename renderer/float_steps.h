@@ -89,7 +89,8 @@ class SingleSteps {
   // How many steps of d stay inside the binade (any number for d = 0).
   std::int32_t steps_inside() const {
     if (d == 0) return INT32_MAX;
-    return d > 0 ? (mantissa_mask - mantissa()) / d : (mantissa() - 1) / -d;
+    if (d > 0) return (mantissa_mask - mantissa()) / d;
+    return mantissa() == 0 ? 0 : (mantissa() - 1) / -d;
   }
   // One real addition, learning d from two in a row inside one binade.
   void add() {
