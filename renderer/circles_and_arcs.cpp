@@ -17,13 +17,6 @@ namespace {
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
 
-// Whether every bit index of the buffer fits 32 bits.
-bool small_buffer(int width, int height) {
-  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
-             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
-         UINT32_MAX;
-}
-
 }  // namespace
 
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
@@ -35,7 +28,7 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const std::int64_t x = cx;
   const std::int64_t y = cy;
   if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
-      small_buffer(width, height)) {
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: no point needs a test, and 32 bits hold everything.
     std::uint8_t* const bytes = buffer;
     const std::uint8_t flip = flip_of(color);
@@ -352,7 +345,8 @@ void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t
   const std::int64_t qy0 = sy > 0 ? cy : cy - r;
   const std::int64_t qy1 = sy > 0 ? cy + r : cy;
   if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 && small_buffer(width, height)) {
+  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 &&
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: 32-bit offsets, negated for the quarters that go left
     // or up.
     std::uint8_t* const bytes = buffer;

@@ -152,6 +152,28 @@ void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visi
   }
 }
 
+// Whether every bit index of a width x height buffer fits 32 bits.
+inline bool bits_fit_32(int width, int height) {
+  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
+             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
+         UINT32_MAX;
+}
+
+// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last).
+inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
+                      std::uint8_t flip) {
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  while (++p < end) *p = fill;
+  *p = static_cast<std::uint8_t>((*p | tail) ^ (tail & flip));
+}
+
 // Sets (flip 0) or clears (flip 0xFF) bit p.
 inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
   const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
