@@ -8,15 +8,34 @@
 
 namespace {
 
-using renderer_detail::wide;
-
-// floor(n / d) for n >= 0 and d > 0, in 32 bits when both fit there.
-std::int64_t quotient(wide n, wide d) {
-  if (n <= UINT32_MAX && d <= UINT32_MAX) {
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(n)) /
-           static_cast<std::uint32_t>(static_cast<std::int64_t>(d));
+// floor((x * y + add) / d) for x, y, add below 2^35 and 0 < d < 2^35,
+// exactly, when the quotient is below 2^64: in 32 bits when the dividend
+// and d fit there, else bit by bit from a 128-bit dividend held in two
+// halves, with nothing wider than 64 bits and no division helper.
+std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t add,
+                              std::uint64_t d) {
+  constexpr std::uint64_t low32 = 0xFFFFFFFFu;
+  const std::uint64_t cross = (x >> 32) * (y & low32) + (x & low32) * (y >> 32);  // < 2^36
+  const std::uint64_t low = (x & low32) * (y & low32);
+  std::uint64_t lo = low + (cross << 32);
+  std::uint64_t hi = (x >> 32) * (y >> 32) + (cross >> 32) + (lo < low ? 1 : 0);
+  lo += add;
+  if (lo < add) ++hi;
+  if (hi == 0 && lo <= low32 && d <= low32) {
+    return static_cast<std::uint32_t>(lo) / static_cast<std::uint32_t>(d);
   }
-  return static_cast<std::int64_t>(n / d);
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  for (int i = 127; i >= 0; --i) {
+    const std::uint64_t digit = i >= 64 ? hi >> (i - 64) : lo >> i;
+    r = (r << 1) | (digit & 1);
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
 }
 
 // Writers of one pixel's bits, for loops that are made once per colour.
@@ -45,95 +64,114 @@ struct ClearBits {
 // steps; a row run is written as one span of bits, a column run with a
 // pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
-  const Window w = visible();
-  if (w.empty()) return;
   if (y0 == y1) {
-    span(w, y0, x0, x1, color);
+    row_run(y0, x0, x1, color);
     return;
   }
   if (x0 == x1) {
-    column(w, x0, y0, y1, color);
+    column_run(x0, y0, y1, color);
     return;
   }
-  const std::int64_t ax = x1 > x0 ? std::int64_t{x1} - x0 : std::int64_t{x0} - x1;
-  const std::int64_t ay = y1 > y0 ? std::int64_t{y1} - y0 : std::int64_t{y0} - y1;
+  const IntWindow w = int_window();
+  if (w.empty()) return;
+  const int wx0 = w.x0;
+  const int wy0 = w.y0;
+  const int wx1 = w.x1;
+  const int wy1 = w.y1;
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint8_t* const bytes = buffer;
+  // Differences of ints hold 32 bits unsigned.
+  const std::uint32_t ax = x1 > x0
+                               ? static_cast<std::uint32_t>(x1) - static_cast<std::uint32_t>(x0)
+                               : static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x1);
+  const std::uint32_t ay = y1 > y0
+                               ? static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0)
+                               : static_cast<std::uint32_t>(y0) - static_cast<std::uint32_t>(y1);
   const bool x_major = ax >= ay;
-  const std::int64_t b = x_major ? ax : ay;  // major difference, > 0
-  const std::int64_t a = x_major ? ay : ax;  // minor difference, 0 < a <= b
+  const std::uint32_t b = x_major ? ax : ay;  // major difference, > 0
+  const std::uint32_t a = x_major ? ay : ax;  // minor difference, 0 < a <= b
   const bool forward = x_major ? x0 < x1 : y0 < y1;
   // The end with the smaller major coordinate, and the rounding from there.
-  const std::int64_t m0 = x_major ? (forward ? x0 : x1) : (forward ? y0 : y1);
-  const std::int64_t n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
-  const std::int64_t n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
+  const int m0 = x_major ? (forward ? x0 : x1) : (forward ? y0 : y1);
+  const int n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
+  const int n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
   const bool sn = n0 < n1;  // the minor coordinate grows
-  const std::int64_t c = forward ? b : b - 1;
-  const std::int64_t m_lo = x_major ? w.x0 : w.y0;
-  const std::int64_t m_hi = (x_major ? w.x1 : w.y1) - 1;
-  const std::int64_t n_lo = x_major ? w.y0 : w.x0;
-  const std::int64_t n_hi = (x_major ? w.y1 : w.x1) - 1;
+  const std::uint32_t c = forward ? b : b - 1;
+  const int m_lo = x_major ? wx0 : wy0;
+  const int m_hi = (x_major ? wx1 : wy1) - 1;
+  const int n_lo = x_major ? wy0 : wx0;
+  const int n_hi = (x_major ? wy1 : wx1) - 1;
 
   // Steps whose major coordinate lies in the window.
-  std::int64_t k0 = std::max<std::int64_t>(0, m_lo - m0);
-  std::int64_t k1 = std::min<std::int64_t>(b, m_hi - m0);
+  const std::int64_t first = std::int64_t{m_lo} - m0;
+  const std::int64_t last = std::int64_t{m_hi} - m0;
+  if (last < 0 || first > b) return;
+  std::uint64_t k0 = first > 0 ? static_cast<std::uint64_t>(first) : 0;
+  std::uint64_t k1 = last < b ? static_cast<std::uint64_t>(last) : b;
   // Steps whose minor offset t(k), which runs from 0 to a, lies in
   // [t_lo, t_hi]: from the first k with 2ak + c >= 2b t_lo to the last with
   // 2ak + c < 2b (t_hi + 1).
-  const std::int64_t t_lo = sn ? n_lo - n0 : n0 - n_hi;
-  const std::int64_t t_hi = sn ? n_hi - n0 : n0 - n_lo;
-  if (k0 > k1 || t_lo > a || t_hi < 0) return;
-  if (t_lo > 0) k0 = std::max(k0, quotient(2 * wide{b} * t_lo - c + 2 * a - 1, 2 * wide{a}));
-  if (t_hi < a) k1 = std::min(k1, quotient(2 * wide{b} * (t_hi + 1) - c - 1, 2 * wide{a}));
+  const std::int64_t t_lo = sn ? std::int64_t{n_lo} - n0 : std::int64_t{n0} - n_hi;
+  const std::int64_t t_hi = sn ? std::int64_t{n_hi} - n0 : std::int64_t{n0} - n_lo;
+  if (t_lo > a || t_hi < 0) return;
+  const std::uint64_t two_a64 = 2 * std::uint64_t{a};
+  const std::uint64_t two_b64 = 2 * std::uint64_t{b};
+  if (t_lo > 0) {
+    k0 = std::max(k0, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_lo - 1),
+                                      two_b64 - c + two_a64 - 1, two_a64));
+  }
+  if (t_hi < a) {
+    k1 = std::min(
+        k1, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_hi), two_b64 - c - 1, two_a64));
+  }
   if (k0 > k1) return;
 
-  // The state at step k0: minor offset t and remainder rem of (2ak + c) / 2b.
-  std::int64_t t = 0;
-  std::int64_t rem = c;
+  // The state at step k0: minor offset t and remainder rem of (2ak + c) / 2b;
+  // rem < 2b, so arithmetic modulo 2^64 gives it exactly.
+  std::uint64_t t = 0;
+  std::uint64_t rem = c;
   if (k0 > 0) {
-    const wide start = 2 * wide{a} * k0 + c;
-    t = quotient(start, 2 * wide{b});
-    rem = static_cast<std::int64_t>(start - 2 * wide{b} * t);
+    t = scaled_quotient(two_a64, k0, c, two_b64);
+    rem = two_a64 * k0 + c - two_b64 * t;
   }
-  const std::int64_t m = m0 + k0;
-  const std::int64_t n = sn ? n0 + t : n0 - t;
-  const std::int64_t p = x_major ? n * width + m : m * width + n;
-  const std::int64_t steps = k1 - k0 + 1;
-  const std::int64_t minor_step64 = x_major ? (sn ? width : -std::int64_t{width}) : (sn ? 1 : -1);
+  const auto m = static_cast<std::uint32_t>(m0 + static_cast<std::int64_t>(k0));
+  const auto n = static_cast<std::uint32_t>(sn ? n0 + static_cast<std::int64_t>(t)
+                                               : n0 - static_cast<std::int64_t>(t));
+  const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
+  auto bit = x_major ? n * stride + m : m * stride + n;
+  auto left = static_cast<std::uint32_t>(k1 - k0 + 1);
 
   if (b > INT32_MAX) {
     // Longer than 32-bit run arithmetic reaches: step by step.
-    const std::int64_t major_step = x_major ? 1 : width;
-    std::int64_t bit = p;
-    for (std::int64_t k = 0; k < steps; ++k) {
-      put_bit(bit, color);
+    const std::uint32_t major_step = x_major ? 1u : stride;
+    for (;;) {
+      const auto mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
+      std::uint8_t& byte = bytes[bit >> 3];
+      byte =
+          color ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+      if (--left == 0) return;
       bit += major_step;
-      rem += 2 * a;
-      if (rem >= 2 * b) {
-        rem -= 2 * b;
-        bit += minor_step64;
+      rem += two_a64;
+      if (rem >= two_b64) {
+        rem -= two_b64;
+        bit += minor_step;
       }
     }
-    return;
   }
 
-  // Everything below fits 32 bits: 2b < 2^32, and bit indices of visible
-  // pixels are below width * height. A run lasts while rem + 2a * j < 2b;
-  // after the first, each run is q = floor(b / a) steps, one more when its
-  // starting remainder is below r = 2b mod 2a.
-  const auto two_a = static_cast<std::uint32_t>(2 * a);
-  const auto two_b = static_cast<std::uint32_t>(2 * b);
-  const auto q = static_cast<std::uint32_t>(b) / static_cast<std::uint32_t>(a);
+  // Everything below fits 32 bits: 2b < 2^32. A run lasts while
+  // rem + 2a * j < 2b; after the first, each run is q = floor(b / a) steps,
+  // one more when its starting remainder is below r = 2b mod 2a.
+  const std::uint32_t two_a = 2 * a;
+  const std::uint32_t two_b = 2 * b;
+  const std::uint32_t q = b / a;
   const std::uint32_t r = two_b - q * two_a;
-  auto left = static_cast<std::uint32_t>(steps);
   auto rest = static_cast<std::uint32_t>(rem);
   // From the first step (rem = c) the first run is floor((2b - c - 1) / 2a)
   // + 1 steps, which b = q a + r / 2 gives without a division.
   std::uint32_t run = k0 > 0              ? (two_b - rest - 1) / two_a + 1
                       : forward && r == 0 ? ((q - 1) >> 1) + 1
                                           : (q >> 1) + 1;
-  const auto minor_step = static_cast<std::uint32_t>(minor_step64);
-  const auto stride = static_cast<std::uint32_t>(width);
-  auto bit = static_cast<std::uint32_t>(p);
-  std::uint8_t* const bytes = buffer;
 
   if (x_major && q < 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its

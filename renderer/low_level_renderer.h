@@ -170,6 +170,20 @@ class LowLevelRenderer {
     }
   }
   void plot(std::int64_t x, std::int64_t y, bool color) { put_bit(y * width + x, color); }
+  // The window with int bounds, which hold it whenever it is not empty (an
+  // empty one may be given as all zero).
+  struct IntWindow {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  IntWindow int_window() const {
+    return clip_enabled ? clipped_window() : IntWindow{0, 0, width, height};
+  }
+  IntWindow clipped_window() const;
+  // Row y from column xa to column xb, and column x from row ya to row yb,
+  // both ends included, in either order, for int coordinates.
+  void row_run(int y, int xa, int xb, bool color);
+  void column_run(int x, int ya, int yb, bool color);
   // Row y from column xa to column xb, both included, in either order.
   void span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb, bool color);
   // The same row run as bit indices first .. last; false when none of it is
@@ -184,6 +198,9 @@ class LowLevelRenderer {
   // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
   void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
              bool color);
+  // The same block when visible: `rows` rows (>= 1) of 1 + extra pixels
+  // from bit index `first` on.
+  void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);
 
   // draw_corner_arc about a centre that may lie outside the int range.
   void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
