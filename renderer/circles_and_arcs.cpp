@@ -9,7 +9,6 @@
 #include "renderer/walks.h"
 
 using renderer_detail::isqrt;
-using renderer_detail::Ranges;
 using renderer_detail::wide;
 
 namespace {
@@ -147,14 +146,14 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
   };
   // The first region steps one column at a time, the second one row at a
   // time: only the steps whose column (row) can be visible are walked.
-  Ranges columns;
+  renderer_detail::Ranges<std::int64_t> columns;
   renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
   columns.normalise(0);
   for (int i = 0; i < columns.count; ++i) {
     renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
                                          [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
   }
-  Ranges rows;
+  renderer_detail::Ranges<std::int64_t> rows;
   renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
   rows.normalise(0);
   for (int i = 0; i < rows.count; ++i) {
