@@ -9,20 +9,12 @@
 #include "renderer/walks.h"
 
 using renderer_detail::isqrt;
-using renderer_detail::Ranges;
 using renderer_detail::wide;
 
 namespace {
 
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
-
-// Whether every bit index of the buffer fits 32 bits.
-bool small_buffer(int width, int height) {
-  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
-             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
-         UINT32_MAX;
-}
 
 }  // namespace
 
@@ -35,7 +27,7 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const std::int64_t x = cx;
   const std::int64_t y = cy;
   if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
-      small_buffer(width, height)) {
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: no point needs a test, and 32 bits hold everything.
     std::uint8_t* const bytes = buffer;
     const std::uint8_t flip = flip_of(color);
@@ -154,14 +146,14 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
   };
   // The first region steps one column at a time, the second one row at a
   // time: only the steps whose column (row) can be visible are walked.
-  Ranges columns;
+  renderer_detail::Ranges<std::int64_t> columns;
   renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
   columns.normalise(0);
   for (int i = 0; i < columns.count; ++i) {
     renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
                                          [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
   }
-  Ranges rows;
+  renderer_detail::Ranges<std::int64_t> rows;
   renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
   rows.normalise(0);
   for (int i = 0; i < rows.count; ++i) {
@@ -352,7 +344,8 @@ void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t
   const std::int64_t qy0 = sy > 0 ? cy : cy - r;
   const std::int64_t qy1 = sy > 0 ? cy + r : cy;
   if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 && small_buffer(width, height)) {
+  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 &&
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: 32-bit offsets, negated for the quarters that go left
     // or up.
     std::uint8_t* const bytes = buffer;

@@ -41,17 +41,16 @@ class SingleSteps {
 
   float value() const { return std::bit_cast<float>(bits); }
 
-  // The value truncated toward zero; values beyond +-2^31 are held at
-  // +-2^31, which lies outside any window.
-  std::int64_t truncated() const {
+  // The value truncated toward zero; values beyond the int range are held
+  // at its ends, which lie outside any window.
+  std::int32_t truncated() const {
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     if (exponent < 127) return 0;
-    std::int64_t magnitude = std::int64_t{1} << 31;
-    if (exponent < 127 + 31) {
-      const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-      magnitude = exponent >= 150 ? std::int64_t{m << (exponent - 150)} : m >> (150 - exponent);
-    }
-    return (bits >> 31) != 0 ? -magnitude : magnitude;
+    const bool negative = (bits >> 31) != 0;
+    if (exponent >= 127 + 31) return negative ? INT32_MIN : INT32_MAX;
+    const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+    const std::uint32_t magnitude = exponent >= 150 ? m << (exponent - 150) : m >> (150 - exponent);
+    return negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
   }
 
   void step() {
@@ -89,7 +88,8 @@ class SingleSteps {
   // How many steps of d stay inside the binade (any number for d = 0).
   std::int32_t steps_inside() const {
     if (d == 0) return INT32_MAX;
-    return d > 0 ? (mantissa_mask - mantissa()) / d : (mantissa() - 1) / -d;
+    if (d > 0) return (mantissa_mask - mantissa()) / d;
+    return mantissa() == 0 ? 0 : (mantissa() - 1) / -d;
   }
   // One real addition, learning d from two in a row inside one binade.
   void add() {

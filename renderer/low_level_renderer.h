@@ -198,6 +198,9 @@ class LowLevelRenderer {
   // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
   void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
              bool color);
+  // The same block when visible: `rows` rows (>= 1) of 1 + extra pixels
+  // from bit index `first` on.
+  void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);
 
   // draw_corner_arc about a centre that may lie outside the int range.
   void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,

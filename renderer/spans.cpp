@@ -121,17 +121,20 @@ void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, 
   ya = std::max(ya, w.y0);
   yb = std::min(yb, w.y1 - 1);
   if (xa > xb || ya > yb) return;
+  fill_block(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+                 static_cast<std::uint32_t>(xa),
+             static_cast<std::uint32_t>(xb - xa), static_cast<std::uint32_t>(yb - ya) + 1, color);
+}
+
+void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows,
+                                  bool color) {
   const auto stride = static_cast<std::uint32_t>(width);
-  const std::uint32_t first = static_cast<std::uint32_t>(ya) * stride;
-  const auto rows = static_cast<std::uint32_t>(yb - ya + 1);
-  if (xa == 0 && xb == width - 1) {
+  if (extra + 1 == stride) {
     // Whole rows lie back to back: one run for all of them.
     write_bits(buffer, first, first + rows * stride - 1, color);
     return;
   }
-  const auto left = first + static_cast<std::uint32_t>(xa);
-  const auto length = static_cast<std::uint32_t>(xb - xa);
-  for (std::uint32_t i = 0; i < rows; ++i) {
-    write_bits(buffer, left + i * stride, left + i * stride + length, color);
+  for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
+    write_bits(buffer, first, first + extra, color);
   }
 }

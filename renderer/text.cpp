@@ -71,13 +71,21 @@ void LowLevelRenderer::glyph(const Window& w, std::int64_t x, std::int64_t y, ch
   const int g = glyph_index(c);
   if (g < 0) return;
   if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || y + cell_height <= w.y0) return;
+  // The cell meets the window, which lies in the buffer: from here on the
+  // cell's corner and the window's bounds are ints.
+  const auto cx = static_cast<int>(x);
+  const auto cy = static_cast<int>(y);
+  const auto x0 = static_cast<int>(w.x0);
+  const auto y0 = static_cast<int>(w.y0);
+  const auto x1 = static_cast<int>(w.x1);
+  const auto y1 = static_cast<int>(w.y1);
   const GlyphRows rows = glyph_rows((*font)[g]);
   std::uint8_t* const bytes = buffer;
   const auto stride = static_cast<std::uint32_t>(width);
-  if (x >= w.x0 && x + cell_width <= w.x1 && y >= w.y0 && y + cell_height <= w.y1) {
+  if (cx >= x0 && cx + cell_width <= x1 && cy >= y0 && cy + cell_height <= y1) {
     // The whole cell is visible: each row's six bits are ORed into the one
     // or two bytes they cover.
-    auto bit = static_cast<std::uint32_t>(y * width + x);
+    auto bit = static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
     if ((stride & 7) == 0) {
       // Rows start on a byte: every glyph row has the same offset.
       const std::uint32_t offset = bit & 7;
@@ -119,11 +127,16 @@ void LowLevelRenderer::glyph(const Window& w, std::int64_t x, std::int64_t y, ch
   }
   // Partly visible: pixel by pixel.
   for (int j = 0; j < cell_height; ++j) {
+    const int py = cy + j;
+    if (py < y0 || py >= y1) continue;
     const unsigned row = row_of(rows, j);
     for (int i = 0; i < cell_width; ++i) {
-      const std::int64_t px = x + i;
-      const std::int64_t py = y + j;
-      if (((row >> (7 - i)) & 1u) && w.contains(px, py)) plot(px, py, true);
+      const int px = cx + i;
+      if (((row >> (7 - i)) & 1u) && px >= x0 && px < x1) {
+        const std::uint32_t bit =
+            static_cast<std::uint32_t>(py) * stride + static_cast<std::uint32_t>(px);
+        bytes[bit >> 3] = static_cast<std::uint8_t>(bytes[bit >> 3] | (0x80u >> (bit & 7)));
+      }
     }
   }
 }
@@ -175,9 +188,11 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
   const std::int64_t s = scale < 1 ? 1 : scale;
   if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
   const GlyphRows rows = glyph_rows((*font)[g]);
+  const auto stride = static_cast<std::uint32_t>(width);
   for (int j = 0; j < cell_height; ++j) {
-    const std::int64_t top = y + j * s;
-    if (top >= w.y1 || top + s <= w.y0) continue;
+    const std::int64_t top = std::max(y + j * s, w.y0);
+    const std::int64_t bottom = std::min(y + (j + 1) * s, w.y1) - 1;
+    if (top > bottom) continue;
     const unsigned row = row_of(rows, j);
     for (int i = 0; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
@@ -186,7 +201,13 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
       }
       int end = i;
       while (end + 1 < cell_width && ((row >> (6 - end)) & 1u)) ++end;
-      block(w, x + i * s, top, x + (end + 1) * s - 1, top + s - 1, true);
+      const std::int64_t left = std::max(x + i * s, w.x0);
+      const std::int64_t right = std::min(x + (end + 1) * s, w.x1) - 1;
+      if (left <= right) {
+        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
+                   static_cast<std::uint32_t>(right - left),
+                   static_cast<std::uint32_t>(bottom - top) + 1, true);
+      }
       i = end + 1;
     }
   }

@@ -61,6 +61,32 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   }
 }
 
+namespace {
+
+// `count` rows from bit index `row` on, the next one `step` bits on, each
+// from one edge's truncated position to the other's within columns
+// x0 .. x1 - 1; both edges step once per row. All in 32 bits: the rows lie
+// in the window of a buffer whose bit indices fit 32 bits.
+void fill_rows(std::uint8_t* bytes, std::uint32_t row, std::uint32_t step, std::int32_t count,
+               std::int32_t x0, std::int32_t x1, renderer_detail::SingleSteps& c1,
+               renderer_detail::SingleSteps& c2, std::uint8_t flip) {
+  for (; count > 0; --count, row += step) {
+    std::int32_t a = c1.truncated();
+    std::int32_t b = c2.truncated();
+    if (a > b) std::swap(a, b);
+    if (a < x0) a = x0;
+    if (b >= x1) b = x1 - 1;
+    if (a <= b) {
+      renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
+                                 row + static_cast<std::uint32_t>(b), flip);
+    }
+    c1.step();
+    c2.step();
+  }
+}
+
+}  // namespace
+
 // Rows outside the window are not drawn. The rows before it still change the
 // running positions by one rounded step each, so those steps are taken in
 // one jump that gives exactly their result; the rows after it are skipped.
@@ -87,6 +113,12 @@ void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, std::int64_t x
     y += skip;
   }
   const std::int64_t last = std::min<std::int64_t>(y1, w.y1 - 1);
+  if (y <= last && renderer_detail::bits_fit_32(width, height)) {
+    fill_rows(buffer, static_cast<std::uint32_t>(y * width), static_cast<std::uint32_t>(width),
+              static_cast<std::int32_t>(last - y + 1), static_cast<std::int32_t>(w.x0),
+              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
+    return;
+  }
   for (; y <= last; ++y) {
     span(w, y, c1.truncated(), c2.truncated(), color);
     c1.step();
@@ -112,6 +144,12 @@ void LowLevelRenderer::fill_top_flat_triangle(const Window& w, std::int64_t x0, 
     y -= skip;
   }
   const std::int64_t last = std::max<std::int64_t>(y0, w.y0 - 1);
+  if (y > last && renderer_detail::bits_fit_32(width, height)) {
+    fill_rows(buffer, static_cast<std::uint32_t>(y * width), 0u - static_cast<std::uint32_t>(width),
+              static_cast<std::int32_t>(y - last), static_cast<std::int32_t>(w.x0),
+              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
+    return;
+  }
   for (; y > last; --y) {
     span(w, y, c1.truncated(), c2.truncated(), color);
     c1.step();

@@ -3,6 +3,7 @@
 // adding step by step gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -90,15 +91,23 @@ TEST(FloatSteps, stepping_and_jumping_give_the_value_of_every_single_addition) {
     const float num = static_cast<float>(random.range(-2000000, 2000000));
     const float den =
         static_cast<float>(random.chance(30) ? random.range(1, 20) : random.range(1, 3000000));
-    const float s = num / den;
-    const std::int64_t n = random.range(0, 20000);
+    float s = num / den;
+    std::int64_t n = random.range(0, 20000);
+    if (trial < 2000) {
+      // Steps of a few units of the spacing, through the edges of binades.
+      const float edge = std::ldexp(1.0f, random.range(-30, 30));
+      const float unit = std::ldexp(edge, -23);
+      c = edge + static_cast<float>(random.range(-8, 8)) * unit;
+      s = static_cast<float>(random.range(-6, 6)) * unit / static_cast<float>(random.range(1, 4));
+      n = random.range(0, 40);
+    }
     float want = c;
     renderer_detail::SingleSteps stepped(c, s);
     for (std::int64_t i = 0; i < n; ++i) {
       ASSERT_EQ(stepped.value(), want) << "c " << c << " s " << s << " step " << i;
-      const std::int64_t truncated = want >= 0x1p31f    ? INT64_C(1) << 31
-                                     : want <= -0x1p31f ? -(INT64_C(1) << 31)
-                                                        : static_cast<std::int64_t>(want);
+      const std::int32_t truncated = want >= 0x1p31f    ? INT32_MAX
+                                     : want <= -0x1p31f ? INT32_MIN
+                                                        : static_cast<std::int32_t>(want);
       ASSERT_EQ(stepped.truncated(), truncated) << want;
       want = want + s;
       stepped.step();
