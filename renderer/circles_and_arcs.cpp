@@ -1,5 +1,6 @@
 // Circles, filled circles, ellipses, filled ellipses, arcs and corner arcs.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -8,20 +9,12 @@
 #include "renderer/walks.h"
 
 using renderer_detail::isqrt;
-using renderer_detail::Ranges;
 using renderer_detail::wide;
 
 namespace {
 
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
-
-// Whether every bit index of the buffer fits 32 bits.
-bool small_buffer(int width, int height) {
-  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
-             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
-         UINT32_MAX;
-}
 
 }  // namespace
 
@@ -34,7 +27,7 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const std::int64_t x = cx;
   const std::int64_t y = cy;
   if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
-      small_buffer(width, height)) {
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: no point needs a test, and 32 bits hold everything.
     std::uint8_t* const bytes = buffer;
     const std::uint8_t flip = flip_of(color);
@@ -153,14 +146,14 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
   };
   // The first region steps one column at a time, the second one row at a
   // time: only the steps whose column (row) can be visible are walked.
-  Ranges columns;
+  renderer_detail::Ranges<std::int64_t> columns;
   renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
   columns.normalise(0);
   for (int i = 0; i < columns.count; ++i) {
     renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
                                          [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
   }
-  Ranges rows;
+  renderer_detail::Ranges<std::int64_t> rows;
   renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
   rows.normalise(0);
   for (int i = 0; i < rows.count; ++i) {
@@ -227,6 +220,60 @@ int reduce_degrees(int angle) {
   return reduced < 0 ? reduced + 360 : reduced;
 }
 
+// sin(k degrees) * 2^30 for k = 0 .. 90, rounded, worked out by the compiler
+// from its Taylor series (accurate far below the rounding).
+constexpr auto sines = [] {
+  std::array<std::int32_t, 91> table{};
+  for (int k = 0; k <= 90; ++k) {
+    const double x = k * pi / 180.0;
+    double term = x;
+    double sum = 0;
+    for (int n = 1; n < 40; n += 2) {
+      sum += term;
+      term *= -x * x / ((n + 1) * (n + 2));
+    }
+    table[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sum * 0x1p30 + 0.5);
+  }
+  return table;
+}();
+
+// How the angle of the offset (dx, dy), taken in [0, 360) degrees as the
+// arc's angles are, compares with the whole-degree boundary b in 0 .. 359:
+// -1 below, +1 above, 0 when it is too close to tell from the table. Points
+// in different half turns ([0, 180) and [180, 360)) compare by their halves;
+// in one half turn the sign of the cross product of b's direction and the
+// offset tells. The table's rounding moves that product by at most
+// (|dx| + |dy|) / 2, so a larger product has the exact sign; and the angle
+// then lies more than 2^-31 radians from b, far beyond the rounding of the
+// floating-point angle test, which therefore agrees.
+int compare_angle(std::int64_t dx, std::int64_t dy, int b) {
+  const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
+  const int boundary_half = b < 180 ? 0 : 1;
+  if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
+  const int k = b % 90;
+  const std::int64_t c = sines[static_cast<std::size_t>(90 - k)];
+  const std::int64_t s = sines[static_cast<std::size_t>(k)];
+  std::int64_t ux = c, uy = s;  // b's direction, turned by its quarter
+  switch (b / 90) {
+    case 1:
+      ux = -s, uy = c;
+      break;
+    case 2:
+      ux = -c, uy = -s;
+      break;
+    case 3:
+      ux = s, uy = -c;
+      break;
+    default:
+      break;
+  }
+  const std::int64_t cross = ux * dy - uy * dx;
+  const std::int64_t bound = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+  if (cross > bound) return 1;
+  if (cross < -bound) return -1;
+  return 0;
+}
+
 }  // namespace
 
 void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
@@ -239,18 +286,25 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int end = reduce_degrees(end_angle);
 
   // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees. The angle is only worked out for points in the
-  // window.
+  // in [b0, b1] degrees, for points in the window. The integer comparison
+  // decides nearly every point; the few within its margin of a boundary
+  // (on the axes and diagonals among them) take the floating-point angle.
   auto pass = [&](int b0, int b1) {
-    const double lo = static_cast<double>(b0) * pi / 180.0;
-    const double hi = static_cast<double>(b1) * pi / 180.0;
     auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
       const std::int64_t px = std::int64_t{cx} + dx;
       const std::int64_t py = std::int64_t{cy} + dy;
       if (!w.contains(px, py)) return;
-      double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-      if (angle < 0) angle += two_pi;
-      if (lo <= angle && angle <= hi) plot(px, py, color);
+      const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
+      const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
+      if (above_start < 0 || below_end < 0) return;
+      if (above_start == 0 || below_end == 0) {
+        double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+        if (angle < 0) angle += two_pi;
+        const double lo = static_cast<double>(b0) * pi / 180.0;
+        const double hi = static_cast<double>(b1) * pi / 180.0;
+        if (!(lo <= angle && angle <= hi)) return;
+      }
+      plot(px, py, color);
     };
     renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
                                                 [&](std::int64_t ox, std::int64_t oy) {
@@ -290,7 +344,8 @@ void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t
   const std::int64_t qy0 = sy > 0 ? cy : cy - r;
   const std::int64_t qy1 = sy > 0 ? cy + r : cy;
   if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 && small_buffer(width, height)) {
+  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 &&
+      renderer_detail::bits_fit_32(width, height)) {
     // Wholly visible: 32-bit offsets, negated for the quarters that go left
     // or up.
     std::uint8_t* const bytes = buffer;

@@ -12,6 +12,7 @@
 // Nothing is validated and nothing is reported; no operation allocates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,6 +110,10 @@ class LowLevelRenderer {
   // three points. It covers exactly the inside of outlines that are convex
   // (or whose every point can see the first point).
   void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+  // The same from `count` points at `points` (an array, say), so that code
+  // without std::vector can draw polygons.
+  void draw_polygon(const std::pair<int, int>* points, std::size_t count, bool color);
+  void draw_filled_polygon(const std::pair<int, int>* points, std::size_t count, bool color);
 
   // Text in the current font, in cells 6 pixels wide and 8 high whose
   // top-left corner is the given position. Text only sets pixels: clear glyph

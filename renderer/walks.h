@@ -40,18 +40,19 @@ inline std::int64_t isqrt(std::int64_t v) {
 
 // Up to four closed ranges [lo, hi] of a walk's step index, sorted and
 // without overlaps.
+template <class T>
 struct Ranges {
-  std::int64_t lo[4];
-  std::int64_t hi[4];
+  T lo[4];
+  T hi[4];
   int count = 0;
 
-  void add(std::int64_t a, std::int64_t b) {
+  void add(T a, T b) {
     if (a > b) return;
     lo[count] = a;
     hi[count] = b;
     ++count;
   }
-  void normalise(std::int64_t floor) {
+  void normalise(T floor) {
     int n = 0;
     for (int i = 0; i < count; ++i) {
       if (hi[i] < floor) continue;
@@ -81,7 +82,8 @@ struct Ranges {
 };
 
 // The offsets t >= 0 with c + t or c - t in [w0, w1).
-inline void add_mirrored(Ranges& ranges, std::int64_t c, std::int64_t w0, std::int64_t w1) {
+inline void add_mirrored(Ranges<std::int64_t>& ranges, std::int64_t c, std::int64_t w0,
+                         std::int64_t w1) {
   ranges.add(w0 - c, w1 - 1 - c);
   ranges.add(c - (w1 - 1), c - w0);
 }
@@ -152,6 +154,28 @@ void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visi
   }
 }
 
+// Whether every bit index of a width x height buffer fits 32 bits.
+inline bool bits_fit_32(int width, int height) {
+  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
+             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
+         UINT32_MAX;
+}
+
+// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last).
+inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
+                      std::uint8_t flip) {
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  while (++p < end) *p = fill;
+  *p = static_cast<std::uint8_t>((*p | tail) ^ (tail & flip));
+}
+
 // Sets (flip 0) or clears (flip 0xFF) bit p.
 inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
   const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
@@ -172,12 +196,20 @@ void walk_circle_octant(std::int64_t r, Visit&& visit) {
 template <class Visit>
 void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
                                 std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
-  Ranges steps;
-  add_mirrored(steps, cy, y0, y1);
-  add_mirrored(steps, cx, x0, x1);
+  // Offsets beyond r are never visited, so 32 bits hold the ranges.
+  Ranges<std::int32_t> steps;
+  auto add = [&](std::int64_t a, std::int64_t b) {
+    if (a < 0) a = 0;
+    if (b > r) b = r;
+    if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+  };
+  add(y0 - cy, y1 - 1 - cy);
+  add(cy - (y1 - 1), cy - y0);
+  add(x0 - cx, x1 - 1 - cx);
+  add(cx - (x1 - 1), cx - x0);
   steps.normalise(0);
   for (int i = 0; i < steps.count; ++i) {
-    walk_circle_octant(r, steps.lo[i], std::min(steps.hi[i], r), visit);
+    walk_circle_octant(r, steps.lo[i], steps.hi[i], visit);
   }
 }
 

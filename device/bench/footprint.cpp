@@ -26,19 +26,6 @@ const char* volatile text = "Hello, world";
 int arg(int i) { return input[i]; }
 bool colour() { return input[7] != 0; }
 
-// Text and polygons as a device program writes them: without the heap where
-// the renderer offers a way.
-template <class R>
-void string(R& r) {
-  if constexpr (
-      requires(R & q, const char* s) { q.draw_string(0, 0, s, 0); } &&
-      !requires(R & q, const std::string& s) { q.draw_string(0, 0, s, 0); }) {
-    r.draw_string(arg(0), arg(1), text, arg(4));
-  } else {
-    r.draw_string(arg(0), arg(1), std::string(text), arg(4));
-  }
-}
-
 void polygon(LowLevelRenderer& r, bool filled) {
   const std::vector<std::pair<int, int>> points = {
       {arg(0), arg(1)}, {arg(2), arg(1)}, {arg(3), arg(5)}, {arg(0), arg(6)}};
@@ -60,7 +47,7 @@ void ten(LowLevelRenderer& r) {
   r.draw_triangle(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), colour());
   r.draw_filled_triangle(arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), colour());
   r.draw_bitmap(icon, arg(0), arg(1), 16, 16, false);
-  string(r);
+  r.draw_string(arg(0), arg(1), text, arg(4));
 }
 
 constexpr std::string_view which = FOOTPRINT;
@@ -98,7 +85,7 @@ void operations(LowLevelRenderer& r) {
   if constexpr (wants("draw_filled_polygon")) polygon(r, true);
   if constexpr (wants("draw_char_vcol"))
     r.draw_char_vcol(arg(0), arg(1), static_cast<char>(arg(2)));
-  if constexpr (wants("draw_string")) string(r);
+  if constexpr (wants("draw_string")) r.draw_string(arg(0), arg(1), text, arg(4));
   if constexpr (wants("draw_char_scaled")) {
     r.draw_char_scaled(arg(0), arg(1), static_cast<char>(arg(2)), arg(7));
   }

@@ -158,6 +158,7 @@ constexpr sequences::Kind measured_kinds[] = {
     sequences::Kind::draw_filled_polygon,
     sequences::Kind::draw_char_vcol,
     sequences::Kind::draw_string,
+    sequences::Kind::draw_c_string,
     sequences::Kind::draw_char_scaled,
     sequences::Kind::draw_string_scaled,
     sequences::Kind::invert_buffer,

@@ -124,6 +124,9 @@ done
   for name in "${operations[@]}"; do
     [[ -n ${result[m4f,stack,$name]:-} ]] || continue
     echo "| \`$name\` | ${result[m4f,stack,$name]} | ${result[m0plus,stack,$name]} | ≤ 256 |"
+    if [[ $name == draw_string && -n ${result[m4f,stack,draw_c_string]:-} ]]; then
+      echo "| \`draw_string\` of a \`const char*\` | ${result[m4f,stack,draw_c_string]} | ${result[m0plus,stack,draw_c_string]} | ≤ 256 |"
+    fi
   done
   echo
   echo "### Instructions (QEMU -icount shift=0, CMSDK timer, 40 instructions a tick)"
@@ -167,7 +170,7 @@ done
   done
   for core in "${cores[@]}"; do
     deep=""
-    for name in "${operations[@]}"; do
+    for name in "${operations[@]}" draw_c_string; do
       v=${result[$core,stack,$name]:-0}
       (( v > 256 )) && deep+="${deep:+, }$name $v"
     done

@@ -90,31 +90,15 @@ void random_text(Random& random, Call& c) {
 }
 
 const char* const kind_names[] = {
-    "set_pixel",
-    "draw_bitmap",
-    "draw_line",
-    "draw_rectangle",
-    "draw_filled_rectangle",
-    "draw_rounded_rectangle",
-    "draw_corner_arc",
-    "draw_circle",
-    "draw_filled_circle",
-    "draw_ellipse",
-    "draw_filled_ellipse",
-    "draw_arc",
-    "draw_triangle",
-    "draw_filled_triangle",
-    "draw_polygon",
-    "draw_filled_polygon",
-    "draw_char_vcol",
-    "draw_string",
-    "draw_char_scaled",
-    "draw_string_scaled",
-    "set_clip_rect",
-    "reset_clip_rect",
-    "set_font",
-    "invert_buffer",
-    "clear_buffer",
+    "set_pixel",           "draw_bitmap",           "draw_line",
+    "draw_rectangle",      "draw_filled_rectangle", "draw_rounded_rectangle",
+    "draw_corner_arc",     "draw_circle",           "draw_filled_circle",
+    "draw_ellipse",        "draw_filled_ellipse",   "draw_arc",
+    "draw_triangle",       "draw_filled_triangle",  "draw_polygon",
+    "draw_filled_polygon", "draw_char_vcol",        "draw_string",
+    "draw_c_string",       "draw_char_scaled",      "draw_string_scaled",
+    "set_clip_rect",       "reset_clip_rect",       "set_font",
+    "invert_buffer",       "clear_buffer",
 };
 
 // The number of integer arguments printed from a[] for the plain calls.
@@ -245,6 +229,7 @@ Call random_call(Random& random, int width, int height, Range range, Kind kind) 
       a[3] = arg.small(-3, 14);
       break;
     case Kind::draw_string:
+    case Kind::draw_c_string:
       a[0] = arg.x();
       a[1] = arg.y();
       a[2] = arg.small(-14, 8);
@@ -332,6 +317,9 @@ void apply(const Call& c, const Prepared& prepared, LowLevelRenderer& r) {
     case Kind::draw_string:
       r.draw_string(a[0], a[1], prepared.text, a[2]);
       break;
+    case Kind::draw_c_string:
+      r.draw_string(a[0], a[1], c.text, a[2]);
+      break;
     case Kind::draw_char_scaled:
       r.draw_char_scaled(a[0], a[1], static_cast<char>(a[2]), a[3]);
       break;
@@ -362,7 +350,7 @@ const char* name(Kind kind) { return kind_names[static_cast<int>(kind)]; }
 
 void print(const Call& c) {
   const int* a = c.a;
-  std::printf("  r.%s(", kind_names[static_cast<int>(c.kind)]);
+  std::printf("  r.%s(", c.kind == Kind::draw_c_string ? "draw_string" : name(c.kind));
   switch (c.kind) {
     case Kind::draw_bitmap:
       std::printf("bitmap_source, %d, %d, %d, %d, %d", a[0], a[1], a[2], a[3], c.flag);
@@ -385,6 +373,11 @@ void print(const Call& c) {
       std::printf("%d, %d, ", a[0], a[1]);
       print_text(c, false);
       std::printf(", %d", a[2]);
+      break;
+    case Kind::draw_c_string:
+      std::printf("%d, %d, ", a[0], a[1]);
+      print_text(c, true);
+      std::printf(".c_str(), %d", a[2]);
       break;
     case Kind::draw_string_scaled:
       std::printf("%d, %d, ", a[0], a[1]);

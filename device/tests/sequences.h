@@ -55,6 +55,7 @@ enum class Kind : std::uint8_t {
   draw_filled_polygon,
   draw_char_vcol,
   draw_string,
+  draw_c_string,  // draw_string of NUL-terminated text
   draw_char_scaled,
   draw_string_scaled,
   set_clip_rect,
