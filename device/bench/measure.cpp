@@ -113,22 +113,24 @@ void run_workloads() {
   }
 }
 
-// The call under measurement, prepared in advance.
-const sequences::Call* measured;
-sequences::Prepared measured_arguments;
+// The call under measurement, made in advance.
+const calls::Call* measured;
 std::uint8_t* entry_sp;
 
 constexpr std::uint32_t paint = 0xA5C3E1F0u;
 
-[[gnu::noinline]] void call_measured() {
+// Flattened, so that the dispatch to the operation is part of this frame,
+// which is made before the stack pointer is read: only the operation's own
+// stack (its return address included) lies below entry_sp.
+[[gnu::noinline, gnu::flatten]] void call_measured() {
   entry_sp = board::stack_pointer();
-  sequences::apply(*measured, measured_arguments, renderer);
+  if (measured != nullptr) calls::apply(*measured, renderer);
+  asm volatile("" ::: "memory");  // no tail call: the operation runs below this frame
 }
 
 // Bytes of stack below the entry of call_measured that the call used.
-int stack_of(const sequences::Call& call) {
-  measured = &call;
-  sequences::prepare(call, measured_arguments);
+int stack_of(const calls::Call* call) {
+  measured = call;
   auto* low = reinterpret_cast<std::uint32_t*>(board::stack_limit());
   auto* high = reinterpret_cast<std::uint32_t*>(board::stack_pointer() - 64);
   for (std::uint32_t* p = low; p < high; ++p) *p = paint;
@@ -138,54 +140,57 @@ int stack_of(const sequences::Call& call) {
   return static_cast<int>(entry_sp - reinterpret_cast<std::uint8_t*>(p));
 }
 
-// The drawing calls whose stack is measured, in the order printed.
-constexpr sequences::Kind measured_kinds[] = {
-    sequences::Kind::set_pixel,
-    sequences::Kind::draw_bitmap,
-    sequences::Kind::draw_line,
-    sequences::Kind::draw_rectangle,
-    sequences::Kind::draw_filled_rectangle,
-    sequences::Kind::draw_rounded_rectangle,
-    sequences::Kind::draw_corner_arc,
-    sequences::Kind::draw_circle,
-    sequences::Kind::draw_filled_circle,
-    sequences::Kind::draw_ellipse,
-    sequences::Kind::draw_filled_ellipse,
-    sequences::Kind::draw_arc,
-    sequences::Kind::draw_triangle,
-    sequences::Kind::draw_filled_triangle,
-    sequences::Kind::draw_polygon,
-    sequences::Kind::draw_filled_polygon,
-    sequences::Kind::draw_char_vcol,
-    sequences::Kind::draw_string,
-    sequences::Kind::draw_c_string,
-    sequences::Kind::draw_char_scaled,
-    sequences::Kind::draw_string_scaled,
-    sequences::Kind::invert_buffer,
-    sequences::Kind::clear_buffer,
+// The drawing operations whose stack is measured, in the order printed.
+struct Measured {
+  calls::Kind kind;
+  const char* name;
+};
+constexpr Measured measured_kinds[] = {
+    {calls::Kind::set_pixel, "set_pixel"},
+    {calls::Kind::draw_bitmap, "draw_bitmap"},
+    {calls::Kind::draw_line, "draw_line"},
+    {calls::Kind::draw_rectangle, "draw_rectangle"},
+    {calls::Kind::draw_filled_rectangle, "draw_filled_rectangle"},
+    {calls::Kind::draw_rounded_rectangle, "draw_rounded_rectangle"},
+    {calls::Kind::draw_corner_arc, "draw_corner_arc"},
+    {calls::Kind::draw_circle, "draw_circle"},
+    {calls::Kind::draw_filled_circle, "draw_filled_circle"},
+    {calls::Kind::draw_ellipse, "draw_ellipse"},
+    {calls::Kind::draw_filled_ellipse, "draw_filled_ellipse"},
+    {calls::Kind::draw_arc, "draw_arc"},
+    {calls::Kind::draw_triangle, "draw_triangle"},
+    {calls::Kind::draw_filled_triangle, "draw_filled_triangle"},
+    {calls::Kind::draw_polygon, "draw_polygon"},
+    {calls::Kind::draw_filled_polygon, "draw_filled_polygon"},
+    {calls::Kind::draw_char_vcol, "draw_char_vcol"},
+    {calls::Kind::draw_string, "draw_string"},
+    {calls::Kind::draw_char_scaled, "draw_char_scaled"},
+    {calls::Kind::draw_string_scaled, "draw_string_scaled"},
+    {calls::Kind::invert_buffer, "invert_buffer"},
+    {calls::Kind::clear_buffer, "clear_buffer"},
 };
 
 void run_stacks() {
-  // What the measuring calls take themselves: a call of no operation.
-  sequences::Call nothing;
-  nothing.kind = sequences::Kind::count;
-  const int own = stack_of(nothing);
+  // What the measuring calls take themselves.
+  const int own = stack_of(nullptr);
   constexpr int calls_per_range = 150;
-  for (const sequences::Kind kind : measured_kinds) {
+  for (const Measured& m : measured_kinds) {
     int deepest = 0;
     for (int i = 0; i < 2 * calls_per_range; ++i) {
-      const auto range = i < calls_per_range ? sequences::Range::near : sequences::Range::extreme;
-      sequences::Random random(static_cast<std::uint32_t>(7000 + i));
-      const sequences::Call call =
-          sequences::random_call(random, workloads::width, workloads::height, range, kind);
+      calls::Random random(static_cast<std::uint64_t>(7000 + i));
+      const calls::Call call =
+          sequences::random_call(random, workloads::width, workloads::height,
+                                 static_cast<int>(m.kind), i >= calls_per_range);
       renderer.reset_clip_rect();
-      if (i % 3 == 1)
-        renderer.set_clip_rect(random.range(-50, 300), random.range(-50, 200), random.range(0, 300),
-                               random.range(0, 300));
-      const int depth = stack_of(call);
+      if (i % 3 == 1) {
+        const int x = random.range(-50, 300), y = random.range(-50, 200);
+        const int w = random.range(0, 300), h = random.range(0, 300);
+        renderer.set_clip_rect(x, y, w, h);
+      }
+      const int depth = stack_of(&call);
       if (depth > deepest) deepest = depth;
     }
-    std::printf("stack %s %d\n", sequences::name(kind), deepest - own);
+    std::printf("stack %s %d\n", m.name, deepest - own);
   }
   renderer.reset_clip_rect();
 }

@@ -45,7 +45,8 @@ flash() { arm-none-eabi-size "$1" | awk 'NR == 2 { print $1 + $2 }'; }
 # 1234567 as "1 234 567".
 group() { sed -E ':a; s/([0-9])([0-9]{3})($| )/\1 \2\3/; ta' <<< "$1"; }
 
-# The functions an image takes from libgcc and libm: "name[=alias] size".
+# The functions an image takes from libgcc and libm: "name[=alias] size"
+# (size "?" for assembly routines that do not record theirs).
 library_symbols() {
   local core=$1 libgcc libm
   libgcc=$(arm-none-eabi-g++ ${flags[$core]} -print-libgcc-file-name)
@@ -56,7 +57,8 @@ library_symbols() {
 helpers() {
   local core=$1 elf=$2
   arm-none-eabi-nm -S --radix=d --defined-only "$elf" |
-    awk 'NF == 4 && $3 ~ /[TtW]/ { print $4, $1, $2 + 0 }' | sort > "$root/.image-symbols"
+    awk 'NF == 4 && $3 ~ /[TtW]/ { print $4, $1, $2 + 0 }
+         NF == 3 && $2 ~ /[TtW]/ { print $3, $1, "?" }' | sort > "$root/.image-symbols"
   join "$root/.image-symbols" "$root/.library-symbols-$core" |
     awk '{ names[$2] = names[$2] ? names[$2] "=" $1 : $1; size[$2] = $3 }
          END { for (a in names) print names[a], size[a] }' | sort
@@ -68,6 +70,24 @@ forbidden_in() {
          END { if (d) printf "double (%d helpers)", d; printf "%s", rest }' || true
 }
 
+# Which of the program's own functions call which library helpers:
+# "`function`: helper helper ...", one line each.
+callers() {
+  local core=$1 elf=$2
+  arm-none-eabi-objdump -d --no-show-raw-insn "$elf" |
+    awk -v lib="$root/.library-symbols-$core" '
+      BEGIN { while ((getline name < lib) > 0) library[name] = 1 }
+      /^[0-9a-f]+ <[^>]+>:$/ { f = $2; gsub(/[<>:]/, "", f); next }
+      /\tbl?\t/ && f != "" && !(f in library) {
+        callee = $NF; gsub(/[<>]/, "", callee); sub(/\+0x[0-9a-f]+$/, "", callee)
+        if ((callee in library) && !((f, callee) in seen)) { seen[f, callee] = 1; list[f] = list[f] " " callee }
+      }
+      END { for (f in list) print f ":" list[f] }' |
+    sort | while IFS=: read -r name helpers_called; do
+      echo "\`$(arm-none-eabi-c++filt "$name")\`:$helpers_called"
+    done
+}
+
 declare -A result
 for core in "${cores[@]}"; do
   dir=$root/device-$core/bench
@@ -77,8 +97,9 @@ for core in "${cores[@]}"; do
     result[$core,flash,$name]=$(( $(flash "$dir/footprint_$name.elf") - empty ))
     result[$core,forbidden,$name]=$(helpers "$core" "$dir/footprint_$name.elf" | forbidden_in)
   done
-  result[$core,helpers,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | awk '{ printf "%s%s (%d)", (NR > 1 ? ", " : ""), $1, $2 }')
-  result[$core,helpers,all]=$(helpers "$core" "$dir/footprint_all.elf" | awk '{ printf "%s%s (%d)", (NR > 1 ? ", " : ""), $1, $2 }')
+  result[$core,helpers,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
+  result[$core,callers]=$(callers "$core" "$dir/footprint_all.elf")
+  result[$core,helpers,all]=$(helpers "$core" "$dir/footprint_all.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
   result[$core,largest]=$(arm-none-eabi-nm -S --size-sort --radix=d -C "$dir/footprint_all.elf" |
     awk '$3 ~ /[TtW]/ { size = $2 + 0; $1 = $2 = $3 = ""; sub(/^ +/, ""); sub(/\(.*/, ""); print size, $0 }' |
     tail -n 8 | sort -rn | awk '{ s = $1; $1 = ""; sub(/^ /, ""); printf "%s`%s` %d", (NR > 1 ? ", " : ""), $0, s }')
@@ -124,9 +145,6 @@ done
   for name in "${operations[@]}"; do
     [[ -n ${result[m4f,stack,$name]:-} ]] || continue
     echo "| \`$name\` | ${result[m4f,stack,$name]} | ${result[m0plus,stack,$name]} | ≤ 256 |"
-    if [[ $name == draw_string && -n ${result[m4f,stack,draw_c_string]:-} ]]; then
-      echo "| \`draw_string\` of a \`const char*\` | ${result[m4f,stack,draw_c_string]} | ${result[m0plus,stack,draw_c_string]} | ≤ 256 |"
-    fi
   done
   echo
   echo "### Instructions (QEMU -icount shift=0, CMSDK timer, 40 instructions a tick)"
@@ -152,6 +170,13 @@ done
     echo "- ${title[$core]}, every operation: ${result[$core,helpers,all]:-none}"
   done
   echo
+  echo "Where the every-operation image calls them (the program's own functions and their helpers):"
+  echo
+  for core in "${cores[@]}"; do
+    echo "- ${title[$core]}:"
+    while read -r line; do echo "  - $line"; done <<< "${result[$core,callers]}"
+  done
+  echo
   echo "Operations that need software double, 64-bit division, sqrt or atan2:"
   echo
   for core in "${cores[@]}"; do
@@ -170,7 +195,7 @@ done
   done
   for core in "${cores[@]}"; do
     deep=""
-    for name in "${operations[@]}" draw_c_string; do
+    for name in "${operations[@]}"; do
       v=${result[$core,stack,$name]:-0}
       (( v > 256 )) && deep+="${deep:+, }$name $v"
     done

@@ -1,7 +1,7 @@
 # The check program's sources, shared by the device build and its host twin.
 function(add_check_program name)
   set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../..)
-  set(sources ${root}/device/tests/checks.cpp ${root}/device/tests/sequences.cpp
+  set(sources ${root}/device/tests/checks.cpp ${root}/device/tests/sequences.cpp ${root}/tests/calls.cpp
               ${root}/tests/operations.cpp ${root}/tools/demo_scene.cpp
               ${root}/tools/font_showcase.cpp)
   if(COMMAND add_device_program)

@@ -1,14 +1,16 @@
 // The frames the device must draw exactly as the desktop does. Each check
 // prints one line, its name and the hash of the frame it leaves:
-//   scene/<name>   the pictures of the documentation
-//   op/<i>         every entry of the table of all operations, three ways
-//   edge/<kind>/<j>  one call of each kind with arguments at the edges of int
-//   seq/<i>        random sequences of every operation, and edgeseq/<i>
-//                  with wild arguments
+//   scene/<name>       the pictures of the documentation
+//   op/<i>             every entry of the table of all operations, three ways
+//   edge/<kind>/<j>    one call of each kind with arguments at the edges of int
+//   edgeseq/<i>        random sequences with such arguments
+//   seq/<i>            random sequences of every operation
 // The same program runs on the device and on the host; the two outputs must
 // be equal. On the host, `describe NAME...` prints the calls of checks.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "device/tests/sequences.h"
@@ -17,9 +19,6 @@
 #include "tools/font_showcase.h"
 
 namespace {
-
-using sequences::Kind;
-using sequences::Range;
 
 constexpr int random_sequences = 5000;
 constexpr int wild_sequences = 1000;
@@ -35,8 +34,8 @@ void report(const char* name, int width, int height) {
 }
 
 void fill_random(std::uint32_t seed, int size) {
-  sequences::Random random(seed);
-  for (int i = 0; i < size; ++i) frame[i] = static_cast<std::uint8_t>(random.next() >> 24);
+  calls::Random random(seed);
+  for (int i = 0; i < size; ++i) frame[i] = static_cast<std::uint8_t>(random.next());
 }
 
 void scenes() {
@@ -51,99 +50,118 @@ void scenes() {
   report("scene/fonts", font_showcase::width, font_showcase::height);
 }
 
-// Each operation of the table on a clear buffer in colour, on a full one
-// clearing, and on random bytes inside a clip rectangle.
-void operations(bool describe_only, int only) {
+// Each operation of the table in colour on a clear buffer, without colour
+// on a full one, and in colour on random bytes inside a clip rectangle.
+void operations() {
   constexpr int w = 37, h = 29;
   const auto& ops = all_operations();
-  for (int i = 0; i < static_cast<int>(ops.size()); ++i) {
-    if (describe_only) {
-      if (i == only) {
-        std::printf(
-            "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear "
-            "one, without colour on a full one, in colour on random bytes after "
-            "set_clip_rect(5, 4, 20, 15)\n",
-            ops[static_cast<std::size_t>(i)].name.c_str());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    std::uint32_t hashes[3];
+    for (int way = 0; way < 3; ++way) {
+      if (way == 2) {
+        fill_random(static_cast<std::uint32_t>(i), bytes_of(w, h));
+      } else {
+        std::memset(frame, way == 0 ? 0 : 0xFF, static_cast<std::size_t>(bytes_of(w, h)));
       }
-      continue;
-    }
-    std::uint32_t h1, h2, h3;
-    {
-      std::memset(frame, 0, static_cast<std::size_t>(bytes_of(w, h)));
       LowLevelRenderer r(frame, w, h);
-      ops[static_cast<std::size_t>(i)].draw(r, true);
-      h1 = sequences::frame_hash(frame, bytes_of(w, h));
+      if (way == 2) r.set_clip_rect(5, 4, 20, 15);
+      ops[i].draw(r, way != 1);
+      hashes[way] = sequences::frame_hash(frame, bytes_of(w, h));
     }
-    {
-      std::memset(frame, 0xFF, static_cast<std::size_t>(bytes_of(w, h)));
-      LowLevelRenderer r(frame, w, h);
-      ops[static_cast<std::size_t>(i)].draw(r, false);
-      h2 = sequences::frame_hash(frame, bytes_of(w, h));
-    }
-    {
-      fill_random(static_cast<std::uint32_t>(i), bytes_of(w, h));
-      LowLevelRenderer r(frame, w, h);
-      r.set_clip_rect(5, 4, 20, 15);
-      ops[static_cast<std::size_t>(i)].draw(r, true);
-      h3 = sequences::frame_hash(frame, bytes_of(w, h));
-    }
-    std::printf("op/%d %08lx%08lx%08lx\n", i, static_cast<unsigned long>(h1),
-                static_cast<unsigned long>(h2), static_cast<unsigned long>(h3));
+    std::printf("op/%d %08lx%08lx%08lx\n", static_cast<int>(i),
+                static_cast<unsigned long>(hashes[0]), static_cast<unsigned long>(hashes[1]),
+                static_cast<unsigned long>(hashes[2]));
   }
 }
 
-sequences::Sequence sequence;
-sequences::Prepared prepared;
+void describe_operation(int i) {
+  const auto& ops = all_operations();
+  if (i < 0 || i >= static_cast<int>(ops.size())) return;
+  std::printf(
+      "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
+      "without colour on a full one, in colour on random bytes after "
+      "set_clip_rect(5, 4, 20, 15)\n",
+      ops[static_cast<std::size_t>(i)].name.c_str());
+}
 
-void run_sequence(const char* name, std::uint32_t seed, Range range, Kind kind, bool describe) {
-  sequences::make_sequence(seed, range, kind, sequence);
+// A sequence from its seed: buffer size, starting bytes and calls. With a
+// kind, one call of that kind, maybe after a clip rectangle and a font.
+struct Sequence {
+  int width = 0, height = 0;
+  std::uint32_t start_seed = 0;
+  std::vector<calls::Call> calls;
+};
+
+Sequence make_sequence(std::uint32_t seed, bool wild, int kind) {
+  static constexpr int sizes[][2] = {{400, 300}, {37, 29}, {10, 3}, {61, 17},
+                                     {1, 1},     {8, 2},   {3, 40}, {129, 64}};
+  calls::Random random(seed);
+  Sequence s;
+  const int pick = random.range(0, static_cast<int>(std::size(sizes)) - 1);
+  s.width = sizes[pick][0];
+  s.height = sizes[pick][1];
+  s.start_seed = static_cast<std::uint32_t>(random.next());
+  using calls::Kind;
+  if (kind != sequences::any) {
+    for (const Kind before : {Kind::set_clip_rect, Kind::set_font}) {
+      if (random.chance(30)) {
+        s.calls.push_back(
+            sequences::random_call(random, s.width, s.height, static_cast<int>(before), wild));
+      }
+    }
+    s.calls.push_back(sequences::random_call(random, s.width, s.height, kind, wild));
+    return s;
+  }
+  const int length = random.range(1, 16);
+  for (int i = 0; i < length; ++i) {
+    s.calls.push_back(sequences::random_call(random, s.width, s.height, sequences::any, wild));
+  }
+  return s;
+}
+
+void run_sequence(const char* name, std::uint32_t seed, bool wild, int kind, bool describe) {
+  const Sequence s = make_sequence(seed, wild, kind);
   if (describe) {
-    std::printf("%s: a %d x %d buffer of random bytes (seed %lu), then\n", name, sequence.width,
-                sequence.height, static_cast<unsigned long>(sequence.start_seed));
-    for (int i = 0; i < sequence.length; ++i) sequences::print(sequence.calls[i]);
+    std::printf("%s: a %d x %d buffer of random bytes (calls::Random(%lu).next() each), then\n",
+                name, s.width, s.height, static_cast<unsigned long>(s.start_seed));
+    for (const calls::Call& call : s.calls) std::printf("  %s\n", calls::describe(call).c_str());
     return;
   }
-  fill_random(sequence.start_seed, bytes_of(sequence.width, sequence.height));
-  LowLevelRenderer r(frame, sequence.width, sequence.height);
-  for (int i = 0; i < sequence.length; ++i) {
-    sequences::prepare(sequence.calls[i], prepared);
-    sequences::apply(sequence.calls[i], prepared, r);
-  }
-  report(name, sequence.width, sequence.height);
+  fill_random(s.start_seed, bytes_of(s.width, s.height));
+  LowLevelRenderer r(frame, s.width, s.height);
+  for (const calls::Call& call : s.calls) calls::apply(call, r);
+  report(name, s.width, s.height);
 }
 
 // Runs every check, or with `wanted` only describes the one of that name.
 void checks(const char* wanted) {
-  char name[64];
-  if (wanted == nullptr) {
+  const bool describe = wanted != nullptr;
+  int index = 0;
+  if (!describe) {
     scenes();
+    operations();
   } else if (std::strncmp(wanted, "scene/", 6) == 0) {
     std::printf("  the %s picture of docs/, as tools/ draws it\n", wanted + 6);
+  } else if (std::sscanf(wanted, "op/%d", &index) == 1) {
+    describe_operation(index);
   }
-  if (wanted == nullptr) {
-    operations(false, 0);
-  } else {
-    int i = 0;
-    if (std::sscanf(wanted, "op/%d", &i) == 1) operations(true, i);
-  }
-  for (int k = 0; k < static_cast<int>(Kind::count); ++k) {
+  char name[64];
+  for (int k = 0; k < calls::kind_count; ++k) {
     for (int j = 0; j < edge_calls_per_kind; ++j) {
-      std::snprintf(name, sizeof name, "edge/%s/%d", sequences::name(static_cast<Kind>(k)), j);
-      if (wanted != nullptr && std::strcmp(wanted, name) != 0) continue;
-      run_sequence(name, static_cast<std::uint32_t>(100000 + k * 1000 + j), Range::extreme,
-                   static_cast<Kind>(k), wanted != nullptr);
+      std::snprintf(name, sizeof name, "edge/%d/%d", k, j);
+      if (describe && std::strcmp(wanted, name) != 0) continue;
+      run_sequence(name, static_cast<std::uint32_t>(100000 + k * 1000 + j), true, k, describe);
     }
   }
   for (int i = 0; i < wild_sequences; ++i) {
     std::snprintf(name, sizeof name, "edgeseq/%d", i);
-    if (wanted != nullptr && std::strcmp(wanted, name) != 0) continue;
-    run_sequence(name, static_cast<std::uint32_t>(50000 + i), Range::extreme, Kind::count,
-                 wanted != nullptr);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_sequence(name, static_cast<std::uint32_t>(50000 + i), true, sequences::any, describe);
   }
   for (int i = 0; i < random_sequences; ++i) {
     std::snprintf(name, sizeof name, "seq/%d", i);
-    if (wanted != nullptr && std::strcmp(wanted, name) != 0) continue;
-    run_sequence(name, static_cast<std::uint32_t>(i), Range::near, Kind::count, wanted != nullptr);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_sequence(name, static_cast<std::uint32_t>(i), false, sequences::any, describe);
   }
 }
 
