@@ -1,5 +1,6 @@
 // Lines, outlined, filled and rounded rectangles.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "renderer/bits.h"
@@ -26,7 +27,8 @@ std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t ad
   }
   std::uint64_t q = 0;
   std::uint64_t r = 0;
-  for (int i = 127; i >= 0; --i) {
+  const int top = hi != 0 ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(lo);
+  for (int i = top; i >= 0; --i) {
     const std::uint64_t digit = i >= 64 ? hi >> (i - 64) : lo >> i;
     r = (r << 1) | (digit & 1);
     q <<= 1;

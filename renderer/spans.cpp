@@ -10,6 +10,19 @@
 
 using renderer_detail::write_bits;
 
+namespace {
+
+// Puts the run from a to b (either order) in order and cuts it to
+// [lo, hi); false when nothing is left.
+bool clip_run(int& a, int& b, int lo, int hi) {
+  if (a > b) std::swap(a, b);
+  a = std::max(a, lo);
+  b = std::min(b, hi - 1);
+  return a <= b;
+}
+
+}  // namespace
+
 LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
   const int x0 = std::max(clip_x, 0);
   const int y0 = std::max(clip_y, 0);
@@ -21,11 +34,7 @@ LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
 
 void LowLevelRenderer::row_run(int y, int xa, int xb, bool color) {
   const IntWindow w = int_window();
-  if (y < w.y0 || y >= w.y1) return;
-  if (xa > xb) std::swap(xa, xb);
-  xa = std::max(xa, w.x0);
-  xb = std::min(xb, w.x1 - 1);
-  if (xa > xb) return;
+  if (y < w.y0 || y >= w.y1 || !clip_run(xa, xb, w.x0, w.x1)) return;
   const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
   write_bits(buffer, row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb),
              color);
@@ -33,11 +42,7 @@ void LowLevelRenderer::row_run(int y, int xa, int xb, bool color) {
 
 void LowLevelRenderer::column_run(int x, int ya, int yb, bool color) {
   const IntWindow w = int_window();
-  if (x < w.x0 || x >= w.x1) return;
-  if (ya > yb) std::swap(ya, yb);
-  ya = std::max(ya, w.y0);
-  yb = std::min(yb, w.y1 - 1);
-  if (ya > yb) return;
+  if (x < w.x0 || x >= w.x1 || !clip_run(ya, yb, w.y0, w.y1)) return;
   run_down(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
                static_cast<std::uint32_t>(x),
            static_cast<std::uint32_t>(yb - ya) + 1, color);
