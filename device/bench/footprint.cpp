@@ -5,10 +5,10 @@
 // code those calls need. The flash of an operation is its image's size over
 // the empty image's.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "assets/fonts.h"
 #include "renderer/low_level_renderer.h"
@@ -27,12 +27,12 @@ int arg(int i) { return input[i]; }
 bool colour() { return input[7] != 0; }
 
 void polygon(LowLevelRenderer& r, bool filled) {
-  const std::vector<std::pair<int, int>> points = {
+  const std::pair<int, int> points[] = {
       {arg(0), arg(1)}, {arg(2), arg(1)}, {arg(3), arg(5)}, {arg(0), arg(6)}};
   if (filled) {
-    r.draw_filled_polygon(points, colour());
+    r.draw_filled_polygon(points, std::size(points), colour());
   } else {
-    r.draw_polygon(points, colour());
+    r.draw_polygon(points, std::size(points), colour());
   }
 }
 

@@ -119,17 +119,37 @@ Sequence make_sequence(std::uint32_t seed, bool wild, int kind) {
   return s;
 }
 
+// Applies the call; every other polygon as an array and a count, the way
+// device code without std::vector draws them.
+void apply(const calls::Call& call, bool as_array, LowLevelRenderer& r) {
+  if (as_array && call.kind == calls::Kind::draw_polygon) {
+    r.draw_polygon(call.points.data(), call.points.size(), call.flag);
+  } else if (as_array && call.kind == calls::Kind::draw_filled_polygon) {
+    r.draw_filled_polygon(call.points.data(), call.points.size(), call.flag);
+  } else {
+    calls::apply(call, r);
+  }
+}
+
 void run_sequence(const char* name, std::uint32_t seed, bool wild, int kind, bool describe) {
   const Sequence s = make_sequence(seed, wild, kind);
   if (describe) {
     std::printf("%s: a %d x %d buffer of random bytes (calls::Random(%lu).next() each), then\n",
                 name, s.width, s.height, static_cast<unsigned long>(s.start_seed));
-    for (const calls::Call& call : s.calls) std::printf("  %s\n", calls::describe(call).c_str());
+    for (std::size_t i = 0; i < s.calls.size(); ++i) {
+      std::string line = calls::describe(s.calls[i]);
+      const calls::Kind kind = s.calls[i].kind;
+      if (i % 2 == 1 &&
+          (kind == calls::Kind::draw_polygon || kind == calls::Kind::draw_filled_polygon)) {
+        line += "  // as an array of its points and their count";
+      }
+      std::printf("  %s\n", line.c_str());
+    }
     return;
   }
   fill_random(s.start_seed, bytes_of(s.width, s.height));
   LowLevelRenderer r(frame, s.width, s.height);
-  for (const calls::Call& call : s.calls) calls::apply(call, r);
+  for (std::size_t i = 0; i < s.calls.size(); ++i) apply(s.calls[i], i % 2 == 1, r);
   report(name, s.width, s.height);
 }
 

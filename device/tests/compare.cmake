@@ -4,9 +4,14 @@
 #   cmake "-DQEMU=qemu-system-arm;-machine;..." -DDEVICE=x.elf -DHOST=host-program
 #         -DOUT=directory -P compare.cmake
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${HOST} OUTPUT_FILE ${OUT}/host.txt RESULT_VARIABLE host_result)
+execute_process(COMMAND stdbuf -oL ${HOST} OUTPUT_FILE ${OUT}/host.txt RESULT_VARIABLE host_result
+                TIMEOUT 300)
 if(NOT host_result EQUAL 0)
-  message(FATAL_ERROR "the host program failed (${host_result})")
+  # Name the check it stopped in: the one after its last complete line.
+  file(STRINGS ${OUT}/host.txt done_lines REGEX " ")
+  list(POP_BACK done_lines last)
+  message(FATAL_ERROR "the host program failed (${host_result}) after the check '${last}'; "
+                      "the next one's calls: ${HOST} describe <name>")
 endif()
 execute_process(COMMAND ${QEMU} -kernel ${DEVICE} OUTPUT_FILE ${OUT}/device.txt
                 ERROR_FILE ${OUT}/device-errors.txt RESULT_VARIABLE device_result
