@@ -5,8 +5,10 @@
 // instruction is 1 ns of virtual time); a workload's arguments are made
 // before its timed loop. The stack is measured by painting it: fill the
 // unused stack with a pattern, call, and find the lowest word that changed;
-// each operation over a few hundred calls of every shape of argument, below
-// the frame of its caller (whose stack arguments are not counted).
+// each operation over a few hundred calls of every shape of argument, with
+// and without a clip rectangle. Counted is what the operation itself takes
+// below its caller's frame (the caller's frame and the stack arguments it
+// passes are not).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
