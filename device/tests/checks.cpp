@@ -1,6 +1,7 @@
 // The frames the device must draw exactly as the desktop does. Each check
 // prints one line, its name and the hash of the frame it leaves:
 //   scene/<name>       the pictures of the documentation
+//   workload/<name>    the frames of the standard benchmark workloads
 //   op/<i>             every entry of the table of all operations, three ways
 //   edge/<kind>/<j>    one call of each kind with arguments at the edges of int
 //   edgeseq/<i>        random sequences with such arguments
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/workloads.h"
 #include "device/tests/sequences.h"
 #include "tests/operations.h"
 #include "tools/demo_scene.h"
@@ -48,6 +50,49 @@ void scenes() {
   LowLevelRenderer fonts(frame, font_showcase::width, font_showcase::height);
   font_showcase::draw(fonts);
   report("scene/fonts", font_showcase::width, font_showcase::height);
+}
+
+// The standard workloads, each on a cleared 400 x 300 buffer.
+void workload_frames() {
+  using namespace workloads;
+  LowLevelRenderer r(frame, width, height);
+  auto done = [&](const char* name) {
+    report(name, width, height);
+    r.clear_buffer();
+  };
+  r.clear_buffer();
+  r.draw_filled_rectangle(0, 0, 400, 300, true);
+  done("workload/W2");
+  for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
+  done("workload/W3");
+  for (const Quad& q : lines()) r.draw_line(q.a, q.b, q.c, q.d, true);
+  done("workload/W4");
+  for (const Quad& q : rectangles()) r.draw_rectangle(q.a, q.b, q.c, q.d, true);
+  done("workload/W5");
+  for (const Quad& q : filled_rectangles()) r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
+  done("workload/W6");
+  for (const Circle& c : circles(7)) r.draw_circle(c.cx, c.cy, c.r, true);
+  done("workload/W7");
+  for (const Circle& c : circles(8)) r.draw_filled_circle(c.cx, c.cy, c.r, true);
+  done("workload/W8");
+  for (const Triangle& t : triangles()) {
+    r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
+  }
+  done("workload/W9");
+  for (int i = 0; i < 2000; ++i) {
+    r.draw_char_vcol((i % 66) * 6, (i / 66) * 8, static_cast<char>(32 + i % 95));
+  }
+  done("workload/W10");
+  for (int i = 0; i < 200; ++i) r.draw_line(-100000, (i * 3) / 2, 100000, (i * 3) / 2 + 1, true);
+  done("workload/W11");
+  for (int i = 0; i < 200; ++i) r.draw_line(0, (i * 3) / 2, 399, (i * 3) / 2 + 1, true);
+  done("workload/W11c");
+  r.draw_filled_circle(200, 150, 30000, true);
+  done("workload/W12");
+  for (const RoundedRectangle& q : rounded_rectangles()) {
+    r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
+  }
+  done("workload/W13");
 }
 
 // Each operation of the table in colour on a clear buffer, without colour
@@ -159,9 +204,12 @@ void checks(const char* wanted) {
   int index = 0;
   if (!describe) {
     scenes();
+    workload_frames();
     operations();
   } else if (std::strncmp(wanted, "scene/", 6) == 0) {
     std::printf("  the %s picture of docs/, as tools/ draws it\n", wanted + 6);
+  } else if (std::strncmp(wanted, "workload/", 9) == 0) {
+    std::printf("  the benchmark workload %s on a cleared 400 x 300 buffer\n", wanted + 9);
   } else if (std::sscanf(wanted, "op/%d", &index) == 1) {
     describe_operation(index);
   }
