@@ -37,24 +37,24 @@ inline float to_float(std::int64_t v) {
 
 class SingleSteps {
  public:
-  SingleSteps(float start, float step) : bits(std::bit_cast<std::uint32_t>(start)), s(step) {}
+  SingleSteps(float start, float step) : bits(std::bit_cast<std::uint32_t>(start)), s(step) {
+    learn_binade();
+  }
 
   float value() const { return std::bit_cast<float>(bits); }
 
   // The value truncated toward zero; values beyond the int range are held
-  // at its ends, which lie outside any window.
+  // at its ends, which lie outside any window. Inside one binade only the
+  // mantissa changes, so the shifts and the sign are worked out per binade.
   std::int32_t truncated() const {
-    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
-    if (exponent < 127) return 0;
-    const bool negative = (bits >> 31) != 0;
-    if (exponent >= 127 + 31) return negative ? INT32_MIN : INT32_MAX;
+    if (huge) return sign != 0 ? INT32_MIN : INT32_MAX;
     const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-    const std::uint32_t magnitude = exponent >= 150 ? m << (exponent - 150) : m >> (150 - exponent);
-    return negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+    const auto magnitude = static_cast<std::int32_t>((m << left_shift) >> right_shift);
+    return (magnitude ^ sign) - sign;
   }
 
   void step() {
-    if (settled && fits(1)) {
+    if (mantissa() - fast_lo <= fast_span) {
       bits += static_cast<std::uint32_t>(d);
       return;
     }
@@ -79,17 +79,13 @@ class SingleSteps {
  private:
   static constexpr std::int32_t mantissa_mask = 0x7FFFFF;
 
-  std::int32_t mantissa() const { return static_cast<std::int32_t>(bits & 0x7FFFFFu); }
-  // Whether k further steps of d stay inside the binade.
-  bool fits(std::int32_t k) const {
-    const std::int32_t m = mantissa() + k * d;
-    return d >= 0 ? m <= mantissa_mask : m >= 1;
-  }
+  std::uint32_t mantissa() const { return bits & 0x7FFFFFu; }
   // How many steps of d stay inside the binade (any number for d = 0).
   std::int32_t steps_inside() const {
+    const auto m = static_cast<std::int32_t>(mantissa());
     if (d == 0) return INT32_MAX;
-    if (d > 0) return (mantissa_mask - mantissa()) / d;
-    return mantissa() == 0 ? 0 : (mantissa() - 1) / -d;
+    if (d > 0) return (mantissa_mask - m) / d;
+    return m == 0 ? 0 : (m - 1) / -d;
   }
   // One real addition, learning d from two in a row inside one binade.
   void add() {
@@ -105,6 +101,27 @@ class SingleSteps {
     }
     inside_before = inside;
     bits = next;
+    learn_binade();
+  }
+  // The fast step's range of mantissas (a step of d from m stays inside
+  // while m + d <= the mask going up, and m + d >= 1 going down, as one
+  // unsigned range test), and the truncation's shifts and sign.
+  void learn_binade() {
+    if (!settled || 1 - d > mantissa_mask) {
+      fast_lo = ~std::uint32_t{0};  // no mantissa passes
+      fast_span = 0;
+    } else if (d >= 0) {
+      fast_lo = 0;
+      fast_span = static_cast<std::uint32_t>(mantissa_mask - d);
+    } else {
+      fast_lo = static_cast<std::uint32_t>(1 - d);
+      fast_span = static_cast<std::uint32_t>(mantissa_mask - (1 - d));
+    }
+    const auto exponent = static_cast<std::int32_t>((bits >> 23) & 0xFFu);
+    sign = (bits >> 31) != 0 ? -1 : 0;
+    huge = exponent >= 127 + 31;
+    left_shift = exponent > 150 ? exponent - 150 : 0;
+    right_shift = exponent < 150 ? (150 - exponent < 31 ? 150 - exponent : 31) : 0;
   }
 
   std::uint32_t bits;
@@ -112,6 +129,12 @@ class SingleSteps {
   std::int32_t d = 0;
   bool inside_before = false;  // the last real addition stayed in its binade
   bool settled = false;        // d is the amount of every step in this binade
+  bool huge = false;
+  std::int32_t sign = 0;
+  std::uint32_t fast_lo = 0;
+  std::uint32_t fast_span = 0;
+  std::int32_t left_shift = 0;
+  std::int32_t right_shift = 0;
 };
 
 }  // namespace renderer_detail
