@@ -103,6 +103,11 @@ for core in "${cores[@]}"; do
   result[$core,largest]=$(arm-none-eabi-nm -S --size-sort --radix=d -C "$dir/footprint_all.elf" |
     awk '$3 ~ /[TtW]/ { size = $2 + 0; $1 = $2 = $3 = ""; sub(/^ +/, ""); sub(/\(.*/, ""); print size, $0 }' |
     tail -n 8 | sort -rn | awk '{ s = $1; $1 = ""; sub(/^ /, ""); printf "%s`%s` %d", (NR > 1 ? ", " : ""), $0, s }')
+  # The largest frames the compiler reports for the renderer's functions.
+  result[$core,frames]=$(cat "$root/device-$core"/mono/CMakeFiles/renderer.dir/renderer/*.su 2>/dev/null |
+    sed -E 's|^([^:]*/)?([^/:]+):([0-9]+):[0-9]+:(void )?(.*)\t([0-9]+)\t.*$|\6\t`\5` (\2:\3)|' |
+    sort -rn | head -n 8 |
+    awk -F '\t' '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')
   # Instructions and stack, from one run on the board.
   run=$(timeout 600 qemu-system-arm ${machine[$core]} -nographic -monitor none -serial none \
         -semihosting-config enable=on,target=native -icount shift=0 -kernel "$dir/measure.elf")
@@ -146,6 +151,9 @@ done
     [[ -n ${result[m4f,stack,$name]:-} ]] || continue
     echo "| \`$name\` | ${result[m4f,stack,$name]} | ${result[m0plus,stack,$name]} | ≤ 256 |"
   done
+  echo
+  echo "Largest frames by the compiler's -fstack-usage (one function's own frame, bytes), M4F: ${result[m4f,frames]:-none}."
+  echo "M0+: ${result[m0plus,frames]:-none}."
   echo
   echo "### Instructions (QEMU -icount shift=0, CMSDK timer, 40 instructions a tick)"
   echo
