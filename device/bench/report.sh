@@ -27,6 +27,13 @@ declare -A peer_u8g2=(
   [W5]="1211480 1161760" [W6]="10141720 9429680" [W7]="4556000 5646400" [W8]="16068920 16890520"
   [W9]="35077480 33229800" [W10]="5354240 7235920" [W11]="- -" [W11c]="10410040 12512240"
   [W12]="8327200 9350520" [W13]="1917760 2275920")
+# This renderer's own figures when the device work began (with a software
+# stand-in for the 128-bit type), for comparison.
+declare -A before=(
+  [W1]="6640 6720" [W2]="6920 7120" [W3]="90920 146120" [W4]="8625280 16381480"
+  [W5]="896200 2778080" [W6]="1026040 2056600" [W7]="1891960 5053280" [W8]="16610360 35232360"
+  [W9]="13100560 62692160" [W10]="1435800 3037480" [W11]="3653040 6135240"
+  [W11c]="3655240 6073120" [W12]="8280 10320" [W13]="2379040 7461040")
 declare -A workload_title=(
   [W1]="W1 clear" [W2]="W2 fill" [W3]="W3 hlines" [W4]="W4 lines" [W5]="W5 rects"
   [W6]="W6 fillrects" [W7]="W7 circles" [W8]="W8 fillcircles" [W9]="W9 filltri"
@@ -134,6 +141,8 @@ done
   echo "|---|---:|---:|---|"
   echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F; Adafruit GFX 7 444, 7 956; u8g2 5 744, 6 368 |"
   echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ 16 384 on the M4F |"
+  echo "| (before: ten operations) | 23 728 | 35 132 | |"
+  echo "| (before: every operation) | 36 280 | 49 380 | |"
   for name in "${operations[@]}"; do
     echo "| \`$name\` alone | $(group "${result[m4f,flash,$name]}") | $(group "${result[m0plus,flash,$name]}") | |"
   done
@@ -157,16 +166,17 @@ done
   echo
   echo "### Instructions (QEMU -icount shift=0, CMSDK timer, 40 instructions a tick)"
   echo
-  echo "| workload | M4F | Adafruit GFX | u8g2 | ours / Adafruit | M0+ | Adafruit GFX | u8g2 | ours / Adafruit |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| workload | M4F | Adafruit GFX | u8g2 | ours / Adafruit | M4F before | M0+ | Adafruit GFX | u8g2 | ours / Adafruit | M0+ before |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   for w in "${workloads[@]}"; do
     read -r gfx_m4 gfx_m0 <<< "${peer_gfx[$w]}"
     read -r u8_m4 u8_m0 <<< "${peer_u8g2[$w]}"
+    read -r before_m4 before_m0 <<< "${before[$w]}"
     m4=${result[m4f,workload,$w]}
     m0=${result[m0plus,workload,$w]}
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { r = a / b; f = r > 1 ? "**%.2f**" : "%.2f"; printf f, r }'; }
     u8() { [[ $1 == - ]] && echo "n/a" || group "$1"; }
-    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$gfx_m4") | $(u8 "$u8_m4") | $(ratio "$m4" "$gfx_m4") | $(group "$m0") | $(group "$gfx_m0") | $(u8 "$u8_m0") | $(ratio "$m0" "$gfx_m0") |"
+    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$gfx_m4") | $(u8 "$u8_m4") | $(ratio "$m4" "$gfx_m4") | $(group "$before_m4") | $(group "$m0") | $(group "$gfx_m0") | $(u8 "$u8_m0") | $(ratio "$m0" "$gfx_m0") | $(group "$before_m0") |"
   done
   echo
   echo "Adafruit GFX's W11 only reaches x = ±16 383 and its W12 has r = 16 383; u8g2 cannot draw W11."
