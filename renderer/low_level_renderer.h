@@ -206,10 +206,10 @@ class LowLevelRenderer {
   void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
                   bool color);
 
-  // One glyph of the current font with its cell's corner at (x, y), which may
-  // lie outside the int range, plain or magnified.
-  void glyph(const Window& w, std::int64_t x, std::int64_t y, char c);
-  void glyph_scaled(const Window& w, std::int64_t x, std::int64_t y, char c, std::int64_t scale);
+  // One glyph of the current font with its cell's corner at (x, y), where x
+  // may lie outside the int range, plain or magnified.
+  void glyph(const IntWindow& w, std::int64_t x, int y, char c);
+  void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
 
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
   // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.

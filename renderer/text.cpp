@@ -65,20 +65,20 @@ inline void for_each_row(const GlyphRows& rows, Visit visit) {
 
 }  // namespace
 
-void LowLevelRenderer::draw_char_vcol(int x, int y, char c) { glyph(visible(), x, y, c); }
+void LowLevelRenderer::draw_char_vcol(int x, int y, char c) { glyph(int_window(), x, y, c); }
 
-void LowLevelRenderer::glyph(const Window& w, std::int64_t x, std::int64_t y, char c) {
+void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
   const int g = glyph_index(c);
   if (g < 0) return;
-  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || y + cell_height <= w.y0) return;
-  // The cell meets the window, which lies in the buffer: from here on the
-  // cell's corner and the window's bounds are ints.
+  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || std::int64_t{y} + cell_height <= w.y0)
+    return;
+  // The cell meets the window: from here on its corner is an int.
   const auto cx = static_cast<int>(x);
-  const auto cy = static_cast<int>(y);
-  const auto x0 = static_cast<int>(w.x0);
-  const auto y0 = static_cast<int>(w.y0);
-  const auto x1 = static_cast<int>(w.x1);
-  const auto y1 = static_cast<int>(w.y1);
+  const int cy = y;
+  const int x0 = w.x0;
+  const int y0 = w.y0;
+  const int x1 = w.x1;
+  const int y1 = w.y1;
   const GlyphRows rows = glyph_rows((*font)[g]);
   std::uint8_t* const bytes = buffer;
   const auto stride = static_cast<std::uint32_t>(width);
@@ -160,7 +160,7 @@ void for_each_cell(std::int64_t x0, std::int64_t x1, std::int64_t x, std::int64_
 }  // namespace
 
 void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
-  const Window w = visible();
+  const IntWindow w = int_window();
   for_each_cell(
       w.x0, w.x1, x, cell_width + std::int64_t{spacing}, cell_width,
       [&](std::size_t i) { return i < text.size(); },
@@ -168,7 +168,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
 }
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
-  const Window w = visible();
+  const IntWindow w = int_window();
   for_each_cell(
       w.x0, w.x1, x, cell_width + std::int64_t{spacing}, cell_width,
       [&](std::size_t i) { return text[i] != '\0'; },
@@ -178,11 +178,10 @@ void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) 
 // Each run of set pixels along a glyph row becomes one block of
 // run length x scale columns and scale rows.
 void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
-  glyph_scaled(visible(), x, y, c, scale);
+  glyph_scaled(int_window(), x, y, c, scale);
 }
 
-void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_t y, char c,
-                                    std::int64_t scale) {
+void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale) {
   const int g = glyph_index(c);
   if (g < 0) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
@@ -190,8 +189,8 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
   const GlyphRows rows = glyph_rows((*font)[g]);
   const auto stride = static_cast<std::uint32_t>(width);
   for (int j = 0; j < cell_height; ++j) {
-    const std::int64_t top = std::max(y + j * s, w.y0);
-    const std::int64_t bottom = std::min(y + (j + 1) * s, w.y1) - 1;
+    const std::int64_t top = std::max<std::int64_t>(y + j * s, w.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(y + (j + 1) * s, w.y1) - 1;
     if (top > bottom) continue;
     const unsigned row = row_of(rows, j);
     for (int i = 0; i < cell_width;) {
@@ -201,8 +200,8 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
       }
       int end = i;
       while (end + 1 < cell_width && ((row >> (6 - end)) & 1u)) ++end;
-      const std::int64_t left = std::max(x + i * s, w.x0);
-      const std::int64_t right = std::min(x + (end + 1) * s, w.x1) - 1;
+      const std::int64_t left = std::max<std::int64_t>(x + i * s, w.x0);
+      const std::int64_t right = std::min<std::int64_t>(x + (end + 1) * s, w.x1) - 1;
       if (left <= right) {
         fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
                    static_cast<std::uint32_t>(right - left),
@@ -214,7 +213,7 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
 }
 
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
-  const Window w = visible();
+  const IntWindow w = int_window();
   for_each_cell(
       w.x0, w.x1, x, (cell_width + std::int64_t{spacing}) * scale,
       cell_width * std::int64_t{scale < 1 ? 1 : scale},
