@@ -104,20 +104,30 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   };
   const std::int64_t x = cx;
   const std::int64_t y = cy;
+  // Rows by 32-bit bit index where the buffer allows.
+  const bool fits = renderer_detail::bits_fit_32(width, height);
+  std::uint8_t* const bytes = buffer;
+  const std::uint8_t flip = flip_of(color);
+  auto row = [&](std::int64_t dy, std::int64_t h) {
+    if (!fits) {
+      span(w, y + dy, x - h, x + h, color);
+      return;
+    }
+    const std::int64_t a = std::max(x - h, w.x0);
+    const std::int64_t b = std::min(x + h, w.x1 - 1);
+    if (a > b) return;
+    const auto start = static_cast<std::uint32_t>((y + dy) * width);
+    renderer_detail::paint_run(bytes, start + static_cast<std::uint32_t>(a),
+                               start + static_cast<std::uint32_t>(b), flip);
+  };
   std::int64_t dy = dy0;
-  for (; dy <= dy1 && dy < -band; ++dy) {
-    const std::int64_t h = half_width(dy);
-    span(w, y + dy, x - h, x + h, color);
-  }
+  for (; dy <= dy1 && dy < -band; ++dy) row(dy, half_width(dy));
   if (dy <= dy1 && dy <= band) {
     const std::int64_t last = std::min(band, dy1);
     block(w, w.x0, y + dy, w.x1 - 1, y + last, color);
     dy = last + 1;
   }
-  for (; dy <= dy1; ++dy) {
-    const std::int64_t h = half_width(dy);
-    span(w, y + dy, x - h, x + h, color);
-  }
+  for (; dy <= dy1; ++dy) row(dy, half_width(dy));
 }
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
