@@ -268,11 +268,19 @@ Replay record() {
   return out;
 }
 
+// Unrolled by hand, so that both flag sets time the same loop.
 [[gnu::noinline]] void play(std::uint8_t* bytes, const std::uint32_t* entries, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t e = entries[i];
+  auto put = [bytes](std::uint32_t e) {
     bytes[e >> 8] = static_cast<std::uint8_t>(bytes[e >> 8] | (e & 0xFFu));
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    put(entries[i]);
+    put(entries[i + 1]);
+    put(entries[i + 2]);
+    put(entries[i + 3]);
   }
+  for (; i < n; ++i) put(entries[i]);
 }
 
 void replayed(benchmark::State& state, const Replay* replay) {
