@@ -3,18 +3,23 @@
 # apt-get.
 #
 #   make run    build the emulator and open its window
-#   make test   build with warnings as errors and sanitizers (g++ and clang++), run every
-#               test, fuzz the renderer for a minute and soak the emulator for 30 s
+#   make test   build with warnings as errors and sanitizers (g++, clang++ and 32-bit g++),
+#               run every test, fuzz the renderer for a minute, soak the emulator for 30 s,
+#               and compare the frames of the emulated Cortex-M4F and M0+ with the host's
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600), or FUZZ_RUNS executions,
 #               in FUZZ_JOBS parallel processes (default 1)
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
-#   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
+#   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
 #   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
 #               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
+#   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev
-TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev xvfb
+DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
+                   libstdc++-arm-none-eabi-newlib qemu-system-arm
+TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest xvfb \
+                 g++-multilib $(DEVICE_PACKAGES)
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -64,7 +69,8 @@ define fuzz_run
 endef
 comma := ,
 
-.PHONY: run test fuzz soak bench worst-cases docs deps-run deps-test deps-bench build-release build-test clean
+.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs deps-run deps-test \
+        deps-bench deps-device build-release build-test clean
 
 run: build-release
 	./build/release/emulator
@@ -73,6 +79,13 @@ test: build-test
 	ctest --preset test
 	$(call fuzz_run,60,1,)
 	ctest --preset test-clang
+	ctest --preset test-m32
+	$(MAKE) test-device
+
+# Both cores on the emulated boards: the device's frames against the host's.
+test-device: deps-device
+	cd device && cmake --workflow --preset m4f
+	cd device && cmake --workflow --preset m0plus
 
 fuzz: build-test
 	$(call fuzz_run,$(FUZZ_SECONDS),$(FUZZ_JOBS),$(FUZZ_RUNS))
@@ -81,10 +94,25 @@ soak: build-test
 	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ASAN_OPTIONS=detect_leaks=0 \
 	  ./build/test/tests/window_tests --gtest_filter='*soak*'
 
+# The same benchmarks at -O2 and at the release build's flags, one after the
+# other; each run's table lands beside its binary, both in build/bench-results.md.
 bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench
+	cmake --preset bench-release
+	cmake --build --preset bench-release
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
+	cd build/bench-release && ./bench/renderer_bench $(BENCH_ARGS)
+	cat build/bench/bench-results.md build/bench-release/bench-results.md > build/bench-results.md
+	@echo; echo "== -O2"; cat build/bench/bench-results.md; echo; echo "== release flags"; \
+	  cat build/bench-release/bench-results.md
+
+# Flash, stack and instruction counts of both cores; the table also lands in
+# build/device-bench.md.
+bench-device: deps-device
+	cd device && cmake --preset m4f && cmake --build --preset m4f --target device_bench
+	cd device && cmake --preset m0plus && cmake --build --preset m0plus --target device_bench
+	device/bench/report.sh build
 
 WORST_SECONDS ?= 5
 worst-cases: deps-bench
@@ -106,6 +134,9 @@ deps-test:
 deps-bench:
 	$(call install_missing,$(BENCH_PACKAGES))
 
+deps-device:
+	$(call install_missing,$(DEVICE_PACKAGES))
+
 build-release: deps-run
 	cmake --preset release
 	cmake --build --preset release
@@ -115,6 +146,8 @@ build-test: deps-test
 	cmake --build --preset test
 	cmake --preset test-clang
 	cmake --build --preset test-clang
+	cmake --preset test-m32
+	cmake --build --preset test-m32
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 

@@ -1,9 +1,13 @@
-// Benchmarks of the drawing workloads, each run through LowLevelRenderer and
-// through the reference transcription, on a 400 x 300 buffer. After the run
-// a table gives each workload's time per iteration and its speed-up over the
-// reference (and the raw-memory baselines' ratios).
+// Benchmarks of the drawing workloads on a 400 x 300 buffer. Each workload
+// is timed three ways, back to back: through LowLevelRenderer; as its
+// replay, which ORs into the buffer, one store per byte, exactly the bytes
+// that each of its calls changes (recorded untimed before the run), with no
+// geometry at all - the memory bound of that workload; and through the
+// reference transcription. The table after the run gives each workload's
+// time, its replay's and their ratio, with the targets.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -21,11 +25,207 @@
 #include "tools/font_list.h"
 #include "tools/picture_frames.h"
 
+#ifndef BENCH_FLAGS
+#define BENCH_FLAGS "?"
+#endif
+
 namespace {
 
 using workloads::height;
 using workloads::width;
 constexpr std::size_t frame_bytes = width * height / 8;
+
+// Argument lists, made once.
+const auto w4_lines = workloads::lines();
+const auto w5_rects = workloads::rectangles();
+const auto w6_rects = workloads::filled_rectangles();
+const auto w7_circles = workloads::circles(7);
+const auto w8_circles = workloads::circles(8);
+const auto w9_triangles = workloads::triangles();
+const auto w13_rects = workloads::rounded_rectangles();
+
+const char* const sample_lines[] = {
+    "The quick brown fox jumps over the lazy dog.",
+    "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+    "PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS",
+};
+
+// What a workload's time is held against.
+enum class Bound {
+  memset_frame,  // a memset of the whole frame
+  replay,        // the replay of its changed bytes
+};
+
+// Each workload is `count` calls; draw(r, i) makes call i, so that a call can
+// be recorded alone and the whole workload timed as one loop.
+struct W1_clear {
+  static constexpr int count = 1;
+  static constexpr Bound bound = Bound::memset_frame;
+  template <class R>
+  static void draw(R& r, int) {
+    r.clear_buffer();
+  }
+};
+struct invert {
+  static constexpr int count = 1;
+  static constexpr Bound bound = Bound::memset_frame;
+  template <class R>
+  static void draw(R& r, int) {
+    r.invert_buffer();
+  }
+};
+struct W2_fill {
+  static constexpr int count = 1;
+  static constexpr Bound bound = Bound::memset_frame;
+  template <class R>
+  static void draw(R& r, int) {
+    r.draw_filled_rectangle(0, 0, 400, 300, true);
+  }
+};
+struct W3_hlines {
+  static constexpr int count = 300;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int y) {
+    r.draw_line(0, y, 399, y, true);
+  }
+};
+struct W4_lines {
+  static constexpr int count = 1000;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& l = w4_lines[static_cast<std::size_t>(i)];
+    r.draw_line(l.a, l.b, l.c, l.d, true);
+  }
+};
+struct W5_rects {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& q = w5_rects[static_cast<std::size_t>(i)];
+    r.draw_rectangle(q.a, q.b, q.c, q.d, true);
+  }
+};
+struct W6_fillrects {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& q = w6_rects[static_cast<std::size_t>(i)];
+    r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
+  }
+};
+struct W7_circles {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& c = w7_circles[static_cast<std::size_t>(i)];
+    r.draw_circle(c.cx, c.cy, c.r, true);
+  }
+};
+struct W8_fillcircles {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& c = w8_circles[static_cast<std::size_t>(i)];
+    r.draw_filled_circle(c.cx, c.cy, c.r, true);
+  }
+};
+struct W9_filltri {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& t = w9_triangles[static_cast<std::size_t>(i)];
+    r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
+  }
+};
+struct W10_text {
+  static constexpr int count = 2000;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    r.draw_char_vcol((i % 66) * 6, (i / 66) * 8, static_cast<char>(32 + i % 95));
+  }
+};
+struct W11_offscreen {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const int y = (i * 3) / 2;
+    r.draw_line(-100000, y, 100000, y + 1, true);
+  }
+};
+struct W11c_onscreen {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const int y = (i * 3) / 2;
+    r.draw_line(0, y, 399, y + 1, true);
+  }
+};
+struct W12_bigcircle {
+  static constexpr int count = 1;
+  static constexpr Bound bound = Bound::memset_frame;
+  template <class R>
+  static void draw(R& r, int) {
+    r.draw_filled_circle(200, 150, 30000, true);
+  }
+};
+struct W13_rrects {
+  static constexpr int count = 200;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& q = w13_rects[static_cast<std::size_t>(i)];
+    r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
+  }
+};
+// A page of text in every built-in font: 13 fonts x 3 lines at x = 3.
+struct text_every_font {
+  static constexpr int count = 39;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    r.set_font(font_list::fonts[i / 3].table);
+    r.draw_string(3, (i * 8) % 300, sample_lines[i % 3], 0);
+    r.set_font(&font_acme_5_outlines);
+  }
+};
+struct text_scaled {
+  static constexpr int count = 4;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    switch (i) {
+      case 0:
+        r.draw_string_scaled(0, 0, "Scale 2", 2, 1);
+        break;
+      case 1:
+        r.draw_string_scaled(0, 20, "Scale 3 x", 3, 0);
+        break;
+      case 2:
+        r.draw_string_scaled(0, 50, "BIG 5", 5, 0);
+        break;
+      default:
+        r.draw_string_scaled(10, 100, "Huge", 12, -1);
+    }
+  }
+};
+struct bitmap_full_screen {
+  static constexpr int count = 1;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int) {
+    r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, 400, 300, true);
+  }
+};
 
 // A cleared frame and a renderer of type R over it.
 template <class R>
@@ -34,142 +234,93 @@ struct Frame {
   R r{bytes.data(), width, height};
 };
 
-template <class R, class Draw>
-void run(benchmark::State& state, Draw draw) {
+template <class W, class R>
+void draw_all(R& r) {
+  for (int i = 0; i < W::count; ++i) W::draw(r, i);
+}
+
+template <class W, class R>
+void timed(benchmark::State& state) {
   Frame<R> frame;
   for (auto _ : state) {
-    draw(frame.r);
+    draw_all<W>(frame.r);
     benchmark::DoNotOptimize(frame.bytes.data());
     benchmark::ClobberMemory();
   }
 }
 
-template <class R>
-void W1_clear(benchmark::State& s) {
-  run<R>(s, [](R& r) { r.clear_buffer(); });
-}
-template <class R>
-void invert(benchmark::State& s) {
-  run<R>(s, [](R& r) { r.invert_buffer(); });
-}
-template <class R>
-void W2_fill(benchmark::State& s) {
-  run<R>(s, [](R& r) { r.draw_filled_rectangle(0, 0, 400, 300, true); });
-}
-template <class R>
-void W3_hlines(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
-  });
-}
-template <class R>
-void W4_lines(benchmark::State& s) {
-  const auto lines = workloads::lines();
-  run<R>(s, [&](R& r) {
-    for (const auto& l : lines) r.draw_line(l.a, l.b, l.c, l.d, true);
-  });
-}
-template <class R>
-void W5_rects(benchmark::State& s) {
-  const auto rects = workloads::rectangles();
-  run<R>(s, [&](R& r) {
-    for (const auto& q : rects) r.draw_rectangle(q.a, q.b, q.c, q.d, true);
-  });
-}
-template <class R>
-void W6_fillrects(benchmark::State& s) {
-  const auto rects = workloads::filled_rectangles();
-  run<R>(s, [&](R& r) {
-    for (const auto& q : rects) r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
-  });
-}
-template <class R>
-void W7_circles(benchmark::State& s) {
-  const auto circles = workloads::circles(7);
-  run<R>(s, [&](R& r) {
-    for (const auto& c : circles) r.draw_circle(c.cx, c.cy, c.r, true);
-  });
-}
-template <class R>
-void W8_fillcircles(benchmark::State& s) {
-  const auto circles = workloads::circles(8);
-  run<R>(s, [&](R& r) {
-    for (const auto& c : circles) r.draw_filled_circle(c.cx, c.cy, c.r, true);
-  });
-}
-template <class R>
-void W9_filltri(benchmark::State& s) {
-  const auto triangles = workloads::triangles();
-  run<R>(s, [&](R& r) {
-    for (const auto& t : triangles)
-      r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
-  });
-}
-template <class R>
-void W10_text(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    for (int i = 0; i < 2000; ++i) {
-      r.draw_char_vcol((i % 66) * 6, (i / 66) * 8, static_cast<char>(32 + i % 95));
+// A replay: one entry per changed byte of each call, the byte's offset in
+// the upper 24 bits and the bits the call sets in it in the lower 8.
+using Replay = std::vector<std::uint32_t>;
+
+// Draws each call alone on a cleared frame and keeps the bytes it changed.
+template <class W>
+Replay record() {
+  Frame<LowLevelRenderer> frame;
+  Replay out;
+  for (int i = 0; i < W::count; ++i) {
+    std::fill(frame.bytes.begin(), frame.bytes.end(), std::uint8_t{0});
+    W::draw(frame.r, i);
+    for (std::size_t b = 0; b < frame_bytes; ++b) {
+      if (frame.bytes[b] != 0) out.push_back(static_cast<std::uint32_t>(b << 8) | frame.bytes[b]);
     }
-  });
-}
-template <class R>
-void W11_offscreen(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    for (int i = 0; i < 200; ++i) {
-      const int y = (i * 3) / 2;
-      r.draw_line(-100000, y, 100000, y + 1, true);
-    }
-  });
-}
-template <class R>
-void W11c_onscreen(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    for (int i = 0; i < 200; ++i) {
-      const int y = (i * 3) / 2;
-      r.draw_line(0, y, 399, y + 1, true);
-    }
-  });
-}
-template <class R>
-void W12_bigcircle(benchmark::State& s) {
-  run<R>(s, [](R& r) { r.draw_filled_circle(200, 150, 30000, true); });
+  }
+  return out;
 }
 
-const char* const sample_lines[] = {
-    "The quick brown fox jumps over the lazy dog.",
-    "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
-    "PACK MY BOX WITH FIVE DOZEN LIQUOR JUGS",
-};
+// Unrolled by hand, so that both flag sets time the same loop.
+[[gnu::noinline]] void play(std::uint8_t* bytes, const std::uint32_t* entries, std::size_t n) {
+  auto put = [bytes](std::uint32_t e) {
+    bytes[e >> 8] = static_cast<std::uint8_t>(bytes[e >> 8] | (e & 0xFFu));
+  };
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    put(entries[i]);
+    put(entries[i + 1]);
+    put(entries[i + 2]);
+    put(entries[i + 3]);
+  }
+  for (; i < n; ++i) put(entries[i]);
+}
 
-// A page of text in every built-in font: 13 fonts x 3 lines at x = 3.
-template <class R>
-void text_every_font(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    int y = 0;
-    for (const auto& font : font_list::fonts) {
-      r.set_font(font.table);
-      for (const char* line : sample_lines) {
-        r.draw_string(3, y, line, 0);
-        y = (y + 8) % 300;
-      }
-    }
-    r.set_font(&font_acme_5_outlines);
-  });
+void replayed(benchmark::State& state, const Replay* replay) {
+  std::vector<std::uint8_t> bytes(frame_bytes, 0);
+  for (auto _ : state) {
+    play(bytes.data(), replay->data(), replay->size());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
 }
-template <class R>
-void text_scaled(benchmark::State& s) {
-  run<R>(s, [](R& r) {
-    r.draw_string_scaled(0, 0, "Scale 2", 2, 1);
-    r.draw_string_scaled(0, 20, "Scale 3 x", 3, 0);
-    r.draw_string_scaled(0, 50, "BIG 5", 5, 0);
-    r.draw_string_scaled(10, 100, "Huge", 12, -1);
-  });
+
+// Replays live as long as the run; keyed by workload name.
+std::map<std::string, Replay>& replays() {
+  static std::map<std::string, Replay> all;
+  return all;
 }
-template <class R>
-void bitmap_full_screen(benchmark::State& s) {
-  const std::uint8_t* picture = picture_frames::builtin_picture();
-  run<R>(s, [&](R& r) { r.draw_bitmap(picture, 0, 0, 400, 300, true); });
+
+constexpr int repetitions = 5;
+
+// Registers the workload's renderer run, its replay and its reference run,
+// in that order.
+template <class W>
+void register_workload(const char* name, bool reference = true) {
+  benchmark::RegisterBenchmark((std::string(name) + "/renderer").c_str(),
+                               timed<W, LowLevelRenderer>)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true)
+      ->MinTime(0.05);
+  if (W::bound == Bound::replay) {
+    const Replay* replay = &(replays()[name] = record<W>());
+    benchmark::RegisterBenchmark((std::string(name) + "/replay").c_str(), replayed, replay)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.05);
+  }
+  if (reference) {
+    benchmark::RegisterBenchmark((std::string(name) + "/reference").c_str(),
+                                 timed<W, ReferenceRenderer>)
+        ->MinTime(0.1);
+  }
 }
 
 // The worst arguments found for each operation: huge and extreme values
@@ -265,13 +416,13 @@ void worst_case(benchmark::State& s, const Worst* w) {
   }
 }
 
-const int registered_worst_cases = [] {
+void register_worst_cases() {
   for (const Worst& w : worst_cases) {
     benchmark::RegisterBenchmark((std::string("worst/") + w.name + " " + w.arguments).c_str(),
-                                 worst_case, &w);
+                                 worst_case, &w)
+        ->MinTime(0.1);
   }
-  return 0;
-}();
+}
 
 // Raw-memory limits for comparison.
 void baseline_memset(benchmark::State& s) {
@@ -302,53 +453,54 @@ void host_expand_frame(benchmark::State& s) {
   }
 }
 
-#define WORKLOAD(name)                                                 \
-  BENCHMARK_TEMPLATE(name, LowLevelRenderer)->Name(#name "/renderer"); \
-  BENCHMARK_TEMPLATE(name, ReferenceRenderer)->Name(#name "/reference")
+void register_all() {
+  benchmark::RegisterBenchmark("baseline_memset", baseline_memset)
+      ->Repetitions(repetitions)
+      ->ReportAggregatesOnly(true)
+      ->MinTime(0.05);
+  register_workload<W1_clear>("W1_clear");
+  register_workload<invert>("invert");
+  register_workload<W2_fill>("W2_fill");
+  register_workload<W3_hlines>("W3_hlines");
+  register_workload<W4_lines>("W4_lines");
+  register_workload<W5_rects>("W5_rects");
+  register_workload<W6_fillrects>("W6_fillrects");
+  register_workload<W7_circles>("W7_circles");
+  register_workload<W8_fillcircles>("W8_fillcircles");
+  register_workload<W9_filltri>("W9_filltri");
+  register_workload<W10_text>("W10_text");
+  register_workload<W11_offscreen>("W11_offscreen");
+  register_workload<W11c_onscreen>("W11c_onscreen");
+  // The reference walks all 2.8 * 10^9 pixels of W12: timed once, below.
+  register_workload<W12_bigcircle>("W12_bigcircle", false);
+  register_workload<W13_rrects>("W13_rrects");
+  register_workload<text_every_font>("text_every_font");
+  register_workload<text_scaled>("text_scaled");
+  register_workload<bitmap_full_screen>("bitmap_full_screen");
+  benchmark::RegisterBenchmark("W12_bigcircle/reference", timed<W12_bigcircle, ReferenceRenderer>)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("baseline_memcpy_rgba", baseline_memcpy_rgba);
+  benchmark::RegisterBenchmark("host_expand_frame", host_expand_frame);
+  register_worst_cases();
+}
 
-WORKLOAD(W1_clear);
-WORKLOAD(invert);
-WORKLOAD(W2_fill);
-WORKLOAD(W3_hlines);
-WORKLOAD(W4_lines);
-WORKLOAD(W5_rects);
-WORKLOAD(W6_fillrects);
-WORKLOAD(W7_circles);
-WORKLOAD(W8_fillcircles);
-WORKLOAD(W9_filltri);
-WORKLOAD(W10_text);
-WORKLOAD(W11_offscreen);
-WORKLOAD(W11c_onscreen);
-BENCHMARK_TEMPLATE(W12_bigcircle, LowLevelRenderer)->Name("W12_bigcircle/renderer");
-BENCHMARK_TEMPLATE(W12_bigcircle, ReferenceRenderer)
-    ->Name("W12_bigcircle/reference")
-    ->Iterations(1);
-WORKLOAD(text_every_font);
-WORKLOAD(text_scaled);
-WORKLOAD(bitmap_full_screen);
-BENCHMARK(baseline_memset);
-BENCHMARK(baseline_memcpy_rgba);
-BENCHMARK(host_expand_frame);
-
-// Keeps every run's time per iteration besides printing it as usual.
+// Keeps every run's time per iteration (the median of the repetitions where
+// there are several) besides printing it as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-  // (name, nanoseconds per iteration) in the order run; names lose the
-  // suffixes that options such as a fixed iteration count add.
-  std::vector<std::pair<std::string, double>> ns;
+  std::map<std::string, double> ns;
+  std::vector<std::string> order;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      const std::size_t first = name.find('/');
-      if (first != std::string::npos && name.compare(0, 6, "worst/") != 0) {
-        name = name.substr(0, name.find('/', first + 1));
-      }
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
       const double unit = run.time_unit == benchmark::kMicrosecond   ? 1e3
                           : run.time_unit == benchmark::kMillisecond ? 1e6
                           : run.time_unit == benchmark::kSecond      ? 1e9
                                                                      : 1.0;
-      ns.emplace_back(name, run.GetAdjustedRealTime() * unit);
+      if (ns.count(name) == 0) order.push_back(name);
+      ns[name] = run.GetAdjustedRealTime() * unit;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -370,52 +522,79 @@ std::string format_time(double ns) {
 
 std::string ratio_text(double r) {
   char text[32];
-  std::snprintf(text, sizeof text, r >= 100 ? "%.0f ×" : "%.1f ×", r);
+  std::snprintf(text, sizeof text, r >= 100 ? "%.0f ×" : r >= 10 ? "%.1f ×" : "%.2f ×", r);
   return text;
 }
 
-// The table for the README: every workload's time, the reference's, and the
-// speed-up; then the targets that compare with raw memory or other workloads.
-std::string table(const std::vector<std::pair<std::string, double>>& runs) {
-  const std::map<std::string, double> ns(runs.begin(), runs.end());
-  std::string out = "| workload | renderer | reference | speed-up |\n|---|---:|---:|---:|\n";
-  for (const auto& [name, time] : runs) {
+// The targets by workload: the largest ratio to its bound.
+const std::map<std::string, double> targets = {
+    {"W1_clear", 1.2},      {"W2_fill", 1.2},    {"W3_hlines", 2},     {"W4_lines", 2},
+    {"W5_rects", 2},        {"W6_fillrects", 2}, {"W7_circles", 2},    {"W8_fillcircles", 2},
+    {"W9_filltri", 2},      {"W10_text", 2},     {"W11_offscreen", 2}, {"W11c_onscreen", 2},
+    {"W12_bigcircle", 1.2},
+};
+
+// The table for the README: each workload's time, its bound (the replay, or
+// memset for the whole-frame ones), their ratio and its target, and the
+// reference's time; then the comparisons between workloads and the worst
+// cases.
+std::string table(const CollectingReporter& runs) {
+  auto get = [&](const std::string& key) {
+    auto it = runs.ns.find(key);
+    return it == runs.ns.end() ? 0.0 : it->second;
+  };
+  std::string out = std::string("Flags: `") + BENCH_FLAGS + "`\n\n";
+  out +=
+      "| workload | renderer | bound | renderer / bound | target | reference |\n"
+      "|---|---:|---:|---:|---:|---:|\n";
+  int missed = 0;
+  const double memset_ns = get("baseline_memset");
+  for (const std::string& name : runs.order) {
     const std::string suffix = "/renderer";
     if (name.size() < suffix.size() ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     const std::string base = name.substr(0, name.size() - suffix.size());
-    auto ref = ns.find(base + "/reference");
-    out += "| " + base + " | " + format_time(time) + " | " +
-           (ref != ns.end() ? format_time(ref->second) + " | " + ratio_text(ref->second / time)
-                            : std::string("– | –")) +
-           " |\n";
+    const double time = get(name);
+    const double replay = get(base + "/replay");
+    const double bound = replay > 0 ? replay : memset_ns;
+    const double ratio = bound > 0 ? time / bound : 0;
+    std::string target = "–";
+    auto t = targets.find(base);
+    if (t != targets.end()) {
+      char text[32];
+      const bool met = ratio <= t->second;
+      missed += met ? 0 : 1;
+      std::snprintf(text, sizeof text, "≤ %.1f × %s", t->second, met ? "met" : "**missed**");
+      target = text;
+    }
+    const double reference = get(base + "/reference");
+    out += "| " + base + " | " + format_time(time) + " | " + (replay > 0 ? "replay " : "memset ") +
+           format_time(bound) + " | " + ratio_text(ratio) + " | " + target + " | " +
+           (reference > 0 ? format_time(reference) : "–") + " |\n";
   }
-  auto get = [&](const std::string& key) {
-    auto it = ns.find(key);
-    return it == ns.end() ? 0.0 : it->second;
-  };
   out += "\n| comparison | ratio | target |\n|---|---:|---:|\n";
   auto line = [&](const std::string& what, const std::string& a, const std::string& b,
-                  const std::string& target) {
-    if (get(a) > 0 && get(b) > 0)
-      out += "| " + what + " | " + ratio_text(get(a) / get(b)) + " | " + target + " |\n";
+                  double target) {
+    if (get(a) <= 0 || get(b) <= 0) return;
+    const double r = get(a) / get(b);
+    char text[32];
+    std::snprintf(text, sizeof text, "≤ %.1f × %s", target, r <= target ? "met" : "**missed**");
+    missed += r <= target ? 0 : 1;
+    out += "| " + what + " | " + ratio_text(r) + " | " + text + " |\n";
   };
-  line("W2 full-screen fill / memset of 15 000 bytes", "W2_fill/renderer", "baseline_memset",
-       "≤ 4 ×");
-  line("W12 filled circle r = 30 000 / W2 full-screen fill", "W12_bigcircle/renderer",
-       "W2_fill/renderer", "≤ 2 ×");
   line("W11 off-screen lines / W11c on-screen lines", "W11_offscreen/renderer",
-       "W11c_onscreen/renderer", "≤ 2 ×");
+       "W11c_onscreen/renderer", 1.1);
   line("host expansion of one frame / memcpy of 480 000 bytes", "host_expand_frame",
-       "baseline_memcpy_rgba", "≤ 3 ×");
+       "baseline_memcpy_rgba", 3);
+  out += "\nTargets missed: " + std::to_string(missed) + "\n";
   out += "\n| worst case | arguments | time |\n|---|---|---:|\n";
-  for (const auto& [name, time] : runs) {
+  for (const std::string& name : runs.order) {
     if (name.compare(0, 6, "worst/") != 0) continue;
     const std::string rest = name.substr(6);
     const std::size_t space = rest.find(' ');
     out += "| `" + rest.substr(0, space) + "` | " + rest.substr(space + 1) + " | " +
-           format_time(time) + " |\n";
+           format_time(get(name)) + " |\n";
   }
   return out;
 }
@@ -425,10 +604,11 @@ std::string table(const std::vector<std::pair<std::string, double>>& runs) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_all();
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const std::string result = table(reporter.ns);
+  const std::string result = table(reporter);
   std::printf("\n%s", result.c_str());
   std::ofstream("bench-results.md") << result;
   return 0;

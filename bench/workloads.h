@@ -33,6 +33,9 @@ struct Circle {
 struct Triangle {
   int x0, y0, x1, y1, x2, y2;
 };
+struct RoundedRectangle {
+  int x, y, w, h, r;
+};
 
 // W4: 1000 lines (x0, y0, x1, y1).
 inline std::vector<Quad> lines() {
@@ -57,15 +60,19 @@ inline std::vector<Quad> rectangles() {
   return out;
 }
 
+// A box of W6 and W13 (x, y, w, h): w = 1 + r(100), h = 1 + r(100),
+// x = r(401 - w), y = r(301 - h).
+inline Quad small_box(Generator& g) {
+  const int w = 1 + g.r(100), h = 1 + g.r(100);
+  const int x = g.r(401 - w), y = g.r(301 - h);
+  return {x, y, w, h};
+}
+
 // W6: 200 filled rectangles (x, y, w, h).
 inline std::vector<Quad> filled_rectangles() {
   Generator g(6);
   std::vector<Quad> out;
-  for (int i = 0; i < 200; ++i) {
-    const int w = 1 + g.r(100), h = 1 + g.r(100);
-    const int x = g.r(401 - w), y = g.r(301 - h);
-    out.push_back({x, y, w, h});
-  }
+  for (int i = 0; i < 200; ++i) out.push_back(small_box(g));
   return out;
 }
 
@@ -91,6 +98,18 @@ inline std::vector<Triangle> triangles() {
     t.x1 = g.r(400), t.y1 = g.r(300);
     t.x2 = g.r(400), t.y2 = g.r(300);
     out.push_back(t);
+  }
+  return out;
+}
+
+// W13: 200 rounded rectangles (x, y, w, h, r).
+inline std::vector<RoundedRectangle> rounded_rectangles() {
+  Generator g(13);
+  std::vector<RoundedRectangle> out;
+  for (int i = 0; i < 200; ++i) {
+    const Quad box = small_box(g);
+    const int r = 1 + g.r(20);
+    out.push_back({box.a, box.b, box.c, box.d, r});
   }
   return out;
 }

@@ -37,7 +37,20 @@ void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, st
   const int shift = static_cast<int>(from & 7);
   const std::uint8_t* s = source + (from >> 3);
   if (shift == 0) {
-    for (std::int64_t i = 0; i < whole; ++i) d[i] = static_cast<std::uint8_t>(d[i] | (s[i] ^ flip));
+    std::int64_t i = 0;
+    if constexpr (sizeof(void*) >= 8) {
+      // Eight bytes at a time where registers hold them.
+      const std::uint64_t flip8 = invert ? ~std::uint64_t{0} : 0;
+      for (; i + 8 <= whole; i += 8) {
+        std::uint64_t to_word;
+        std::uint64_t from_word;
+        std::memcpy(&to_word, d + i, 8);
+        std::memcpy(&from_word, s + i, 8);
+        to_word |= from_word ^ flip8;
+        std::memcpy(d + i, &to_word, 8);
+      }
+    }
+    for (; i < whole; ++i) d[i] = static_cast<std::uint8_t>(d[i] | (s[i] ^ flip));
   } else {
     // Each destination byte takes the low bits of one source byte and the
     // high bits of the next; the last one's second byte is read only when

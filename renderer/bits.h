@@ -7,26 +7,51 @@
 
 namespace renderer_detail {
 
-// Sets (color true) or clears bits first .. last, both included.
-inline void write_bits(std::uint8_t* bytes, std::int64_t first, std::int64_t last, bool color) {
-  const std::int64_t first_byte = first >> 3;
-  const std::int64_t last_byte = last >> 3;
-  const auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+// Sets (color true) or clears bits first .. last, both included; bit
+// indices of a buffer hold 32 bits.
+inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
+  const std::uint32_t first_byte = first >> 3;
+  const std::uint32_t last_byte = last >> 3;
+  const std::uint32_t head = 0xFFu >> (first & 7);
+  const std::uint32_t tail = (0xFF00u >> ((last & 7) + 1)) & 0xFFu;
+  std::uint8_t* const at = bytes + first_byte;
   if (first_byte == last_byte) {
-    const auto mask = static_cast<std::uint8_t>(head & tail);
-    bytes[first_byte] = color ? static_cast<std::uint8_t>(bytes[first_byte] | mask)
-                              : static_cast<std::uint8_t>(bytes[first_byte] & ~mask);
+    const std::uint32_t mask = head & tail;
+    *at = color ? static_cast<std::uint8_t>(*at | mask) : static_cast<std::uint8_t>(*at & ~mask);
     return;
   }
-  bytes[first_byte] = color ? static_cast<std::uint8_t>(bytes[first_byte] | head)
-                            : static_cast<std::uint8_t>(bytes[first_byte] & ~head);
-  if (last_byte - first_byte > 1) {
-    std::memset(bytes + first_byte + 1, color ? 0xFF : 0x00,
-                static_cast<std::size_t>(last_byte - first_byte - 1));
+  // Whole bytes at either end join the middle's fill.
+  std::uint32_t from = first_byte;
+  std::uint32_t to = last_byte + 1;
+  if (head != 0xFFu) {
+    *at = color ? static_cast<std::uint8_t>(*at | head) : static_cast<std::uint8_t>(*at & ~head);
+    ++from;
   }
-  bytes[last_byte] = color ? static_cast<std::uint8_t>(bytes[last_byte] | tail)
-                           : static_cast<std::uint8_t>(bytes[last_byte] & ~tail);
+  if (tail != 0xFFu) {
+    std::uint8_t* const end = bytes + last_byte;
+    *end = color ? static_cast<std::uint8_t>(*end | tail) : static_cast<std::uint8_t>(*end & ~tail);
+    --to;
+  }
+  if (to > from) std::memset(bytes + from, color ? 0xFF : 0x00, to - from);
+}
+
+// The same for 64-bit bit indices of visible pixels.
+inline void write_bits(std::uint8_t* bytes, std::int64_t first, std::int64_t last, bool color) {
+  write_bits(bytes, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last), color);
+}
+
+// Sets or clears the `count` (>= 1) bits from bit `first` on: short runs
+// inside one byte with a single store, longer ones as by write_bits.
+inline void write_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t count, bool color) {
+  const std::uint32_t offset = first & 7;
+  if (offset + count > 8) {
+    write_bits(bytes, first, first + count - 1, color);
+    return;
+  }
+  std::uint8_t* byte = bytes + (first >> 3);
+  const auto mask = static_cast<std::uint8_t>((0xFFu >> offset) & ~(0xFFu >> (offset + count)));
+  *byte =
+      color ? static_cast<std::uint8_t>(*byte | mask) : static_cast<std::uint8_t>(*byte & ~mask);
 }
 
 // Writes runs of bits given in increasing order, joining each run that

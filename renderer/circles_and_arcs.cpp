@@ -1,5 +1,6 @@
-// Circles, filled circles, ellipses, filled ellipses and arcs.
+// Circles, filled circles, ellipses, filled ellipses, arcs and corner arcs.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -8,8 +9,14 @@
 #include "renderer/walks.h"
 
 using renderer_detail::isqrt;
-using renderer_detail::Ranges;
 using renderer_detail::wide;
+
+namespace {
+
+// The colour as the flip of renderer_detail::paint_bit.
+std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
+
+}  // namespace
 
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   const Window w = visible();
@@ -19,22 +26,24 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   }
   const std::int64_t x = cx;
   const std::int64_t y = cy;
-  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1) {
-    // Wholly visible: no point needs a test.
-    renderer_detail::walk_circle_octant(r, [&](std::int64_t ox, std::int64_t oy) {
-      const std::int64_t below_near = (y + oy) * width + x;
-      const std::int64_t below_far = (y + ox) * width + x;
-      const std::int64_t above_near = (y - oy) * width + x;
-      const std::int64_t above_far = (y - ox) * width + x;
-      put_bit(below_near + ox, color);
-      put_bit(below_far + oy, color);
-      put_bit(below_far - oy, color);
-      put_bit(below_near - ox, color);
-      put_bit(above_near - ox, color);
-      put_bit(above_far - oy, color);
-      put_bit(above_far + oy, color);
-      put_bit(above_near + ox, color);
-    });
+  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
+      renderer_detail::bits_fit_32(width, height)) {
+    // Wholly visible: no point needs a test, and 32 bits hold everything.
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t flip = flip_of(color);
+    const auto c = static_cast<std::uint32_t>(y * width + x);
+    renderer_detail::walk_small_circle_octant(
+        r, static_cast<std::uint32_t>(width),
+        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
+          renderer_detail::paint_bit(bytes, c + oy_rows + ox, flip);
+          renderer_detail::paint_bit(bytes, c + ox_rows + oy, flip);
+          renderer_detail::paint_bit(bytes, c + ox_rows - oy, flip);
+          renderer_detail::paint_bit(bytes, c + oy_rows - ox, flip);
+          renderer_detail::paint_bit(bytes, c - oy_rows - ox, flip);
+          renderer_detail::paint_bit(bytes, c - ox_rows - oy, flip);
+          renderer_detail::paint_bit(bytes, c - ox_rows + oy, flip);
+          renderer_detail::paint_bit(bytes, c - oy_rows + ox, flip);
+        });
     return;
   }
   auto put = [&](std::int64_t px, std::int64_t py) {
@@ -54,35 +63,71 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
 }
 
 // Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
-// square root of r^2 - dy^2. Only the rows in the window are visited, and
-// the band of rows that cover the window's whole width is written at once.
+// square root of r^2 - dy^2. Only the rows in the window are visited; the
+// band of rows that cover the window's whole width is one block. Up to
+// r = 46340 (r^2 < 2^31) each row's width is stepped from the previous row's
+// in 32 bits, which over all rows moves at most 2 r; larger circles take a
+// square root per visible row.
 void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   const Window w = visible();
   if (r < 0 || w.empty()) return;
-  const std::int64_t rr = std::int64_t{r} * r;
+  if (std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
   const std::int64_t dy0 = std::max<std::int64_t>(-r, w.y0 - cy);
   const std::int64_t dy1 = std::min<std::int64_t>(r, w.y1 - 1 - cy);
+  if (dy0 > dy1) return;
+  const std::int64_t rr = std::int64_t{r} * r;
   // Rows with |dy| <= band reach past both sides of the window.
   const std::int64_t reach = std::max<std::int64_t>(cx - w.x0, w.x1 - 1 - cx);
-  const std::int64_t band =
-      wide{reach} * reach <= rr ? isqrt(static_cast<std::int64_t>(rr - wide{reach} * reach)) : -1;
-  const bool whole_rows = w.x0 == 0 && w.x1 == width;
-  renderer_detail::RunWriter runs(buffer, color);
-  for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
-    const bool in_band = dy >= -band && dy <= band;
-    if (in_band && whole_rows) {
-      // Whole buffer rows lie back to back: the visible part of the band is
-      // one run.
-      const std::int64_t last_dy = std::min(band, dy1);
-      runs.add((cy + dy) * width, (cy + last_dy + 1) * width - 1);
-      dy = last_dy;
-      continue;
+  const std::int64_t band = reach <= r ? isqrt(rr - reach * reach) : -1;
+  const bool small = r <= 46340;
+  std::int32_t hw = 0;  // the last row's half-width, while small
+  std::uint32_t hw_squared = 0;
+  bool started = false;
+  auto half_width = [&](std::int64_t dy) -> std::int64_t {
+    if (!small) return isqrt(rr - dy * dy);
+    const auto room = static_cast<std::uint32_t>(rr - dy * dy);
+    if (!started) {
+      hw = static_cast<std::int32_t>(renderer_detail::isqrt_digits(room));
+      hw_squared = static_cast<std::uint32_t>(hw) * static_cast<std::uint32_t>(hw);
+      started = true;
+      return hw;
     }
-    const std::int64_t hw = in_band ? reach : isqrt(rr - dy * dy);
-    std::int64_t first;
-    std::int64_t last;
-    if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
+    while (hw_squared > room) {
+      hw_squared -= 2 * static_cast<std::uint32_t>(hw) - 1;
+      --hw;
+    }
+    while (hw_squared + 2 * static_cast<std::uint32_t>(hw) + 1 <= room) {
+      hw_squared += 2 * static_cast<std::uint32_t>(hw) + 1;
+      ++hw;
+    }
+    return hw;
+  };
+  const std::int64_t x = cx;
+  const std::int64_t y = cy;
+  // Rows by 32-bit bit index where the buffer allows.
+  const bool fits = renderer_detail::bits_fit_32(width, height);
+  std::uint8_t* const bytes = buffer;
+  const std::uint8_t flip = flip_of(color);
+  auto row = [&](std::int64_t dy, std::int64_t h) {
+    if (!fits) {
+      span(w, y + dy, x - h, x + h, color);
+      return;
+    }
+    const std::int64_t a = std::max(x - h, w.x0);
+    const std::int64_t b = std::min(x + h, w.x1 - 1);
+    if (a > b) return;
+    const auto start = static_cast<std::uint32_t>((y + dy) * width);
+    renderer_detail::paint_run(bytes, start + static_cast<std::uint32_t>(a),
+                               start + static_cast<std::uint32_t>(b), flip);
+  };
+  std::int64_t dy = dy0;
+  for (; dy <= dy1 && dy < -band; ++dy) row(dy, half_width(dy));
+  if (dy <= dy1 && dy <= band) {
+    const std::int64_t last = std::min(band, dy1);
+    block(w, w.x0, y + dy, w.x1 - 1, y + last, color);
+    dy = last + 1;
   }
+  for (; dy <= dy1; ++dy) row(dy, half_width(dy));
 }
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
@@ -111,14 +156,14 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
   };
   // The first region steps one column at a time, the second one row at a
   // time: only the steps whose column (row) can be visible are walked.
-  Ranges columns;
+  renderer_detail::Ranges<std::int64_t> columns;
   renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
   columns.normalise(0);
   for (int i = 0; i < columns.count; ++i) {
     renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
                                          [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
   }
-  Ranges rows;
+  renderer_detail::Ranges<std::int64_t> rows;
   renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
   rows.normalise(0);
   for (int i = 0; i < rows.count; ++i) {
@@ -185,6 +230,60 @@ int reduce_degrees(int angle) {
   return reduced < 0 ? reduced + 360 : reduced;
 }
 
+// sin(k degrees) * 2^30 for k = 0 .. 90, rounded, worked out by the compiler
+// from its Taylor series (accurate far below the rounding).
+constexpr auto sines = [] {
+  std::array<std::int32_t, 91> table{};
+  for (int k = 0; k <= 90; ++k) {
+    const double x = k * pi / 180.0;
+    double term = x;
+    double sum = 0;
+    for (int n = 1; n < 40; n += 2) {
+      sum += term;
+      term *= -x * x / ((n + 1) * (n + 2));
+    }
+    table[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sum * 0x1p30 + 0.5);
+  }
+  return table;
+}();
+
+// How the angle of the offset (dx, dy), taken in [0, 360) degrees as the
+// arc's angles are, compares with the whole-degree boundary b in 0 .. 359:
+// -1 below, +1 above, 0 when it is too close to tell from the table. Points
+// in different half turns ([0, 180) and [180, 360)) compare by their halves;
+// in one half turn the sign of the cross product of b's direction and the
+// offset tells. The table's rounding moves that product by at most
+// (|dx| + |dy|) / 2, so a larger product has the exact sign; and the angle
+// then lies more than 2^-31 radians from b, far beyond the rounding of the
+// floating-point angle test, which therefore agrees.
+int compare_angle(std::int64_t dx, std::int64_t dy, int b) {
+  const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
+  const int boundary_half = b < 180 ? 0 : 1;
+  if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
+  const int k = b % 90;
+  const std::int64_t c = sines[static_cast<std::size_t>(90 - k)];
+  const std::int64_t s = sines[static_cast<std::size_t>(k)];
+  std::int64_t ux = c, uy = s;  // b's direction, turned by its quarter
+  switch (b / 90) {
+    case 1:
+      ux = -s, uy = c;
+      break;
+    case 2:
+      ux = -c, uy = -s;
+      break;
+    case 3:
+      ux = s, uy = -c;
+      break;
+    default:
+      break;
+  }
+  const std::int64_t cross = ux * dy - uy * dx;
+  const std::int64_t bound = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+  if (cross > bound) return 1;
+  if (cross < -bound) return -1;
+  return 0;
+}
+
 }  // namespace
 
 void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
@@ -197,18 +296,25 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int end = reduce_degrees(end_angle);
 
   // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees. The angle is only worked out for points in the
-  // window.
+  // in [b0, b1] degrees, for points in the window. The integer comparison
+  // decides nearly every point; the few within its margin of a boundary
+  // (on the axes and diagonals among them) take the floating-point angle.
   auto pass = [&](int b0, int b1) {
-    const double lo = static_cast<double>(b0) * pi / 180.0;
-    const double hi = static_cast<double>(b1) * pi / 180.0;
     auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
       const std::int64_t px = std::int64_t{cx} + dx;
       const std::int64_t py = std::int64_t{cy} + dy;
       if (!w.contains(px, py)) return;
-      double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-      if (angle < 0) angle += two_pi;
-      if (lo <= angle && angle <= hi) plot(px, py, color);
+      const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
+      const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
+      if (above_start < 0 || below_end < 0) return;
+      if (above_start == 0 || below_end == 0) {
+        double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+        if (angle < 0) angle += two_pi;
+        const double lo = static_cast<double>(b0) * pi / 180.0;
+        const double hi = static_cast<double>(b1) * pi / 180.0;
+        if (!(lo <= angle && angle <= hi)) return;
+      }
+      plot(px, py, color);
     };
     renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
                                                 [&](std::int64_t ox, std::int64_t oy) {
@@ -229,4 +335,49 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   } else {
     pass(start, end);
   }
+}
+
+void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
+  corner_arc(visible(), cx, cy, r, corner, color);
+}
+
+void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
+                                  int corner, bool color) {
+  // Signs of the x and y offsets of each quarter, by corner code.
+  static constexpr signed char signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  if (corner < 0 || corner > 3 || r < 0) return;
+  const int sx = signs[corner][0];
+  const int sy = signs[corner][1];
+  // The quarter's bounding box against the window.
+  const std::int64_t qx0 = sx > 0 ? cx : cx - r;
+  const std::int64_t qx1 = sx > 0 ? cx + r : cx;
+  const std::int64_t qy0 = sy > 0 ? cy : cy - r;
+  const std::int64_t qy1 = sy > 0 ? cy + r : cy;
+  if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
+  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 &&
+      renderer_detail::bits_fit_32(width, height)) {
+    // Wholly visible: 32-bit offsets, negated for the quarters that go left
+    // or up.
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t flip = flip_of(color);
+    const auto c = static_cast<std::uint32_t>(cy * width + cx);
+    const std::uint32_t x_sign = sx > 0 ? 1u : ~0u;
+    const std::uint32_t y_sign = sy > 0 ? 1u : ~0u;
+    renderer_detail::walk_small_circle_octant(
+        static_cast<std::int32_t>(r), static_cast<std::uint32_t>(width),
+        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
+          renderer_detail::paint_bit(bytes, c + y_sign * oy_rows + x_sign * ox, flip);
+          renderer_detail::paint_bit(bytes, c + y_sign * ox_rows + x_sign * oy, flip);
+        });
+    return;
+  }
+  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
+                                              [&](std::int64_t ox, std::int64_t oy) {
+                                                const std::int64_t ax = cx + sx * ox;
+                                                const std::int64_t ay = cy + sy * oy;
+                                                const std::int64_t bx = cx + sx * oy;
+                                                const std::int64_t by = cy + sy * ox;
+                                                if (w.contains(ax, ay)) plot(ax, ay, color);
+                                                if (w.contains(bx, by)) plot(bx, by, color);
+                                              });
 }

@@ -1,98 +1,255 @@
-// Lines, outlined, filled and rounded rectangles, and corner arcs.
+// Lines, outlined, filled and rounded rectangles.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
+#include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 
 namespace {
 
-using renderer_detail::wide;
-
-// Rounded quotients for b > 0, in 64 bits when both operands fit there
-// (128-bit division is many times slower).
-wide floor_div(wide a, wide b) {
-  if (a >= INT64_MIN && a <= INT64_MAX && b <= INT64_MAX) {
-    const auto a64 = static_cast<std::int64_t>(a);
-    const auto b64 = static_cast<std::int64_t>(b);
-    const std::int64_t q = a64 / b64;
-    return (a64 % b64 != 0 && a64 < 0) ? q - 1 : q;
+// floor((x * y + add) / d) for x, y, add below 2^35 and 0 < d < 2^35,
+// exactly, when the quotient is below 2^64: in 32 bits when the dividend
+// and d fit there, else bit by bit from a 128-bit dividend held in two
+// halves, with nothing wider than 64 bits and no division helper.
+std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t add,
+                              std::uint64_t d) {
+  constexpr std::uint64_t low32 = 0xFFFFFFFFu;
+  const std::uint64_t cross = (x >> 32) * (y & low32) + (x & low32) * (y >> 32);  // < 2^36
+  const std::uint64_t low = (x & low32) * (y & low32);
+  std::uint64_t lo = low + (cross << 32);
+  std::uint64_t hi = (x >> 32) * (y >> 32) + (cross >> 32) + (lo < low ? 1 : 0);
+  lo += add;
+  if (lo < add) ++hi;
+  if (hi == 0 && lo <= low32 && d <= low32) {
+    return static_cast<std::uint32_t>(lo) / static_cast<std::uint32_t>(d);
   }
-  const wide q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  const int top = hi != 0 ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(lo);
+  for (int i = top; i >= 0; --i) {
+    const std::uint64_t digit = i >= 64 ? hi >> (i - 64) : lo >> i;
+    r = (r << 1) | (digit & 1);
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  return q;
 }
-wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
+
+// Writers of one pixel's bits, for loops that are made once per colour.
+struct SetBits {
+  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
+    byte = static_cast<std::uint8_t>(byte | mask);
+  }
+};
+struct ClearBits {
+  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
+    byte = static_cast<std::uint8_t>(byte & ~mask);
+  }
+};
 
 }  // namespace
 
-// The Bresenham walk from (x0, y0) visits, at step k = 0 .. n with
-// n = max(|dx|, |dy|), the major coordinate m0 + sm * k and the minor one
-// n0 + sn * floor((2 * a * k + b) / (2 * b)), where b is the major and a the
-// minor absolute difference (on a tie, x counts as major). So the steps that
-// land in the window can be found directly, and only those are walked.
+// The Bresenham walk from (x0, y0) visits, at step k = 0 .. b, the major
+// coordinate m0 + sm * k and the minor one n0 + sn * t(k) with
+// t(k) = floor((2ak + b) / 2b), where b is the major and a the minor absolute
+// difference (on a tie, x counts as major). Seen from the other end, the
+// same pixels have minor offsets floor((2ak + b - 1) / 2b): so every line is
+// walked with its major coordinate growing, from its start (c = b) or from
+// its end (c = b - 1), t(k) = floor((2ak + c) / 2b). The steps that land in
+// the window are found directly, once per call, and only those are walked.
+// The minor coordinate stays the same for runs of floor(b / a) or one more
+// steps; a row run is written as one span of bits, a column run with a
+// pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
-  const Window w = visible();
-  if (w.empty()) return;
   if (y0 == y1) {
-    span(w, y0, x0, x1, color);
+    row_run(y0, x0, x1, color);
     return;
   }
   if (x0 == x1) {
-    column(w, x0, y0, y1, color);
+    column_run(x0, y0, y1, color);
     return;
   }
-  const std::int64_t ax = x1 > x0 ? std::int64_t{x1} - x0 : std::int64_t{x0} - x1;
-  const std::int64_t ay = y1 > y0 ? std::int64_t{y1} - y0 : std::int64_t{y0} - y1;
+  const IntWindow w = int_window();
+  if (w.empty()) return;
+  const int wx0 = w.x0;
+  const int wy0 = w.y0;
+  const int wx1 = w.x1;
+  const int wy1 = w.y1;
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint8_t* const bytes = buffer;
+  // Differences of ints hold 32 bits unsigned.
+  const std::uint32_t ax = x1 > x0
+                               ? static_cast<std::uint32_t>(x1) - static_cast<std::uint32_t>(x0)
+                               : static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x1);
+  const std::uint32_t ay = y1 > y0
+                               ? static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0)
+                               : static_cast<std::uint32_t>(y0) - static_cast<std::uint32_t>(y1);
   const bool x_major = ax >= ay;
-  const std::int64_t b = x_major ? ax : ay;  // major difference, > 0
-  const std::int64_t a = x_major ? ay : ax;  // minor difference, > 0
-  const std::int64_t m0 = x_major ? x0 : y0;
-  const std::int64_t n0 = x_major ? y0 : x0;
-  const int sm = (x_major ? x0 < x1 : y0 < y1) ? 1 : -1;
-  const int sn = (x_major ? y0 < y1 : x0 < x1) ? 1 : -1;
-  const std::int64_t m_lo = x_major ? w.x0 : w.y0;
-  const std::int64_t m_hi = (x_major ? w.x1 : w.y1) - 1;
-  const std::int64_t n_lo = x_major ? w.y0 : w.x0;
-  const std::int64_t n_hi = (x_major ? w.y1 : w.x1) - 1;
+  const std::uint32_t b = x_major ? ax : ay;  // major difference, > 0
+  const std::uint32_t a = x_major ? ay : ax;  // minor difference, 0 < a <= b
+  const bool forward = x_major ? x0 < x1 : y0 < y1;
+  // The end with the smaller major coordinate, and the rounding from there.
+  const int m0 = x_major ? (forward ? x0 : x1) : (forward ? y0 : y1);
+  const int n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
+  const int n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
+  const bool sn = n0 < n1;  // the minor coordinate grows
+  const std::uint32_t c = forward ? b : b - 1;
+  const int m_lo = x_major ? wx0 : wy0;
+  const int m_hi = (x_major ? wx1 : wy1) - 1;
+  const int n_lo = x_major ? wy0 : wx0;
+  const int n_hi = (x_major ? wy1 : wx1) - 1;
 
   // Steps whose major coordinate lies in the window.
-  wide k0 = 0;
-  wide k1 = b;
-  if (sm > 0) {
-    k0 = std::max<wide>(k0, m_lo - m0);
-    k1 = std::min<wide>(k1, m_hi - m0);
-  } else {
-    k0 = std::max<wide>(k0, m0 - m_hi);
-    k1 = std::min<wide>(k1, m0 - m_lo);
+  const std::int64_t first = std::int64_t{m_lo} - m0;
+  const std::int64_t last = std::int64_t{m_hi} - m0;
+  if (last < 0 || first > b) return;
+  std::uint64_t k0 = first > 0 ? static_cast<std::uint64_t>(first) : 0;
+  std::uint64_t k1 = last < b ? static_cast<std::uint64_t>(last) : b;
+  // Steps whose minor offset t(k), which runs from 0 to a, lies in
+  // [t_lo, t_hi]: from the first k with 2ak + c >= 2b t_lo to the last with
+  // 2ak + c < 2b (t_hi + 1).
+  const std::int64_t t_lo = sn ? std::int64_t{n_lo} - n0 : std::int64_t{n0} - n_hi;
+  const std::int64_t t_hi = sn ? std::int64_t{n_hi} - n0 : std::int64_t{n0} - n_lo;
+  if (t_lo > a || t_hi < 0) return;
+  const std::uint64_t two_a64 = 2 * std::uint64_t{a};
+  const std::uint64_t two_b64 = 2 * std::uint64_t{b};
+  if (t_lo > 0) {
+    k0 = std::max(k0, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_lo - 1),
+                                      two_b64 - c + two_a64 - 1, two_a64));
   }
-  // Steps whose minor offset t = floor((2ak + b) / 2b) lies in [t_lo, t_hi].
-  const wide t_lo = sn > 0 ? n_lo - n0 : n0 - n_hi;
-  const wide t_hi = sn > 0 ? n_hi - n0 : n0 - n_lo;
-  k0 = std::max(k0, ceil_div(2 * wide{b} * t_lo - b, 2 * wide{a}));
-  k1 = std::min(k1, ceil_div(2 * wide{b} * (t_hi + 1) - b, 2 * wide{a}) - 1);
+  if (t_hi < a) {
+    k1 = std::min(
+        k1, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_hi), two_b64 - c - 1, two_a64));
+  }
   if (k0 > k1) return;
 
-  // Walk the visible steps, carrying the minor offset as quotient and
-  // remainder of (2ak + b) / 2b, and the pixel as its bit index.
-  const wide start = 2 * wide{a} * k0 + b;
-  const auto t = static_cast<std::int64_t>(floor_div(start, 2 * wide{b}));
-  auto rem = static_cast<std::int64_t>(start - wide{t} * 2 * b);
-  const std::int64_t m = m0 + sm * static_cast<std::int64_t>(k0);
-  const std::int64_t n = n0 + sn * t;
-  std::int64_t p = x_major ? n * width + m : m * width + n;
-  const std::int64_t major_step = x_major ? sm : sm * std::int64_t{width};
-  const std::int64_t minor_step = x_major ? sn * std::int64_t{width} : sn;
-  const auto steps = static_cast<std::int64_t>(k1 - k0);
-  const std::int64_t two_a = 2 * a;
-  const std::int64_t two_b = 2 * b;
-  for (std::int64_t k = 0; k <= steps; ++k) {
-    put_bit(p, color);
-    p += major_step;
-    rem += two_a;
-    if (rem >= two_b) {
-      rem -= two_b;
-      p += minor_step;
+  // The state at step k0: minor offset t and remainder rem of (2ak + c) / 2b;
+  // rem < 2b, so arithmetic modulo 2^64 gives it exactly.
+  std::uint64_t t = 0;
+  std::uint64_t rem = c;
+  if (k0 > 0) {
+    t = scaled_quotient(two_a64, k0, c, two_b64);
+    rem = two_a64 * k0 + c - two_b64 * t;
+  }
+  const auto m = static_cast<std::uint32_t>(m0 + static_cast<std::int64_t>(k0));
+  const auto n = static_cast<std::uint32_t>(sn ? n0 + static_cast<std::int64_t>(t)
+                                               : n0 - static_cast<std::int64_t>(t));
+  const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
+  auto bit = x_major ? n * stride + m : m * stride + n;
+  auto left = static_cast<std::uint32_t>(k1 - k0 + 1);
+
+  if (b > INT32_MAX) {
+    // Longer than 32-bit run arithmetic reaches: step by step.
+    const std::uint32_t major_step = x_major ? 1u : stride;
+    for (;;) {
+      const auto mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
+      std::uint8_t& byte = bytes[bit >> 3];
+      byte =
+          color ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
+      if (--left == 0) return;
+      bit += major_step;
+      rem += two_a64;
+      if (rem >= two_b64) {
+        rem -= two_b64;
+        bit += minor_step;
+      }
     }
+  }
+
+  // Everything below fits 32 bits: 2b < 2^32. A run lasts while
+  // rem + 2a * j < 2b; after the first, each run is q = floor(b / a) steps,
+  // one more when its starting remainder is below r = 2b mod 2a.
+  const std::uint32_t two_a = 2 * a;
+  const std::uint32_t two_b = 2 * b;
+  const std::uint32_t q = b / a;
+  const std::uint32_t r = two_b - q * two_a;
+  auto rest = static_cast<std::uint32_t>(rem);
+  // From the first step (rem = c) the first run is floor((2b - c - 1) / 2a)
+  // + 1 steps, which b = q a + r / 2 gives without a division.
+  std::uint32_t run = k0 > 0              ? (two_b - rest - 1) / two_a + 1
+                      : forward && r == 0 ? ((q - 1) >> 1) + 1
+                                          : (q >> 1) + 1;
+
+  if (x_major && q < 8) {
+    // Row runs of at most 8 pixels: each lies in the 16-bit window at its
+    // first byte, written as two bytes without a test of its length (the
+    // second is skipped only at the end of the buffer), in a loop made once
+    // per colour.
+    auto rows = [&](auto paint) {
+      std::uint32_t after = rest + run * two_a - two_b;
+      const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
+      for (;;) {
+        const std::uint32_t count = run < left ? run : left;
+        const std::uint32_t offset = bit & 7;
+        const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
+        std::uint8_t* byte = bytes + (bit >> 3);
+        paint(byte[0], mask >> 8);
+        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
+        left -= count;
+        if (left == 0) return;
+        bit += count + minor_step;
+        // The next run, without a branch: whether it is the longer one
+        // follows the slope's digits and defeats prediction.
+        const std::uint32_t longer = after < r ? 1u : 0u;
+        run = q + longer;
+        after = after + (two_a & (0u - longer)) - r;
+      }
+    };
+    if (color) {
+      rows(SetBits{});
+    } else {
+      rows(ClearBits{});
+    }
+    return;
+  }
+  if (!x_major && (stride & 7) == 0) {
+    // Column runs where every row starts on a byte: one mask per run, a
+    // pointer step per row.
+    auto columns = [&](auto paint) {
+      std::uint32_t after = rest + run * two_a - two_b;
+      const std::uint32_t row_bytes = stride >> 3;
+      for (;;) {
+        const std::uint32_t count = run < left ? run : left;
+        std::uint8_t* at = bytes + (bit >> 3);
+        const std::uint32_t mask = 0x80u >> (bit & 7);
+        paint(*at, mask);
+        for (std::uint32_t i = 1; i < count; ++i) paint(at[i * row_bytes], mask);
+        left -= count;
+        if (left == 0) return;
+        bit += count * stride + minor_step;
+        const std::uint32_t longer = after < r ? 1u : 0u;
+        run = q + longer;
+        after = after + (two_a & (0u - longer)) - r;
+      }
+    };
+    if (color) {
+      columns(SetBits{});
+    } else {
+      columns(ClearBits{});
+    }
+    return;
+  }
+  // Long runs: a span of bits or a column each.
+  std::uint32_t after = rest + run * two_a - two_b;
+  for (;;) {
+    const std::uint32_t count = run < left ? run : left;
+    if (x_major) {
+      renderer_detail::write_run(bytes, bit, count, color);
+      bit += count + minor_step;
+    } else {
+      run_down(bit, count, color);
+      bit += count * stride + minor_step;
+    }
+    left -= count;
+    if (left == 0) return;
+    const std::uint32_t longer = after < r ? 1u : 0u;
+    run = q + longer;
+    after = after + (two_a & (0u - longer)) - r;
   }
 }
 
@@ -136,32 +293,4 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
     corner_arc(win, left, bottom - r, r, 3, color);
     corner_arc(win, right - r, bottom - r, r, 0, color);
   }
-}
-
-void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
-  corner_arc(visible(), cx, cy, r, corner, color);
-}
-
-void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
-                                  int corner, bool color) {
-  // Signs of the x and y offsets of each quarter, by corner code.
-  static constexpr int signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-  if (corner < 0 || corner > 3 || r < 0) return;
-  const std::int64_t sx = signs[corner][0];
-  const std::int64_t sy = signs[corner][1];
-  // The quarter's bounding box against the window.
-  const std::int64_t qx0 = std::min(cx, cx + sx * r);
-  const std::int64_t qx1 = std::max(cx, cx + sx * r);
-  const std::int64_t qy0 = std::min(cy, cy + sy * r);
-  const std::int64_t qy1 = std::max(cy, cy + sy * r);
-  if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
-                                              [&](std::int64_t ox, std::int64_t oy) {
-                                                const std::int64_t ax = cx + sx * ox;
-                                                const std::int64_t ay = cy + sy * oy;
-                                                const std::int64_t bx = cx + sx * oy;
-                                                const std::int64_t by = cy + sy * ox;
-                                                if (w.contains(ax, ay)) plot(ax, ay, color);
-                                                if (w.contains(bx, by)) plot(bx, by, color);
-                                              });
 }

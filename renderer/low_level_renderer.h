@@ -16,6 +16,7 @@
 // draw_string_scaled(..., nullptr, ...) do nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -114,6 +115,10 @@ class LowLevelRenderer {
   // three points. It covers exactly the inside of outlines that are convex
   // (or whose every point can see the first point).
   void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+  // The same from `count` points at `points` (an array, say), so that code
+  // without std::vector can draw polygons.
+  void draw_polygon(const std::pair<int, int>* points, std::size_t count, bool color);
+  void draw_filled_polygon(const std::pair<int, int>* points, std::size_t count, bool color);
 
   // Text in the current font, in cells 6 pixels wide and 8 high whose
   // top-left corner is the given position. Text only sets pixels: clear glyph
@@ -124,6 +129,9 @@ class LowLevelRenderer {
   void draw_char_vcol(int x, int y, char c);
   // Every character of `text`, NULs included, cell i at x + i * (6 + spacing).
   void draw_string(int x, int y, const std::string& text, int spacing);
+  // The characters of `text` up to its terminating NUL, which ends it, placed
+  // as above; needs no std::string (nor the heap).
+  void draw_string(int x, int y, const char* text, int spacing);
   // One glyph with each pixel a scale x scale block; a scale below 1 draws
   // at one-to-one size.
   void draw_char_scaled(int x, int y, char c, int scale);
@@ -144,7 +152,16 @@ class LowLevelRenderer {
       return x >= x0 && x < x1 && y >= y0 && y < y1;
     }
   };
-  Window visible() const;
+  Window visible() const {
+    Window w{0, 0, width, height};
+    if (clip_enabled) {
+      if (clip_x > w.x0) w.x0 = clip_x;
+      if (clip_y > w.y0) w.y0 = clip_y;
+      if (std::int64_t{clip_x} + clip_w < w.x1) w.x1 = std::int64_t{clip_x} + clip_w;
+      if (std::int64_t{clip_y} + clip_h < w.y1) w.y1 = std::int64_t{clip_y} + clip_h;
+    }
+    return w;
+  }
 
   // Writers below the shapes. Each clips once against `w`, then writes
   // whole runs of bits; plot writes a pixel known to lie in the window, and
@@ -158,26 +175,46 @@ class LowLevelRenderer {
     }
   }
   void plot(std::int64_t x, std::int64_t y, bool color) { put_bit(y * width + x, color); }
+  // The window with int bounds, which hold it whenever it is not empty (an
+  // empty one may be given as all zero).
+  struct IntWindow {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+  IntWindow int_window() const {
+    return clip_enabled ? clipped_window() : IntWindow{0, 0, width, height};
+  }
+  IntWindow clipped_window() const;
+  // Row y from column xa to column xb, and column x from row ya to row yb,
+  // both ends included, in either order, for int coordinates.
+  void row_run(int y, int xa, int xb, bool color);
+  void column_run(int x, int ya, int yb, bool color);
   // Row y from column xa to column xb, both included, in either order.
   void span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb, bool color);
   // The same row run as bit indices first .. last; false when none of it is
   // visible.
   bool span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
                  std::int64_t& first, std::int64_t& last) const;
+  // `count` (>= 1) pixels down one column from bit index `first`, each one
+  // `width` bits after the one before, all known to be visible.
+  void run_down(std::uint32_t first, std::uint32_t count, bool color);
   // Column x from row ya to row yb, both included, in either order.
   void column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb, bool color);
   // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
   void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
              bool color);
+  // The same block when visible: `rows` rows (>= 1) of 1 + extra pixels
+  // from bit index `first` on.
+  void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);
 
   // draw_corner_arc about a centre that may lie outside the int range.
   void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
                   bool color);
 
-  // One glyph of the current font with its cell's corner at (x, y), which may
-  // lie outside the int range, plain or magnified.
-  void glyph(const Window& w, std::int64_t x, std::int64_t y, char c);
-  void glyph_scaled(const Window& w, std::int64_t x, std::int64_t y, char c, std::int64_t scale);
+  // One glyph of the current font with its cell's corner at (x, y), where x
+  // may lie outside the int range, plain or magnified.
+  void glyph(const IntWindow& w, std::int64_t x, int y, char c);
+  void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
 
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
   // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.

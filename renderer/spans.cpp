@@ -10,15 +10,42 @@
 
 using renderer_detail::write_bits;
 
-LowLevelRenderer::Window LowLevelRenderer::visible() const {
-  Window w{0, 0, width, height};
-  if (clip_enabled) {
-    w.x0 = std::max<std::int64_t>(w.x0, clip_x);
-    w.y0 = std::max<std::int64_t>(w.y0, clip_y);
-    w.x1 = std::min<std::int64_t>(w.x1, std::int64_t{clip_x} + clip_w);
-    w.y1 = std::min<std::int64_t>(w.y1, std::int64_t{clip_y} + clip_h);
-  }
-  return w;
+namespace {
+
+// Puts the run from a to b (either order) in order and cuts it to
+// [lo, hi); false when nothing is left.
+bool clip_run(int& a, int& b, int lo, int hi) {
+  if (a > b) std::swap(a, b);
+  a = std::max(a, lo);
+  b = std::min(b, hi - 1);
+  return a <= b;
+}
+
+}  // namespace
+
+LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
+  const int x0 = std::max(clip_x, 0);
+  const int y0 = std::max(clip_y, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(width, std::int64_t{clip_x} + clip_w);
+  const std::int64_t y1 = std::min<std::int64_t>(height, std::int64_t{clip_y} + clip_h);
+  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
+  return {x0, y0, static_cast<int>(x1), static_cast<int>(y1)};
+}
+
+void LowLevelRenderer::row_run(int y, int xa, int xb, bool color) {
+  const IntWindow w = int_window();
+  if (y < w.y0 || y >= w.y1 || !clip_run(xa, xb, w.x0, w.x1)) return;
+  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+  write_bits(buffer, row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb),
+             color);
+}
+
+void LowLevelRenderer::column_run(int x, int ya, int yb, bool color) {
+  const IntWindow w = int_window();
+  if (x < w.x0 || x >= w.x1 || !clip_run(ya, yb, w.y0, w.y1)) return;
+  run_down(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+               static_cast<std::uint32_t>(x),
+           static_cast<std::uint32_t>(yb - ya) + 1, color);
 }
 
 bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
@@ -28,8 +55,10 @@ bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t x
   xa = std::max(xa, w.x0);
   xb = std::min(xb, w.x1 - 1);
   if (xa > xb) return false;
-  first = y * width + xa;
-  last = y * width + xb;
+  // Inside the buffer, bit indices hold 32 bits.
+  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
+  first = row + static_cast<std::uint32_t>(xa);
+  last = row + static_cast<std::uint32_t>(xb);
   return true;
 }
 
@@ -46,7 +75,48 @@ void LowLevelRenderer::column(const Window& w, std::int64_t x, std::int64_t ya, 
   if (ya > yb) std::swap(ya, yb);
   ya = std::max(ya, w.y0);
   yb = std::min(yb, w.y1 - 1);
-  for (std::int64_t y = ya; y <= yb; ++y) plot(x, y, color);
+  if (ya > yb) return;
+  run_down(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+               static_cast<std::uint32_t>(x),
+           static_cast<std::uint32_t>(yb - ya + 1), color);
+}
+
+void LowLevelRenderer::run_down(std::uint32_t first, std::uint32_t count, bool color) {
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint8_t* const bytes = buffer;
+  if ((stride & 7) == 0) {
+    // Every row starts on a byte: one mask, a fixed step per row, two rows
+    // a pass.
+    std::uint32_t at = first >> 3;
+    const std::uint32_t step = stride >> 3;
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (first & 7));
+    const auto keep = static_cast<std::uint8_t>(~mask);
+    if (color) {
+      if (count & 1) {
+        bytes[at] = static_cast<std::uint8_t>(bytes[at] | mask);
+        at += step;
+      }
+      for (count >>= 1; count != 0; --count, at += 2 * step) {
+        bytes[at] = static_cast<std::uint8_t>(bytes[at] | mask);
+        bytes[at + step] = static_cast<std::uint8_t>(bytes[at + step] | mask);
+      }
+      return;
+    }
+    if (count & 1) {
+      bytes[at] = static_cast<std::uint8_t>(bytes[at] & keep);
+      at += step;
+    }
+    for (count >>= 1; count != 0; --count, at += 2 * step) {
+      bytes[at] = static_cast<std::uint8_t>(bytes[at] & keep);
+      bytes[at + step] = static_cast<std::uint8_t>(bytes[at + step] & keep);
+    }
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i, first += stride) {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (first & 7));
+    std::uint8_t& b = bytes[first >> 3];
+    b = color ? static_cast<std::uint8_t>(b | mask) : static_cast<std::uint8_t>(b & ~mask);
+  }
 }
 
 void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb,
@@ -56,10 +126,20 @@ void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, 
   ya = std::max(ya, w.y0);
   yb = std::min(yb, w.y1 - 1);
   if (xa > xb || ya > yb) return;
-  if (xa == 0 && xb == width - 1) {
+  fill_block(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+                 static_cast<std::uint32_t>(xa),
+             static_cast<std::uint32_t>(xb - xa), static_cast<std::uint32_t>(yb - ya) + 1, color);
+}
+
+void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows,
+                                  bool color) {
+  const auto stride = static_cast<std::uint32_t>(width);
+  if (extra + 1 == stride) {
     // Whole rows lie back to back: one run for all of them.
-    write_bits(buffer, ya * width, (yb + 1) * width - 1, color);
+    write_bits(buffer, first, first + rows * stride - 1, color);
     return;
   }
-  for (std::int64_t y = ya; y <= yb; ++y) write_bits(buffer, y * width + xa, y * width + xb, color);
+  for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
+    write_bits(buffer, first, first + extra, color);
+  }
 }

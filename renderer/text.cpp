@@ -1,10 +1,11 @@
 // Characters and strings in the current 6 x 8 font.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 
 namespace {
 
@@ -18,89 +19,195 @@ int glyph_index(char c) {
   return code >= 32 && code <= 127 ? code - 32 : -1;
 }
 
-// Row j of a glyph as six bits, column 0 in bit 5.
-unsigned glyph_row(const unsigned char* columns, int j) {
-  unsigned row = 0;
-  for (int i = 0; i < cell_width; ++i) row |= ((columns[i] >> j) & 1u) << (cell_width - 1 - i);
-  return row;
+// The eight rows of a glyph, one byte each with column 0 in the most
+// significant bit: rows 0 to 3 in the bytes of `upper` from the lowest up,
+// rows 4 to 7 likewise in `lower`. The column bytes, bit 0 on top, are an
+// 8 x 8 bit matrix whose transpose, rows reversed, is the rows; three rounds
+// of swapping blocks of bits transpose it in 32-bit words.
+struct GlyphRows {
+  std::uint32_t upper;
+  std::uint32_t lower;
+};
+inline GlyphRows glyph_rows(const unsigned char* columns) {
+  std::uint32_t x = (std::uint32_t{columns[0]} << 24) | (std::uint32_t{columns[1]} << 16) |
+                    (std::uint32_t{columns[2]} << 8) | columns[3];
+  std::uint32_t y = (std::uint32_t{columns[4]} << 24) | (std::uint32_t{columns[5]} << 16);
+  std::uint32_t t = (x ^ (x >> 7)) & 0x00AA00AAu;
+  x = x ^ t ^ (t << 7);
+  t = (y ^ (y >> 7)) & 0x00AA00AAu;
+  y = y ^ t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCCu;
+  x = x ^ t ^ (t << 14);
+  t = (y ^ (y >> 14)) & 0x0000CCCCu;
+  y = y ^ t ^ (t << 14);
+  t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
+  y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
+  return {y, t};
 }
 
-// The position of cell i of a string: start + i * step, held at +-2^62 when
-// it lies beyond, where no cell can be visible.
-std::int64_t cell_position(std::int64_t start, std::int64_t i, std::int64_t step) {
-  using renderer_detail::wide;
-  constexpr wide far = wide{1} << 62;
-  const wide p = start + wide{i} * step;
-  return static_cast<std::int64_t>(p > far ? far : p < -far ? -far : p);
+// Row j (0 to 7) of a glyph, as above.
+unsigned row_of(const GlyphRows& rows, int j) {
+  return ((j < 4 ? rows.upper : rows.lower) >> (8 * (j & 3))) & 0xFFu;
+}
+
+// Calls visit(row) for rows 0 to 7 in order.
+template <class Visit>
+inline void for_each_row(const GlyphRows& rows, Visit visit) {
+  visit(rows.upper & 0xFFu);
+  visit((rows.upper >> 8) & 0xFFu);
+  visit((rows.upper >> 16) & 0xFFu);
+  visit(rows.upper >> 24);
+  visit(rows.lower & 0xFFu);
+  visit((rows.lower >> 8) & 0xFFu);
+  visit((rows.lower >> 16) & 0xFFu);
+  visit(rows.lower >> 24);
 }
 
 }  // namespace
 
-void LowLevelRenderer::draw_char_vcol(int x, int y, char c) { glyph(visible(), x, y, c); }
+void LowLevelRenderer::draw_char_vcol(int x, int y, char c) { glyph(int_window(), x, y, c); }
 
-void LowLevelRenderer::glyph(const Window& w, std::int64_t x, std::int64_t y, char c) {
+void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
   const int g = glyph_index(c);
   if (g < 0) return;
-  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || y + cell_height <= w.y0) return;
-  const unsigned char* columns = (*font)[g];
-  if (x >= w.x0 && x + cell_width <= w.x1 && y >= w.y0 && y + cell_height <= w.y1) {
-    // The whole cell is visible: each glyph row is ORed in as one run of six
-    // bits, which covers at most two bytes.
-    for (int j = 0; j < cell_height; ++j) {
-      const unsigned row = glyph_row(columns, j);
-      if (row == 0) continue;
-      const std::int64_t p = (y + j) * width + x;
-      const int offset = static_cast<int>(p & 7);
-      const unsigned bits = row << (16 - cell_width - offset);  // 16-bit window at byte p / 8
-      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] | (bits >> 8));
-      if ((bits & 0xFFu) != 0) {
-        buffer[(p >> 3) + 1] = static_cast<std::uint8_t>(buffer[(p >> 3) + 1] | (bits & 0xFFu));
+  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || std::int64_t{y} + cell_height <= w.y0)
+    return;
+  // The cell meets the window: from here on its corner is an int.
+  const auto cx = static_cast<int>(x);
+  const int cy = y;
+  const int x0 = w.x0;
+  const int y0 = w.y0;
+  const int x1 = w.x1;
+  const int y1 = w.y1;
+  const GlyphRows rows = glyph_rows((*font)[g]);
+  std::uint8_t* const bytes = buffer;
+  const auto stride = static_cast<std::uint32_t>(width);
+  if (cx >= x0 && cx + cell_width <= x1 && cy >= y0 && cy + cell_height <= y1) {
+    // The whole cell is visible: each row's six bits are ORed into the one
+    // or two bytes they cover.
+    auto bit = static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
+    if ((stride & 7) == 0) {
+      // Rows start on a byte: every glyph row has the same offset.
+      const std::uint32_t offset = bit & 7;
+      const std::uint32_t step = stride >> 3;
+      std::uint32_t at = bit >> 3;
+      if (offset + cell_width <= 8) {
+        for_each_row(rows, [&](unsigned row) {
+          bytes[at] = static_cast<std::uint8_t>(bytes[at] | (row >> offset));
+          at += step;
+        });
+      } else {
+        // Two bytes per row, as one 16-bit OR where words are little-endian.
+        for_each_row(rows, [&](unsigned row) {
+          const unsigned pair = (row << 8) >> offset;  // first byte high
+          if constexpr (std::endian::native == std::endian::little) {
+            std::uint16_t word;
+            std::memcpy(&word, bytes + at, 2);
+            word = static_cast<std::uint16_t>(word | (((pair >> 8) | (pair << 8)) & 0xFFFFu));
+            std::memcpy(bytes + at, &word, 2);
+          } else {
+            bytes[at] = static_cast<std::uint8_t>(bytes[at] | (pair >> 8));
+            bytes[at + 1] = static_cast<std::uint8_t>(bytes[at + 1] | (pair & 0xFFu));
+          }
+          at += step;
+        });
       }
+      return;
     }
+    for_each_row(rows, [&](unsigned row) {
+      const std::uint32_t offset = bit & 7;
+      std::uint8_t* at = bytes + (bit >> 3);
+      at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
+      if (offset + cell_width > 8) {
+        at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
+      }
+      bit += stride;
+    });
     return;
   }
-  for (int i = 0; i < cell_width; ++i) {
-    for (int j = 0; j < cell_height; ++j) {
-      const std::int64_t px = x + i;
-      const std::int64_t py = y + j;
-      if (((columns[i] >> j) & 1) && w.contains(px, py)) plot(px, py, true);
+  // Partly visible: pixel by pixel.
+  for (int j = 0; j < cell_height; ++j) {
+    const int py = cy + j;
+    if (py < y0 || py >= y1) continue;
+    const unsigned row = row_of(rows, j);
+    for (int i = 0; i < cell_width; ++i) {
+      const int px = cx + i;
+      if (((row >> (7 - i)) & 1u) && px >= x0 && px < x1) {
+        const std::uint32_t bit =
+            static_cast<std::uint32_t>(py) * stride + static_cast<std::uint32_t>(px);
+        bytes[bit >> 3] = static_cast<std::uint8_t>(bytes[bit >> 3] | (0x80u >> (bit & 7)));
+      }
     }
   }
 }
 
-void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
-  const Window w = visible();
-  const std::int64_t step = cell_width + std::int64_t{spacing};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    glyph(w, cell_position(x, static_cast<std::int64_t>(i), step), y, text[i]);
+namespace {
+
+// Calls draw(i, cell) for i = 0, 1, ... while more(i), with cell i at
+// x + i * step. Cells move one way only: once one lies beyond the window on
+// that side - at x1 or right of it, or at `gone` or left of it, where a cell
+// ends before the window - so do all after it, and the walk ends there; so
+// positions never leave 64 bits.
+template <class More, class Draw>
+void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step, More more,
+                   Draw draw) {
+  std::int64_t cell = x;
+  for (std::size_t i = 0; more(i); ++i, cell += step) {
+    if (step > 0 ? cell >= x1 : step < 0 && cell <= gone) return;
+    draw(i, cell);
   }
+}
+
+}  // namespace
+
+void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
+  const IntWindow w = int_window();
+  for_each_cell(
+      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
+      [&](std::size_t i) { return i < text.size(); },
+      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
+}
+
+void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
+  const IntWindow w = int_window();
+  for_each_cell(
+      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
+      [&](std::size_t i) { return text[i] != '\0'; },
+      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
 }
 
 // Each run of set pixels along a glyph row becomes one block of
 // run length x scale columns and scale rows.
 void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
-  glyph_scaled(visible(), x, y, c, scale);
+  glyph_scaled(int_window(), x, y, c, scale);
 }
 
-void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_t y, char c,
-                                    std::int64_t scale) {
+void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale) {
   const int g = glyph_index(c);
   if (g < 0) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
   if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
-  const unsigned char* columns = (*font)[g];
+  const GlyphRows rows = glyph_rows((*font)[g]);
+  const auto stride = static_cast<std::uint32_t>(width);
   for (int j = 0; j < cell_height; ++j) {
-    const std::int64_t top = y + j * s;
-    if (top >= w.y1 || top + s <= w.y0) continue;
-    const unsigned row = glyph_row(columns, j);
+    const std::int64_t top = std::max<std::int64_t>(y + j * s, w.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(y + (j + 1) * s, w.y1) - 1;
+    if (top > bottom) continue;
+    const unsigned row = row_of(rows, j);
     for (int i = 0; i < cell_width;) {
-      if (((row >> (cell_width - 1 - i)) & 1u) == 0) {
+      if (((row >> (7 - i)) & 1u) == 0) {
         ++i;
         continue;
       }
       int end = i;
-      while (end + 1 < cell_width && ((row >> (cell_width - 2 - end)) & 1u)) ++end;
-      block(w, x + i * s, top, x + (end + 1) * s - 1, top + s - 1, true);
+      while (end + 1 < cell_width && ((row >> (6 - end)) & 1u)) ++end;
+      const std::int64_t left = std::max<std::int64_t>(x + i * s, w.x0);
+      const std::int64_t right = std::min<std::int64_t>(x + (end + 1) * s, w.x1) - 1;
+      if (left <= right) {
+        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
+                   static_cast<std::uint32_t>(right - left),
+                   static_cast<std::uint32_t>(bottom - top) + 1, true);
+      }
       i = end + 1;
     }
   }
@@ -108,9 +215,9 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
 
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
   if (text == nullptr) return;
-  const Window w = visible();
-  const std::int64_t step = (cell_width + std::int64_t{spacing}) * scale;
-  for (std::int64_t i = 0; text[i] != '\0'; ++i) {
-    glyph_scaled(w, cell_position(x, i, step), y, text[i], scale);
-  }
+  const IntWindow w = int_window();
+  for_each_cell(
+      w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
+      (cell_width + std::int64_t{spacing}) * scale, [&](std::size_t i) { return text[i] != '\0'; },
+      [&](std::size_t i, std::int64_t cell) { glyph_scaled(w, cell, y, text[i], scale); });
 }

@@ -44,10 +44,18 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   } else if (y0 == y1) {
     fill_top_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
   } else {
-    // Where the long edge P0-P2 crosses row y1, rounded toward x0.
-    const std::int64_t x3 = static_cast<std::int64_t>(x0 + (renderer_detail::wide{y1} - y0) *
-                                                               (renderer_detail::wide{x2} - x0) /
-                                                               (std::int64_t{y2} - y0));
+    // Where the long edge P0-P2 crosses row y1, rounded toward x0: in 32
+    // bits while the product fits there.
+    const std::int64_t dy = std::int64_t{y1} - y0;
+    const std::int64_t dx = std::int64_t{x2} - x0;
+    const std::int64_t span_y = std::int64_t{y2} - y0;
+    std::int64_t x3;
+    if (dy < (1 << 15) && dx < (1 << 15) && dx > -(1 << 15) && span_y < (1 << 15)) {
+      x3 = x0 + static_cast<std::int32_t>(dy) * static_cast<std::int32_t>(dx) /
+                    static_cast<std::int32_t>(span_y);
+    } else {
+      x3 = x0 + static_cast<std::int64_t>(renderer_detail::Wide::product(dy, dx) / span_y);
+    }
     fill_bottom_flat_triangle(w, x0, y0, x1, y1, x3, y1, color);
     fill_top_flat_triangle(w, x1, y1, x3, y1, x2, y2, color);
   }
@@ -55,13 +63,26 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
 
 namespace {
 
-// A running position truncated toward zero. Positions beyond +-2^62 lie far
-// outside any window and are held there.
-std::int64_t truncate(float c) {
-  constexpr float far = 0x1p62f;
-  if (c >= far) return INT64_C(1) << 62;
-  if (c <= -far) return -(INT64_C(1) << 62);
-  return static_cast<std::int64_t>(c);
+// `count` rows from bit index `row` on, the next one `step` bits on, each
+// from one edge's truncated position to the other's within columns
+// x0 .. x1 - 1; both edges step once per row. All in 32 bits: the rows lie
+// in the window of a buffer whose bit indices fit 32 bits.
+void fill_rows(std::uint8_t* bytes, std::uint32_t row, std::uint32_t step, std::int32_t count,
+               std::int32_t x0, std::int32_t x1, renderer_detail::SingleSteps& c1,
+               renderer_detail::SingleSteps& c2, std::uint8_t flip) {
+  for (; count > 0; --count, row += step) {
+    std::int32_t a = c1.truncated();
+    std::int32_t b = c2.truncated();
+    if (a > b) std::swap(a, b);
+    if (a < x0) a = x0;
+    if (b >= x1) b = x1 - 1;
+    if (a <= b) {
+      renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
+                                 row + static_cast<std::uint32_t>(b), flip);
+    }
+    c1.step();
+    c2.step();
+  }
 }
 
 }  // namespace
@@ -79,64 +100,87 @@ void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, std::int64_t x
     span(w, y0, x0, x0, color);
     return;
   }
-  const float s1 = static_cast<float>(x1 - x0) / static_cast<float>(y1 - y0);
-  const float s2 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
-  float c1 = static_cast<float>(x0);
-  float c2 = c1;
+  const float start = renderer_detail::to_float(x0);
+  renderer_detail::SingleSteps c1(
+      start, renderer_detail::to_float(x1 - x0) / renderer_detail::to_float(y1 - y0));
+  renderer_detail::SingleSteps c2(
+      start, renderer_detail::to_float(x2 - x0) / renderer_detail::to_float(y2 - y0));
   std::int64_t y = y0;
   if (y < w.y0) {
     const std::int64_t skip = std::min(w.y0, y1 + 1) - y;
-    c1 = renderer_detail::add_repeatedly(c1, s1, skip);
-    c2 = renderer_detail::add_repeatedly(c2, s2, skip);
+    c1.advance(skip);
+    c2.advance(skip);
     y += skip;
   }
   const std::int64_t last = std::min<std::int64_t>(y1, w.y1 - 1);
+  if (y <= last && renderer_detail::bits_fit_32(width, height)) {
+    fill_rows(buffer, static_cast<std::uint32_t>(y * width), static_cast<std::uint32_t>(width),
+              static_cast<std::int32_t>(last - y + 1), static_cast<std::int32_t>(w.x0),
+              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
+    return;
+  }
   for (; y <= last; ++y) {
-    span(w, y, truncate(c1), truncate(c2), color);
-    c1 += s1;
-    c2 += s2;
+    span(w, y, c1.truncated(), c2.truncated(), color);
+    c1.step();
+    c2.step();
   }
 }
 
 void LowLevelRenderer::fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0,
                                               std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                               std::int64_t y2, bool color) {
-  const float s1 = static_cast<float>(x2 - x0) / static_cast<float>(y2 - y0);
-  const float s2 = static_cast<float>(x2 - x1) / static_cast<float>(y2 - y1);
-  float c1 = static_cast<float>(x2);
-  float c2 = c1;
+  // Stepped upwards: c = c - s is c + (-s), exactly.
+  const float start = renderer_detail::to_float(x2);
+  renderer_detail::SingleSteps c1(
+      start, -(renderer_detail::to_float(x2 - x0) / renderer_detail::to_float(y2 - y0)));
+  renderer_detail::SingleSteps c2(
+      start, -(renderer_detail::to_float(x2 - x1) / renderer_detail::to_float(y2 - y1)));
   std::int64_t y = y2;
   if (y >= w.y1) {
     // Rows y2 down to the window's bottom row + 1 (or to y0 + 1).
     const std::int64_t skip = y - std::max(w.y1 - 1, y0);
-    c1 = renderer_detail::add_repeatedly(c1, -s1, skip);
-    c2 = renderer_detail::add_repeatedly(c2, -s2, skip);
+    c1.advance(skip);
+    c2.advance(skip);
     y -= skip;
   }
   const std::int64_t last = std::max<std::int64_t>(y0, w.y0 - 1);
+  if (y > last && renderer_detail::bits_fit_32(width, height)) {
+    fill_rows(buffer, static_cast<std::uint32_t>(y * width), 0u - static_cast<std::uint32_t>(width),
+              static_cast<std::int32_t>(y - last), static_cast<std::int32_t>(w.x0),
+              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
+    return;
+  }
   for (; y > last; --y) {
-    span(w, y, truncate(c1), truncate(c2), color);
-    c1 -= s1;
-    c2 -= s2;
+    span(w, y, c1.truncated(), c2.truncated(), color);
+    c1.step();
+    c2.step();
   }
 }
 
 void LowLevelRenderer::draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
-  const std::size_t n = points.size();
-  if (n < 3) return;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& [xa, ya] = points[i];
-    const auto& [xb, yb] = points[(i + 1) % n];
-    draw_line(xa, ya, xb, yb, color);
-  }
+  draw_polygon(points.data(), points.size(), color);
 }
 
 void LowLevelRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
                                            bool color) {
-  const std::size_t n = points.size();
-  if (n < 3) return;
-  const auto& [x0, y0] = points[0];
-  for (std::size_t i = 1; i + 1 < n; ++i) {
+  draw_filled_polygon(points.data(), points.size(), color);
+}
+
+void LowLevelRenderer::draw_polygon(const std::pair<int, int>* points, std::size_t count,
+                                    bool color) {
+  if (count < 3) return;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    draw_line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second, color);
+  }
+  draw_line(points[count - 1].first, points[count - 1].second, points[0].first, points[0].second,
+            color);
+}
+
+void LowLevelRenderer::draw_filled_polygon(const std::pair<int, int>* points, std::size_t count,
+                                           bool color) {
+  if (count < 3) return;
+  const auto [x0, y0] = points[0];
+  for (std::size_t i = 1; i + 1 < count; ++i) {
     draw_filled_triangle(x0, y0, points[i].first, points[i].second, points[i + 1].first,
                          points[i + 1].second, color);
   }

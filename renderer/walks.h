@@ -5,35 +5,54 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+
+#include "renderer/wide.h"
 
 namespace renderer_detail {
 
-__extension__ typedef __int128 wide;
+using wide = Wide;
+
+// The largest s >= 0 with s * s <= v, digit by digit: shifts, additions
+// and comparisons only.
+template <class Unsigned>
+Unsigned isqrt_digits(Unsigned v) {
+  Unsigned root = 0;
+  Unsigned bit = Unsigned{1} << (sizeof(Unsigned) * 8 - 2);
+  while (bit > v) bit >>= 2;
+  while (bit != 0) {
+    if (v >= root + bit) {
+      v -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
 
 // The largest s >= 0 with s * s <= v, for 0 <= v < 2^63.
 inline std::int64_t isqrt(std::int64_t v) {
-  auto s = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
-  while (s > 0 && wide{s} * s > v) --s;
-  while (wide{s + 1} * (s + 1) <= v) ++s;
-  return s;
+  if (v <= INT32_MAX) return isqrt_digits(static_cast<std::uint32_t>(v));
+  return static_cast<std::int64_t>(isqrt_digits(static_cast<std::uint64_t>(v)));
 }
 
 // Up to four closed ranges [lo, hi] of a walk's step index, sorted and
 // without overlaps.
+template <class T>
 struct Ranges {
-  std::int64_t lo[4];
-  std::int64_t hi[4];
+  T lo[4];
+  T hi[4];
   int count = 0;
 
-  void add(std::int64_t a, std::int64_t b) {
+  void add(T a, T b) {
     if (a > b) return;
     lo[count] = a;
     hi[count] = b;
     ++count;
   }
-  void normalise(std::int64_t floor) {
+  void normalise(T floor) {
     int n = 0;
     for (int i = 0; i < count; ++i) {
       if (hi[i] < floor) continue;
@@ -63,7 +82,8 @@ struct Ranges {
 };
 
 // The offsets t >= 0 with c + t or c - t in [w0, w1).
-inline void add_mirrored(Ranges& ranges, std::int64_t c, std::int64_t w0, std::int64_t w1) {
+inline void add_mirrored(Ranges<std::int64_t>& ranges, std::int64_t c, std::int64_t w0,
+                         std::int64_t w1) {
   ranges.add(w0 - c, w1 - 1 - c);
   ranges.add(c - (w1 - 1), c - w0);
 }
@@ -77,29 +97,90 @@ inline void add_mirrored(Ranges& ranges, std::int64_t c, std::int64_t w0, std::i
 template <class Visit>
 void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&& visit) {
   if (r < 0 || lo > hi) return;
-  auto err_of = [r](wide ox, wide oy) { return ox * ox + oy * oy + 2 * oy - wide{r} * r; };
+  // err is small (|err| <= 4 r + 2) while its terms are not: they are added
+  // modulo 2^64, which gives the small result exactly.
+  auto err_of = [r](std::int64_t ox, std::int64_t oy) {
+    const auto x = static_cast<std::uint64_t>(ox);
+    const auto y = static_cast<std::uint64_t>(oy);
+    const auto rr = static_cast<std::uint64_t>(r);
+    return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
+  };
   std::int64_t ox = r;
   std::int64_t oy = 0;
   if (lo > 0) {
-    const wide t = lo;
-    const wide room = wide{r} * r - (t - 1) * (t - 1) - 2 * (t - 1);
+    // Below 2^62 + 1: r and t are below 2^31.
+    const std::int64_t room = r * r - (lo - 1) * (lo - 1) - 2 * (lo - 1);
     if (room < 0) return;
-    const std::int64_t m = isqrt(static_cast<std::int64_t>(room));
-    ox = err_of(m, t) > 0 ? m - 1 : m;
+    const std::int64_t m = isqrt(room);
+    ox = err_of(m, lo) > 0 ? m - 1 : m;
     oy = lo;
   }
-  wide err = err_of(ox, oy);
+  std::int64_t err = err_of(ox, oy);
   while (ox >= oy && oy <= hi) {
     visit(ox, oy);
     if (err <= 0) {
       ++oy;
-      err += 2 * wide{oy} + 1;
+      err += 2 * oy + 1;
     }
     if (err > 0) {
       --ox;
-      err -= 2 * wide{ox} + 1;
+      err -= 2 * ox + 1;
     }
   }
+}
+
+// The whole octant walk of a circle that lies inside the buffer, in 32-bit
+// arithmetic: r < 2^30, and every bit index of the buffer fits 32 bits.
+// Besides each step's offsets it passes their multiples of the row stride.
+template <class Visit>
+void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visit) {
+  std::int32_t ox = r;
+  std::int32_t oy = 0;
+  std::int32_t err = 0;
+  std::uint32_t ox_rows = static_cast<std::uint32_t>(r) * stride;
+  std::uint32_t oy_rows = 0;
+  while (ox >= oy) {
+    visit(static_cast<std::uint32_t>(ox), static_cast<std::uint32_t>(oy), ox_rows, oy_rows);
+    if (err <= 0) {
+      ++oy;
+      err += 2 * oy + 1;
+      oy_rows += stride;
+    }
+    if (err > 0) {
+      --ox;
+      err -= 2 * ox + 1;
+      ox_rows -= stride;
+    }
+  }
+}
+
+// Whether every bit index of a width x height buffer fits 32 bits.
+inline bool bits_fit_32(int width, int height) {
+  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
+             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
+         UINT32_MAX;
+}
+
+// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last).
+inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
+                      std::uint8_t flip) {
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  while (++p < end) *p = fill;
+  *p = static_cast<std::uint8_t>((*p | tail) ^ (tail & flip));
+}
+
+// Sets (flip 0) or clears (flip 0xFF) bit p.
+inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = bytes[p >> 3];
+  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
 }
 
 // The whole octant walk.
@@ -115,12 +196,20 @@ void walk_circle_octant(std::int64_t r, Visit&& visit) {
 template <class Visit>
 void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
                                 std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
-  Ranges steps;
-  add_mirrored(steps, cy, y0, y1);
-  add_mirrored(steps, cx, x0, x1);
+  // Offsets beyond r are never visited, so 32 bits hold the ranges.
+  Ranges<std::int32_t> steps;
+  auto add = [&](std::int64_t a, std::int64_t b) {
+    if (a < 0) a = 0;
+    if (b > r) b = r;
+    if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+  };
+  add(y0 - cy, y1 - 1 - cy);
+  add(cy - (y1 - 1), cy - y0);
+  add(x0 - cx, x1 - 1 - cx);
+  add(cx - (x1 - 1), cx - x0);
   steps.normalise(0);
   for (int i = 0; i < steps.count; ++i) {
-    walk_circle_octant(r, steps.lo[i], std::min(steps.hi[i], r), visit);
+    walk_circle_octant(r, steps.lo[i], steps.hi[i], visit);
   }
 }
 

@@ -106,7 +106,8 @@ std::string describe(const Call& c) {
       out << a[0] << ", " << a[1] << ", char(" << a[2] << ")";
       break;
     case Kind::draw_string:
-      out << a[0] << ", " << a[1] << ", " << quoted(c.text) << ", " << a[2];
+      out << a[0] << ", " << a[1] << ", " << quoted(c.text) << (c.flag ? "" : ".c_str()") << ", "
+          << a[2];
       break;
     case Kind::draw_char_scaled:
       out << a[0] << ", " << a[1] << ", char(" << a[2] << "), " << a[3];
@@ -257,7 +258,12 @@ Call random_call(Random& random, int width, int height) {
     case Kind::draw_polygon:
     case Kind::draw_filled_polygon: {
       const int n = random.range(0, 7);
-      for (int i = 0; i < n; ++i) c.points.emplace_back(x(), y());
+      for (int i = 0; i < n; ++i) {
+        // One statement each: the order of a call's arguments differs between compilers.
+        const int px = x();
+        const int py = y();
+        c.points.emplace_back(px, py);
+      }
       break;
     }
     case Kind::draw_char_vcol:

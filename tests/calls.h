@@ -44,8 +44,8 @@ inline constexpr int kind_count = static_cast<int>(Kind::clear_buffer) + 1;
 struct Call {
   Kind kind = Kind::set_pixel;
   int a[6] = {};      // integer arguments in the operation's order
-  bool flag = false;  // color, or invert for draw_bitmap
-  std::string text;   // draw_string, draw_string_scaled (up to its first NUL)
+  bool flag = false;  // color, invert for draw_bitmap, the std::string form of draw_string
+  std::string text;   // draw_string (all of it, or up to its first NUL), draw_string_scaled
   std::vector<std::pair<int, int>> points;
   std::vector<std::uint8_t> bits;  // draw_bitmap's source
 };
@@ -109,7 +109,11 @@ void apply(const Call& c, Renderer& r) {
       r.draw_char_vcol(a[0], a[1], static_cast<char>(a[2]));
       break;
     case Kind::draw_string:
-      r.draw_string(a[0], a[1], c.text, a[2]);
+      if (c.flag) {
+        r.draw_string(a[0], a[1], c.text, a[2]);
+      } else {
+        r.draw_string(a[0], a[1], c.text.c_str(), a[2]);
+      }
       break;
     case Kind::draw_char_scaled:
       r.draw_char_scaled(a[0], a[1], static_cast<char>(a[2]), a[3]);

@@ -1,10 +1,12 @@
 // Circles, filled circles, ellipses, filled ellipses and arcs, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "tests/calls.h"
 #include "tests/canvas.h"
 
 namespace {
@@ -292,6 +294,39 @@ TEST(DrawArc, every_arc_is_part_of_its_circle) {
         }
       }
     }
+  }
+}
+
+// Large circles seen through the buffer just where they cross a whole
+// degree, so that many points lie close to the arc's boundary: the arc keeps
+// exactly the circle's points whose floating-point angle lies in range.
+TEST(DrawArc, large_arcs_keep_exactly_the_points_of_the_angle_test) {
+  constexpr double pi = 3.141592653589793;
+  calls::Random random(16);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int r = random.chance(30) ? random.range(1, 3000) : random.range(3000, 1 << 30);
+    const int b = random.range(0, 359);
+    const double t = b * pi / 180.0;
+    const int cx = 50 - static_cast<int>(std::llround(r * std::cos(t)));
+    const int cy = 40 - static_cast<int>(std::llround(r * std::sin(t)));
+    const bool b_starts = random.chance(50);
+    const int start = b_starts ? b : b - random.range(0, 359);
+    const int end = b_starts ? b + random.range(0, 359) : b;
+    Canvas circle(100, 80), arc(100, 80);
+    circle.renderer.draw_circle(cx, cy, r, true);
+    arc.renderer.draw_arc(cx, cy, r, start, end, true);
+    const int lo = (start % 360 + 360) % 360, hi = (end % 360 + 360) % 360;
+    std::vector<std::pair<int, int>> want;
+    for (auto [x, y] : circle.set_pixels()) {
+      double angle = std::atan2(static_cast<double>(y - cy), static_cast<double>(x - cx));
+      if (angle < 0) angle += 2 * pi;
+      auto within = [&](int a0, int a1) {
+        return a0 * pi / 180.0 <= angle && angle <= a1 * pi / 180.0;
+      };
+      if (lo > hi ? within(lo, 360) || within(0, hi) : within(lo, hi)) want.emplace_back(x, y);
+    }
+    ASSERT_EQ(arc.set_pixels(), want)
+        << "r " << r << " centre " << cx << ", " << cy << " arc " << start << " to " << end;
   }
 }
 

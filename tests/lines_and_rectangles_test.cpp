@@ -1,10 +1,15 @@
 // Lines, rectangles, rounded rectangles and corner arcs, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "tests/calls.h"
 #include "tests/canvas.h"
+#include "tests/reference/reference_renderer.h"
 
 namespace {
 
@@ -85,6 +90,125 @@ TEST(DrawLine, line_visible_part_matches_unclipped_walk) {
       set_of(canvas),
       (Pixels{{0, 1}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 3}, {6, 4}, {7, 4}, {8, 5}, {9, 5}}));
   EXPECT_TRUE(canvas.guard_intact());
+}
+
+// The pixels of a line inside columns x_lo .. x_hi - 1 and rows
+// y_lo .. y_hi - 1, from the closed form of its walk: at step k from its
+// start, b the major and a the minor difference, the minor offset is
+// floor((2ak + b) / 2b). With ak = Q b + R that is Q + (2R >= b), which 64
+// bits hold for any int ends.
+Pixels closed_form_line(int x0, int y0, int x1, int y1, int x_lo, int y_lo, int x_hi, int y_hi) {
+  const std::int64_t ax = std::int64_t{x1} > x0 ? std::int64_t{x1} - x0 : std::int64_t{x0} - x1;
+  const std::int64_t ay = std::int64_t{y1} > y0 ? std::int64_t{y1} - y0 : std::int64_t{y0} - y1;
+  const bool x_major = ax >= ay;
+  const std::int64_t b = x_major ? ax : ay;
+  const std::int64_t a = x_major ? ay : ax;
+  const std::int64_t m0 = x_major ? x0 : y0;
+  const std::int64_t sm = (x_major ? x0 < x1 : y0 < y1) ? 1 : -1;
+  const std::int64_t n0 = x_major ? y0 : x0;
+  const std::int64_t sn = (x_major ? y0 < y1 : x0 < x1) ? 1 : -1;
+  Pixels out;
+  for (std::int64_t m = x_major ? x_lo : y_lo; m < (x_major ? x_hi : y_hi); ++m) {
+    const std::int64_t k = sm > 0 ? m - m0 : m0 - m;
+    if (k < 0 || k > b) continue;
+    std::int64_t t = 0;
+    if (b > 0) {
+      const std::uint64_t ak = static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(k);
+      const auto ub = static_cast<std::uint64_t>(b);
+      t = static_cast<std::int64_t>(ak / ub + (2 * (ak % ub) >= ub ? 1 : 0));
+    }
+    const std::int64_t n = n0 + sn * t;
+    const std::int64_t x = x_major ? m : n;
+    const std::int64_t y = x_major ? n : m;
+    if (x >= x_lo && x < x_hi && y >= y_lo && y < y_hi) {
+      out.insert({static_cast<int>(x), static_cast<int>(y)});
+    }
+  }
+  return out;
+}
+
+Pixels reference_line(int x0, int y0, int x1, int y1, int width, int height) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>((width * height + 7) / 8));
+  ReferenceRenderer reference(bytes.data(), width, height);
+  reference.draw_line(x0, y0, x1, y1, true);
+  Pixels out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int p = y * width + x;
+      if ((bytes[static_cast<std::size_t>(p / 8)] >> (7 - p % 8)) & 1) out.insert({x, y});
+    }
+  }
+  return out;
+}
+
+TEST(DrawLine, the_closed_form_of_the_walk_is_the_reference_walk) {
+  calls::Random random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const int x0 = random.range(-60, 60), y0 = random.range(-60, 60);
+    const int x1 = random.range(-60, 60), y1 = random.range(-60, 60);
+    ASSERT_EQ(closed_form_line(x0, y0, x1, y1, 0, 0, 37, 29),
+              reference_line(x0, y0, x1, y1, 37, 29))
+        << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+  }
+}
+
+// Lines far longer than any walk step by step could follow: their visible
+// pixels, in both colours, in buffers whose rows start on a byte and ones
+// whose rows do not, with and without a clip rectangle.
+TEST(DrawLine, lines_with_ends_anywhere_in_the_int_range_show_their_closed_form) {
+  struct Line {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Line> lines = {
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+      {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN},
+      {INT32_MIN, 0, INT32_MAX, 299},
+      {INT32_MAX, 299, INT32_MIN, 0},
+      {INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX},
+      {0, INT32_MIN, 37, INT32_MAX},
+      {20, INT32_MAX, 3, INT32_MIN},
+      {-1000000000, 7, 1000000000, 20},
+      {-100000, 3, 100000, 4},
+      {5, -2000000000, 6, 2000000000},
+  };
+  // Lines through a point of the buffer, with far ends on either side.
+  calls::Random random(5);
+  for (int i = 0; i < 400; ++i) {
+    const int px = random.range(0, 399), py = random.range(0, 299);
+    const int scale = random.chance(50) ? 1 << 30 : random.range(1, 100000);
+    const int fx = random.range(-scale, scale), fy = random.range(-scale, scale);
+    lines.push_back({px + fx / 2, py + fy / 2, px - fx / 2, py - fy / 2});
+  }
+  struct Setup {
+    int width, height;
+    bool clip;
+  };
+  for (const Setup setup :
+       {Setup{400, 300, false}, Setup{37, 29, false}, Setup{400, 300, true}, Setup{37, 29, true}}) {
+    for (const Line& l : lines) {
+      for (const bool color : {true, false}) {
+        Canvas canvas(setup.width, setup.height);
+        if (!color) canvas.renderer.draw_filled_rectangle(0, 0, setup.width, setup.height, true);
+        int x_lo = 0, y_lo = 0, x_hi = setup.width, y_hi = setup.height;
+        if (setup.clip) {
+          x_lo = 3, y_lo = 2, x_hi = setup.width - 5, y_hi = setup.height - 4;
+          canvas.renderer.set_clip_rect(x_lo, y_lo, x_hi - x_lo, y_hi - y_lo);
+        }
+        canvas.renderer.draw_line(l.x0, l.y0, l.x1, l.y1, color);
+        Pixels drawn;
+        for (int y = 0; y < setup.height; ++y) {
+          for (int x = 0; x < setup.width; ++x) {
+            if (canvas.pixel(x, y) == color) drawn.insert({x, y});
+          }
+        }
+        ASSERT_EQ(drawn, closed_form_line(l.x0, l.y0, l.x1, l.y1, x_lo, y_lo, x_hi, y_hi))
+            << "(" << l.x0 << ", " << l.y0 << ") to (" << l.x1 << ", " << l.y1 << "), "
+            << setup.width << " x " << setup.height << (setup.clip ? " clipped" : "")
+            << (color ? "" : ", cleared");
+        ASSERT_TRUE(canvas.guard_intact());
+      }
+    }
+  }
 }
 
 TEST(DrawRectangle, small_zero_and_negative_sizes) {

@@ -66,13 +66,28 @@ TEST_F(Text, rejected_codes_draw_nothing_but_take_their_cell) {
   )"));
 }
 
-TEST_F(Text, nul_is_a_blank_cell_in_std_string_and_the_end_in_a_c_string) {
+TEST_F(Text, nul_is_a_blank_cell_in_std_string_and_the_end_in_c_strings) {
   canvas.renderer.draw_string(0, 0, std::string("L\0T", 3), 0);
   EXPECT_TRUE(canvas.pixel(13, 0)) << "the T after the NUL is drawn in cell 2";
   Canvas scaled(40, 24);
   scaled.renderer.set_font(&font.table);
   scaled.renderer.draw_string_scaled(0, 0, "L\0T", 1, 0);
   EXPECT_EQ(scaled.count_set(), 9) << "only the L";
+  Canvas plain(40, 24);
+  plain.renderer.set_font(&font.table);
+  const char text[] = "TL\0T";
+  plain.renderer.draw_string(1, 1, text, 1);
+  EXPECT_TRUE(plain.shows(0, 0, R"(
+      ...............
+      .###....#......
+      ..#.....#......
+      ..#.....#......
+      ..#.....#......
+      ..#.....#......
+      ..#.....#......
+      ..#.....###....
+      ...............
+  )")) << "the const char* form: cells 7 apart, and the NUL ends the text";
 }
 
 TEST_F(Text, spacing_moves_the_cells) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/canvas.h"
+#include "tests/reference/reference_renderer.h"
 
 namespace {
 
@@ -143,6 +144,29 @@ TEST(DrawFilledTriangle, built_up_single_precision_rounding_misses_the_vertex) {
   EXPECT_FALSE(canvas.pixel(3, 9));
 }
 
+// The crossing of the long edge with the middle row needs a 64-bit product
+// for such edges.
+TEST(DrawFilledTriangle, extreme_x_coordinates_match_the_reference) {
+  constexpr int lo = -100000, hi = 100000;
+  const std::array<std::array<int, 6>, 6> cases{{
+      {lo, 0, hi, 20, 10, 39},
+      {hi, -3, lo, 17, lo + 1, 40},
+      {lo, 5, 30, 5, hi, 30},
+      {-32769, 0, 32769, 39, 3, 12},
+      {99999, 1, -99999, 33, 7, 2},
+      {lo, -4, hi, 20, 12, 44},
+  }};
+  for (const auto& t : cases) {
+    std::vector<std::uint8_t> fast(40 * 40 / 8), reference(40 * 40 / 8);
+    LowLevelRenderer renderer(fast.data(), 40, 40);
+    ReferenceRenderer oracle(reference.data(), 40, 40);
+    renderer.draw_filled_triangle(t[0], t[1], t[2], t[3], t[4], t[5], true);
+    oracle.draw_filled_triangle(t[0], t[1], t[2], t[3], t[4], t[5], true);
+    EXPECT_EQ(fast, reference) << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << " " << t[4]
+                               << " " << t[5];
+  }
+}
+
 TEST(DrawFilledTriangle, truncates_toward_zero_left_of_the_buffer) {
   Canvas canvas(12, 14);
   canvas.renderer.draw_filled_triangle(-6, 0, -6, 12, 0, 12, true);
@@ -235,6 +259,28 @@ TEST(Polygons, one_row_fill_is_the_first_point_and_outlines_follow_their_order) 
   EXPECT_TRUE(forward.pixel(1, 1));
   EXPECT_TRUE(backward.pixel(1, 0));
   EXPECT_NE(forward.set_pixels(), backward.set_pixels());
+}
+
+// Device code passes an array and a count: the same pixels as the vector,
+// and only the first `count` points.
+TEST(Polygons, from_an_array_and_a_count) {
+  const std::pair<int, int> points[] = {{2, 1}, {17, 3}, {14, 15}, {4, 12}, {30, 30}};
+  const Points first_four(points, points + 4);
+  for (const bool filled : {false, true}) {
+    Canvas from_vector(20, 20), from_array(20, 20), too_short(20, 20);
+    if (filled) {
+      from_vector.renderer.draw_filled_polygon(first_four, true);
+      from_array.renderer.draw_filled_polygon(points, 4, true);
+      too_short.renderer.draw_filled_polygon(points, 2, true);
+    } else {
+      from_vector.renderer.draw_polygon(first_four, true);
+      from_array.renderer.draw_polygon(points, 4, true);
+      too_short.renderer.draw_polygon(points, 2, true);
+    }
+    EXPECT_GT(from_vector.count_set(), 0);
+    EXPECT_EQ(from_array.set_pixels(), from_vector.set_pixels()) << filled;
+    EXPECT_EQ(too_short.count_set(), 0) << filled;
+  }
 }
 
 TEST(Polygons, outline_closes_back_to_the_first_point) {

@@ -3,12 +3,14 @@
 // adding step by step gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "renderer/float_steps.h"
 #include "renderer/walks.h"
+#include "renderer/wide.h"
 #include "tests/calls.h"
 
 namespace {
@@ -80,7 +82,7 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
   }
 }
 
-TEST(FloatSteps, jumping_gives_the_value_of_every_single_step) {
+TEST(FloatSteps, stepping_and_jumping_give_the_value_of_every_single_addition) {
   calls::Random random(13);
   for (int trial = 0; trial < 20000; ++trial) {
     float c = static_cast<float>(random.range(-1000000, 1000000));
@@ -89,12 +91,99 @@ TEST(FloatSteps, jumping_gives_the_value_of_every_single_step) {
     const float num = static_cast<float>(random.range(-2000000, 2000000));
     const float den =
         static_cast<float>(random.chance(30) ? random.range(1, 20) : random.range(1, 3000000));
-    const float s = num / den;
-    const std::int64_t n = random.range(0, 20000);
+    float s = num / den;
+    std::int64_t n = random.range(0, 20000);
+    if (trial < 2000) {
+      // Steps of a few units of the spacing, through the edges of binades.
+      const float edge = std::ldexp(1.0f, random.range(-30, 30));
+      const float unit = std::ldexp(edge, -23);
+      c = edge + static_cast<float>(random.range(-8, 8)) * unit;
+      s = static_cast<float>(random.range(-6, 6)) * unit / static_cast<float>(random.range(1, 4));
+      n = random.range(0, 40);
+    }
     float want = c;
-    for (std::int64_t i = 0; i < n; ++i) want = want + s;
-    const float got = renderer_detail::add_repeatedly(c, s, n);
-    ASSERT_EQ(got, want) << "c " << c << " s " << s << " n " << n;
+    renderer_detail::SingleSteps stepped(c, s);
+    for (std::int64_t i = 0; i < n; ++i) {
+      ASSERT_EQ(stepped.value(), want) << "c " << c << " s " << s << " step " << i;
+      const std::int32_t truncated = want >= 0x1p31f    ? INT32_MAX
+                                     : want <= -0x1p31f ? INT32_MIN
+                                                        : static_cast<std::int32_t>(want);
+      ASSERT_EQ(stepped.truncated(), truncated) << want;
+      want = want + s;
+      stepped.step();
+    }
+    renderer_detail::SingleSteps jumped(c, s);
+    jumped.advance(n);
+    ASSERT_EQ(jumped.value(), want) << "c " << c << " s " << s << " n " << n;
+    for (int i = 0; i < 50; ++i) {  // a jump leaves a state that steps on correctly
+      want = want + s;
+      jumped.step();
+      ASSERT_EQ(jumped.value(), want) << "c " << c << " s " << s << " n " << n << " + " << i;
+    }
+  }
+}
+
+TEST(FloatSteps, conversion_from_64_bits_rounds_to_nearest_even) {
+  calls::Random random(15);
+  std::vector<std::int64_t> values{INT64_MAX,
+                                   INT64_MIN,
+                                   INT64_MIN + 1,
+                                   (INT64_C(1) << 31),
+                                   -(INT64_C(1) << 31) - 1,
+                                   (INT64_C(1) << 33) - 1,
+                                   (INT64_C(1) << 32) + 256,
+                                   (INT64_C(1) << 32) + 257,
+                                   (INT64_C(1) << 32) + 768,
+                                   -(INT64_C(1) << 32) - 768};
+  for (int i = 0; i < 100000; ++i) {
+    const auto bits = static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 34 ^
+                      static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 4;
+    values.push_back(static_cast<std::int64_t>(bits) >> random.range(0, 40));
+  }
+  for (const std::int64_t v : values) {
+    ASSERT_EQ(renderer_detail::to_float(v), static_cast<float>(v)) << v;
+  }
+}
+
+// 64-bit operands with every magnitude from 0 to 2^63, both signs, and the
+// extremes.
+std::int64_t wide_operand(calls::Random& random) {
+  if (random.chance(5)) return random.chance(50) ? INT64_MAX : INT64_MIN;
+  const auto bits = static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 34 ^
+                    static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 4 ^
+                    static_cast<std::uint64_t>(random.range(0, 15));
+  return static_cast<std::int64_t>(bits >> random.range(0, 63));
+}
+
+TEST(Wide, products_quotients_and_comparisons_are_exact) {
+  using renderer_detail::Wide;
+  calls::Random random(14);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const std::int64_t a = wide_operand(random), b = wide_operand(random);
+    const std::int64_t c = wide_operand(random), d = wide_operand(random);
+    const Wide n = Wide::product(a, b) + Wide{c};
+    Wide m = Wide{d} * Wide{random.range(-4, 4)} + Wide{random.chance(50) ? 1 : -1};
+    if (m == 0) m = 1;
+    const Wide q = n / m, r = n % m;
+    ASSERT_EQ(q * m + r, n) << a << " * " << b << " + " << c << " over " << d;
+    ASSERT_TRUE((r < 0 ? -r : r) < (m < 0 ? -m : m));
+    ASSERT_TRUE(r == 0 || (r < 0) == (n < 0));
+    ASSERT_EQ(Wide::product(a, b), Wide{a} * Wide{b});
+    ASSERT_EQ(Wide::product(a, b) / Wide{b == 0 ? 1 : b}, Wide{b == 0 ? 0 : a});
+#if defined(__SIZEOF_INT128__)
+    __extension__ using Native = __int128;
+    auto native = [](Wide w) {
+      const Wide high = w / (Wide{1} << 64) - (w % (Wide{1} << 64) < 0 ? 1 : 0);
+      const Wide low = w - high * (Wide{1} << 64);
+      return static_cast<Native>(static_cast<std::int64_t>(high)) * (Native{1} << 64) +
+             static_cast<Native>(static_cast<std::uint64_t>(static_cast<std::int64_t>(low)));
+    };
+    const Native nn = Native{a} * b + c;
+    ASSERT_TRUE(native(n) == nn);
+    ASSERT_TRUE(native(q) == nn / native(m) && native(r) == nn % native(m));
+    ASSERT_EQ(n < m, nn < native(m));
+    ASSERT_EQ(n == Wide{c}, nn == Native{c});
+#endif
   }
 }
 

@@ -21,6 +21,9 @@ TEST(Workloads, first_arguments_match_the_published_checks) {
   auto t = workloads::triangles();
   EXPECT_EQ((std::vector<int>{t[0].x0, t[0].y0, t[0].x1, t[0].y1, t[0].x2, t[0].y2}),
             (std::vector<int>{99, 219, 350, 66, 252, 216}));
+  auto rr = workloads::rounded_rectangles();
+  EXPECT_EQ((std::vector<int>{rr[0].x, rr[0].y, rr[0].w, rr[0].h, rr[0].r}),
+            (std::vector<int>{152, 182, 2, 97, 15}));
   EXPECT_EQ(l.size(), 1000u);
   EXPECT_EQ(t.size(), 200u);
 }

@@ -447,6 +447,13 @@ void ReferenceRenderer::draw_string(int x, int y, const std::string& text, int s
   }
 }
 
+void ReferenceRenderer::draw_string(int x, int y, const char* text, int spacing) {
+  const std::int64_t step = cell_width + std::int64_t{spacing};
+  for (std::int64_t i = 0; text[i] != '\0'; ++i) {
+    draw_char_vcol(static_cast<int>(x + i * step), y, text[i]);
+  }
+}
+
 void ReferenceRenderer::draw_char_scaled(int x, int y, char c, int scale) {
   const int g = glyph_index(c);
   if (g < 0) return;

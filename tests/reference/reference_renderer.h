@@ -112,6 +112,8 @@ class ReferenceRenderer {
   void draw_char_vcol(int x, int y, char c);
   // Every character of `text`, NULs included, cell i at x + i * (6 + spacing).
   void draw_string(int x, int y, const std::string& text, int spacing);
+  // The characters of `text` before its first NUL, placed as above.
+  void draw_string(int x, int y, const char* text, int spacing);
   // One glyph with each pixel a scale x scale block; a scale below 1 draws
   // at one-to-one size.
   void draw_char_scaled(int x, int y, char c, int scale);

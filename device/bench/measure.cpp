@@ -1,0 +1,208 @@
+// Runs on the emulated board under QEMU's -icount shift=0 and prints
+//   workload <name> <instructions>   for the standard workloads W1 .. W13
+//   stack <operation> <bytes>        the deepest stack of each operation
+// Instructions are timer ticks of the board's 25 MHz clock times 40 (one
+// instruction is 1 ns of virtual time); a workload's arguments are made
+// before its timed loop. The stack is measured by painting it: fill the
+// unused stack with a pattern, call, and find the lowest word that changed;
+// each operation over a few hundred calls of every shape of argument, with
+// and without a clip rectangle. Counted is what the operation itself takes
+// below its caller's frame (the caller's frame and the stack arguments it
+// passes are not).
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "bench/workloads.h"
+#include "device/board/board.h"
+#include "device/tests/sequences.h"
+
+namespace {
+
+std::uint8_t frame[workloads::width * workloads::height / 8];
+LowLevelRenderer renderer(frame, workloads::width, workloads::height);
+
+std::uint32_t started;
+void start() {
+  renderer.clear_buffer();
+  started = board::timer_ticks();
+}
+void stop(const char* name) {
+  const std::uint32_t ticks = board::timer_ticks() - started;
+  std::printf("workload %s %lu\n", name,
+              static_cast<unsigned long>(ticks * board::instructions_per_tick));
+}
+
+void run_workloads() {
+  using namespace workloads;
+  LowLevelRenderer& r = renderer;
+  start();
+  r.clear_buffer();
+  stop("W1");
+
+  start();
+  r.draw_filled_rectangle(0, 0, 400, 300, true);
+  stop("W2");
+
+  start();
+  for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
+  stop("W3");
+
+  {
+    const auto args = lines();
+    start();
+    for (const Quad& q : args) r.draw_line(q.a, q.b, q.c, q.d, true);
+    stop("W4");
+  }
+  {
+    const auto args = rectangles();
+    start();
+    for (const Quad& q : args) r.draw_rectangle(q.a, q.b, q.c, q.d, true);
+    stop("W5");
+  }
+  {
+    const auto args = filled_rectangles();
+    start();
+    for (const Quad& q : args) r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
+    stop("W6");
+  }
+  {
+    const auto args = circles(7);
+    start();
+    for (const Circle& c : args) r.draw_circle(c.cx, c.cy, c.r, true);
+    stop("W7");
+  }
+  {
+    const auto args = circles(8);
+    start();
+    for (const Circle& c : args) r.draw_filled_circle(c.cx, c.cy, c.r, true);
+    stop("W8");
+  }
+  {
+    const auto args = triangles();
+    start();
+    for (const Triangle& t : args) r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
+    stop("W9");
+  }
+  start();
+  for (int i = 0; i < 2000; ++i)
+    r.draw_char_vcol((i % 66) * 6, (i / 66) * 8, static_cast<char>(32 + i % 95));
+  stop("W10");
+
+  start();
+  for (int i = 0; i < 200; ++i) {
+    const int y = (i * 3) / 2;
+    r.draw_line(-100000, y, 100000, y + 1, true);
+  }
+  stop("W11");
+
+  start();
+  for (int i = 0; i < 200; ++i) {
+    const int y = (i * 3) / 2;
+    r.draw_line(0, y, 399, y + 1, true);
+  }
+  stop("W11c");
+
+  start();
+  r.draw_filled_circle(200, 150, 30000, true);
+  stop("W12");
+
+  {
+    const auto args = rounded_rectangles();
+    start();
+    for (const RoundedRectangle& q : args) r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
+    stop("W13");
+  }
+}
+
+// The call under measurement, made in advance.
+const calls::Call* measured;
+std::uint8_t* entry_sp;
+
+constexpr std::uint32_t paint = 0xA5C3E1F0u;
+
+// Flattened, so that the dispatch to the operation is part of this frame,
+// which is made before the stack pointer is read: only the operation's own
+// stack (its return address included) lies below entry_sp.
+[[gnu::noinline, gnu::flatten]] void call_measured() {
+  entry_sp = board::stack_pointer();
+  if (measured != nullptr) calls::apply(*measured, renderer);
+  asm volatile("" ::: "memory");  // no tail call: the operation runs below this frame
+}
+
+// Bytes of stack below the entry of call_measured that the call used.
+int stack_of(const calls::Call* call) {
+  measured = call;
+  auto* low = reinterpret_cast<std::uint32_t*>(board::stack_limit());
+  auto* high = reinterpret_cast<std::uint32_t*>(board::stack_pointer() - 64);
+  for (std::uint32_t* p = low; p < high; ++p) *p = paint;
+  call_measured();
+  std::uint32_t* p = low;
+  while (p < high && *p == paint) ++p;
+  return static_cast<int>(entry_sp - reinterpret_cast<std::uint8_t*>(p));
+}
+
+// The drawing operations whose stack is measured, in the order printed.
+struct Measured {
+  calls::Kind kind;
+  const char* name;
+};
+constexpr Measured measured_kinds[] = {
+    {calls::Kind::set_pixel, "set_pixel"},
+    {calls::Kind::draw_bitmap, "draw_bitmap"},
+    {calls::Kind::draw_line, "draw_line"},
+    {calls::Kind::draw_rectangle, "draw_rectangle"},
+    {calls::Kind::draw_filled_rectangle, "draw_filled_rectangle"},
+    {calls::Kind::draw_rounded_rectangle, "draw_rounded_rectangle"},
+    {calls::Kind::draw_corner_arc, "draw_corner_arc"},
+    {calls::Kind::draw_circle, "draw_circle"},
+    {calls::Kind::draw_filled_circle, "draw_filled_circle"},
+    {calls::Kind::draw_ellipse, "draw_ellipse"},
+    {calls::Kind::draw_filled_ellipse, "draw_filled_ellipse"},
+    {calls::Kind::draw_arc, "draw_arc"},
+    {calls::Kind::draw_triangle, "draw_triangle"},
+    {calls::Kind::draw_filled_triangle, "draw_filled_triangle"},
+    {calls::Kind::draw_polygon, "draw_polygon"},
+    {calls::Kind::draw_filled_polygon, "draw_filled_polygon"},
+    {calls::Kind::draw_char_vcol, "draw_char_vcol"},
+    {calls::Kind::draw_string, "draw_string"},
+    {calls::Kind::draw_char_scaled, "draw_char_scaled"},
+    {calls::Kind::draw_string_scaled, "draw_string_scaled"},
+    {calls::Kind::invert_buffer, "invert_buffer"},
+    {calls::Kind::clear_buffer, "clear_buffer"},
+};
+
+void run_stacks() {
+  // What the measuring calls take themselves.
+  const int own = stack_of(nullptr);
+  constexpr int calls_per_range = 150;
+  for (const Measured& m : measured_kinds) {
+    int deepest = 0;
+    for (int i = 0; i < 2 * calls_per_range; ++i) {
+      calls::Random random(static_cast<std::uint64_t>(7000 + i));
+      const calls::Call call =
+          sequences::random_call(random, workloads::width, workloads::height,
+                                 static_cast<int>(m.kind), i >= calls_per_range);
+      renderer.reset_clip_rect();
+      if (i % 3 == 1) {
+        const int x = random.range(-50, 300), y = random.range(-50, 200);
+        const int w = random.range(0, 300), h = random.range(0, 300);
+        renderer.set_clip_rect(x, y, w, h);
+      }
+      const int depth = stack_of(&call);
+      if (depth > deepest) deepest = depth;
+    }
+    std::printf("stack %s %d\n", m.name, deepest - own);
+  }
+  renderer.reset_clip_rect();
+}
+
+}  // namespace
+
+int main() {
+  board::start_timer();
+  run_workloads();
+  run_stacks();
+  std::printf("end\n");
+  return 0;
+}

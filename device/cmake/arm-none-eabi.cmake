@@ -1,0 +1,29 @@
+# Cross-compiling for a Cortex-M with Debian's arm-none-eabi toolchain and
+# newlib-nano. MONO_DEVICE_CPU picks the core:
+#   cortex-m4f     Cortex-M4 with its single-precision FPU (hard-float ABI)
+#   cortex-m0plus  Cortex-M0+ (ARMv6-M, everything in software)
+# Both build with the flags a release on the device uses: -Os, no exceptions,
+# no RTTI, one section per function so that the linker drops what is unused.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER arm-none-eabi-gcc)
+set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+set(MONO_DEVICE_CPU cortex-m4f CACHE STRING "Target core: cortex-m4f or cortex-m0plus")
+set_property(CACHE MONO_DEVICE_CPU PROPERTY STRINGS cortex-m4f cortex-m0plus)
+if(MONO_DEVICE_CPU STREQUAL "cortex-m4f")
+  set(mono_cpu_flags "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16")
+elseif(MONO_DEVICE_CPU STREQUAL "cortex-m0plus")
+  set(mono_cpu_flags "-mcpu=cortex-m0plus -mthumb -mfloat-abi=soft")
+else()
+  message(FATAL_ERROR "MONO_DEVICE_CPU must be cortex-m4f or cortex-m0plus, not ${MONO_DEVICE_CPU}")
+endif()
+
+set(CMAKE_C_FLAGS_INIT "${mono_cpu_flags} -ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT
+    "${mono_cpu_flags} -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${mono_cpu_flags} --specs=nano.specs -Wl,--gc-sections")

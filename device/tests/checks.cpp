@@ -1,0 +1,246 @@
+// The frames the device must draw exactly as the desktop does. Each check
+// prints one line, its name and the hash of the frame it leaves:
+//   scene/<name>       the pictures of the documentation
+//   workload/<name>    the frames of the standard benchmark workloads
+//   op/<i>             every entry of the table of all operations, three ways
+//   edge/<kind>/<j>    one call of each kind with arguments at the edges of int
+//   edgeseq/<i>        random sequences with such arguments
+//   seq/<i>            random sequences of every operation
+// The same program runs on the device and on the host; the two outputs must
+// be equal. On the host, `describe NAME...` prints the calls of checks.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/workloads.h"
+#include "device/tests/sequences.h"
+#include "tests/operations.h"
+#include "tools/demo_scene.h"
+#include "tools/font_showcase.h"
+
+namespace {
+
+constexpr int random_sequences = 5000;
+constexpr int wild_sequences = 1000;
+constexpr int edge_calls_per_kind = 32;
+
+std::uint8_t frame[400 * font_showcase::height / 8];
+
+int bytes_of(int width, int height) { return (width * height + 7) / 8; }
+
+void report(const char* name, int width, int height) {
+  std::printf("%s %08lx\n", name,
+              static_cast<unsigned long>(sequences::frame_hash(frame, bytes_of(width, height))));
+}
+
+void fill_random(std::uint32_t seed, int size) {
+  calls::Random random(seed);
+  for (int i = 0; i < size; ++i) frame[i] = static_cast<std::uint8_t>(random.next());
+}
+
+void scenes() {
+  std::memset(frame, 0, sizeof frame);
+  LowLevelRenderer demo(frame, demo_scene::width, demo_scene::height);
+  demo_scene::draw(demo);
+  report("scene/demo", demo_scene::width, demo_scene::height);
+
+  std::memset(frame, 0, sizeof frame);
+  LowLevelRenderer fonts(frame, font_showcase::width, font_showcase::height);
+  font_showcase::draw(fonts);
+  report("scene/fonts", font_showcase::width, font_showcase::height);
+}
+
+// The standard workloads, each on a cleared 400 x 300 buffer.
+void workload_frames() {
+  using namespace workloads;
+  LowLevelRenderer r(frame, width, height);
+  auto done = [&](const char* name) {
+    report(name, width, height);
+    r.clear_buffer();
+  };
+  r.clear_buffer();
+  r.draw_filled_rectangle(0, 0, 400, 300, true);
+  done("workload/W2");
+  for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
+  done("workload/W3");
+  for (const Quad& q : lines()) r.draw_line(q.a, q.b, q.c, q.d, true);
+  done("workload/W4");
+  for (const Quad& q : rectangles()) r.draw_rectangle(q.a, q.b, q.c, q.d, true);
+  done("workload/W5");
+  for (const Quad& q : filled_rectangles()) r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
+  done("workload/W6");
+  for (const Circle& c : circles(7)) r.draw_circle(c.cx, c.cy, c.r, true);
+  done("workload/W7");
+  for (const Circle& c : circles(8)) r.draw_filled_circle(c.cx, c.cy, c.r, true);
+  done("workload/W8");
+  for (const Triangle& t : triangles()) {
+    r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
+  }
+  done("workload/W9");
+  for (int i = 0; i < 2000; ++i) {
+    r.draw_char_vcol((i % 66) * 6, (i / 66) * 8, static_cast<char>(32 + i % 95));
+  }
+  done("workload/W10");
+  for (int i = 0; i < 200; ++i) r.draw_line(-100000, (i * 3) / 2, 100000, (i * 3) / 2 + 1, true);
+  done("workload/W11");
+  for (int i = 0; i < 200; ++i) r.draw_line(0, (i * 3) / 2, 399, (i * 3) / 2 + 1, true);
+  done("workload/W11c");
+  r.draw_filled_circle(200, 150, 30000, true);
+  done("workload/W12");
+  for (const RoundedRectangle& q : rounded_rectangles()) {
+    r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
+  }
+  done("workload/W13");
+}
+
+// Each operation of the table in colour on a clear buffer, without colour
+// on a full one, and in colour on random bytes inside a clip rectangle.
+void operations() {
+  constexpr int w = 37, h = 29;
+  const auto& ops = all_operations();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    std::uint32_t hashes[3];
+    for (int way = 0; way < 3; ++way) {
+      if (way == 2) {
+        fill_random(static_cast<std::uint32_t>(i), bytes_of(w, h));
+      } else {
+        std::memset(frame, way == 0 ? 0 : 0xFF, static_cast<std::size_t>(bytes_of(w, h)));
+      }
+      LowLevelRenderer r(frame, w, h);
+      if (way == 2) r.set_clip_rect(5, 4, 20, 15);
+      ops[i].draw(r, way != 1);
+      hashes[way] = sequences::frame_hash(frame, bytes_of(w, h));
+    }
+    std::printf("op/%d %08lx%08lx%08lx\n", static_cast<int>(i),
+                static_cast<unsigned long>(hashes[0]), static_cast<unsigned long>(hashes[1]),
+                static_cast<unsigned long>(hashes[2]));
+  }
+}
+
+void describe_operation(int i) {
+  const auto& ops = all_operations();
+  if (i < 0 || i >= static_cast<int>(ops.size())) return;
+  std::printf(
+      "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
+      "without colour on a full one, in colour on random bytes after "
+      "set_clip_rect(5, 4, 20, 15)\n",
+      ops[static_cast<std::size_t>(i)].name.c_str());
+}
+
+// A sequence from its seed: buffer size, starting bytes and calls. With a
+// kind, one call of that kind, maybe after a clip rectangle and a font.
+struct Sequence {
+  int width = 0, height = 0;
+  std::uint32_t start_seed = 0;
+  std::vector<calls::Call> calls;
+};
+
+Sequence make_sequence(std::uint32_t seed, bool wild, int kind) {
+  static constexpr int sizes[][2] = {{400, 300}, {37, 29}, {10, 3}, {61, 17},
+                                     {1, 1},     {8, 2},   {3, 40}, {129, 64}};
+  calls::Random random(seed);
+  Sequence s;
+  const int pick = random.range(0, static_cast<int>(std::size(sizes)) - 1);
+  s.width = sizes[pick][0];
+  s.height = sizes[pick][1];
+  s.start_seed = static_cast<std::uint32_t>(random.next());
+  using calls::Kind;
+  if (kind != sequences::any) {
+    for (const Kind before : {Kind::set_clip_rect, Kind::set_font}) {
+      if (random.chance(30)) {
+        s.calls.push_back(
+            sequences::random_call(random, s.width, s.height, static_cast<int>(before), wild));
+      }
+    }
+    s.calls.push_back(sequences::random_call(random, s.width, s.height, kind, wild));
+    return s;
+  }
+  const int length = random.range(1, 16);
+  for (int i = 0; i < length; ++i) {
+    s.calls.push_back(sequences::random_call(random, s.width, s.height, sequences::any, wild));
+  }
+  return s;
+}
+
+// Applies the call; every other polygon as an array and a count, the way
+// device code without std::vector draws them.
+void apply(const calls::Call& call, bool as_array, LowLevelRenderer& r) {
+  if (as_array && call.kind == calls::Kind::draw_polygon) {
+    r.draw_polygon(call.points.data(), call.points.size(), call.flag);
+  } else if (as_array && call.kind == calls::Kind::draw_filled_polygon) {
+    r.draw_filled_polygon(call.points.data(), call.points.size(), call.flag);
+  } else {
+    calls::apply(call, r);
+  }
+}
+
+void run_sequence(const char* name, std::uint32_t seed, bool wild, int kind, bool describe) {
+  const Sequence s = make_sequence(seed, wild, kind);
+  if (describe) {
+    std::printf("%s: a %d x %d buffer of random bytes (calls::Random(%lu).next() each), then\n",
+                name, s.width, s.height, static_cast<unsigned long>(s.start_seed));
+    for (std::size_t i = 0; i < s.calls.size(); ++i) {
+      std::string line = calls::describe(s.calls[i]);
+      const calls::Kind kind = s.calls[i].kind;
+      if (i % 2 == 1 &&
+          (kind == calls::Kind::draw_polygon || kind == calls::Kind::draw_filled_polygon)) {
+        line += "  // as an array of its points and their count";
+      }
+      std::printf("  %s\n", line.c_str());
+    }
+    return;
+  }
+  fill_random(s.start_seed, bytes_of(s.width, s.height));
+  LowLevelRenderer r(frame, s.width, s.height);
+  for (std::size_t i = 0; i < s.calls.size(); ++i) apply(s.calls[i], i % 2 == 1, r);
+  report(name, s.width, s.height);
+}
+
+// Runs every check, or with `wanted` only describes the one of that name.
+void checks(const char* wanted) {
+  const bool describe = wanted != nullptr;
+  int index = 0;
+  if (!describe) {
+    scenes();
+    workload_frames();
+    operations();
+  } else if (std::strncmp(wanted, "scene/", 6) == 0) {
+    std::printf("  the %s picture of docs/, as tools/ draws it\n", wanted + 6);
+  } else if (std::strncmp(wanted, "workload/", 9) == 0) {
+    std::printf("  the benchmark workload %s on a cleared 400 x 300 buffer\n", wanted + 9);
+  } else if (std::sscanf(wanted, "op/%d", &index) == 1) {
+    describe_operation(index);
+  }
+  char name[64];
+  for (int k = 0; k < calls::kind_count; ++k) {
+    for (int j = 0; j < edge_calls_per_kind; ++j) {
+      std::snprintf(name, sizeof name, "edge/%d/%d", k, j);
+      if (describe && std::strcmp(wanted, name) != 0) continue;
+      run_sequence(name, static_cast<std::uint32_t>(100000 + k * 1000 + j), true, k, describe);
+    }
+  }
+  for (int i = 0; i < wild_sequences; ++i) {
+    std::snprintf(name, sizeof name, "edgeseq/%d", i);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_sequence(name, static_cast<std::uint32_t>(50000 + i), true, sequences::any, describe);
+  }
+  for (int i = 0; i < random_sequences; ++i) {
+    std::snprintf(name, sizeof name, "seq/%d", i);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_sequence(name, static_cast<std::uint32_t>(i), false, sequences::any, describe);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "describe") == 0) {
+    for (int i = 2; i < argc; ++i) checks(argv[i]);
+    return 0;
+  }
+  checks(nullptr);
+  std::printf("end\n");
+  return 0;
+}

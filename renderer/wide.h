@@ -1,0 +1,141 @@
+// A signed 128-bit integer in standard C++: two's complement in two 64-bit
+// halves, with the operations the renderer's exact geometry needs. Products
+// of two 64-bit values, and sums of such products, are exact; division
+// truncates toward zero as for the built-in types. Nothing here divides in
+// 64 bits, so 32-bit targets need no division helper from the runtime.
+#pragma once
+
+#include <bit>
+#include <compare>
+#include <cstdint>
+
+namespace renderer_detail {
+
+class Wide {
+ public:
+  constexpr Wide() = default;
+  constexpr Wide(std::int64_t v)  // NOLINT: converts implicitly like a built-in integer
+      : lo(static_cast<std::uint64_t>(v)), hi(v < 0 ? ~std::uint64_t{0} : 0) {}
+
+  // The low 64 bits, as a signed value: exact when the value fits.
+  explicit constexpr operator std::int64_t() const { return static_cast<std::int64_t>(lo); }
+
+  // The exact product of two 64-bit values.
+  static constexpr Wide product(std::int64_t a, std::int64_t b) {
+    Wide r = unsigned_product(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b));
+    // Two's complement correction of the unsigned product's high half.
+    if (a < 0) r.hi -= static_cast<std::uint64_t>(b);
+    if (b < 0) r.hi -= static_cast<std::uint64_t>(a);
+    return r;
+  }
+
+  friend constexpr Wide operator+(Wide a, Wide b) {
+    Wide r;
+    r.lo = a.lo + b.lo;
+    r.hi = a.hi + b.hi + (r.lo < a.lo ? 1 : 0);
+    return r;
+  }
+  friend constexpr Wide operator-(Wide a, Wide b) {
+    Wide r;
+    r.lo = a.lo - b.lo;
+    r.hi = a.hi - b.hi - (a.lo < b.lo ? 1 : 0);
+    return r;
+  }
+  friend constexpr Wide operator-(Wide a) { return Wide{} - a; }
+  friend constexpr Wide operator*(Wide a, Wide b) {
+    Wide r = unsigned_product(a.lo, b.lo);
+    r.hi += a.hi * b.lo + a.lo * b.hi;
+    return r;
+  }
+  friend constexpr Wide operator/(Wide a, Wide b) {
+    Wide q;
+    Wide r;
+    divide(a, b, q, r);
+    return q;
+  }
+  friend constexpr Wide operator%(Wide a, Wide b) {
+    Wide q;
+    Wide r;
+    divide(a, b, q, r);
+    return r;
+  }
+  friend constexpr Wide operator<<(Wide a, int n) {
+    if (n == 0) return a;
+    Wide r;
+    if (n >= 64) {
+      r.hi = a.lo << (n - 64);
+      r.lo = 0;
+    } else {
+      r.hi = (a.hi << n) | (a.lo >> (64 - n));
+      r.lo = a.lo << n;
+    }
+    return r;
+  }
+  constexpr Wide& operator+=(Wide b) { return *this = *this + b; }
+  constexpr Wide& operator-=(Wide b) { return *this = *this - b; }
+
+  friend constexpr bool operator==(const Wide& a, const Wide& b) = default;
+  friend constexpr std::strong_ordering operator<=>(const Wide& a, const Wide& b) {
+    const auto ha = static_cast<std::int64_t>(a.hi);
+    const auto hb = static_cast<std::int64_t>(b.hi);
+    if (ha != hb) return ha <=> hb;
+    return a.lo <=> b.lo;
+  }
+
+ private:
+  static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xFFFFFFFFu;
+    const std::uint64_t a0 = a & half;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & half;
+    const std::uint64_t b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0;
+    const std::uint64_t p01 = a0 * b1;
+    const std::uint64_t p10 = a1 * b0;
+    const std::uint64_t p11 = a1 * b1;
+    const std::uint64_t middle = (p00 >> 32) + (p01 & half) + (p10 & half);
+    Wide r;
+    r.lo = (middle << 32) | (p00 & half);
+    r.hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+    return r;
+  }
+  constexpr bool negative() const { return (hi >> 63) != 0; }
+  constexpr bool unsigned_less(const Wide& b) const { return hi != b.hi ? hi < b.hi : lo < b.lo; }
+  constexpr int leading_zeros() const {
+    return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
+  }
+  constexpr Wide shifted_right_one() const {
+    Wide r;
+    r.lo = (lo >> 1) | (hi << 63);
+    r.hi = hi >> 1;
+    return r;
+  }
+  // Truncating division of the magnitudes by shifting and subtracting, the
+  // signs applied afterwards. b must not be 0.
+  static constexpr void divide(Wide a, Wide b, Wide& q, Wide& r) {
+    const bool negative_a = a.negative();
+    const bool negative_q = negative_a != b.negative();
+    Wide n = negative_a ? -a : a;
+    Wide d = b.negative() ? -b : b;
+    q = Wide{};
+    if (!n.unsigned_less(d)) {
+      const int shift = d.leading_zeros() - n.leading_zeros();
+      d = d << shift;
+      for (int i = 0; i <= shift; ++i) {
+        q = q << 1;
+        if (!n.unsigned_less(d)) {
+          n = n - d;
+          q.lo |= 1;
+        }
+        d = d.shifted_right_one();
+      }
+    }
+    r = negative_a ? -n : n;
+    if (negative_q) q = -q;
+  }
+
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+};
+
+}  // namespace renderer_detail
