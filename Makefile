@@ -10,8 +10,8 @@
 #   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
 #   make docs   regenerate the pictures in docs/
 
-RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri
-TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev libpng-dev xvfb
+RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev
+TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev xvfb
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -1,9 +1,15 @@
-// Draws with the renderer and checks a few pixels; exits 0 when they are right.
+// Draws with the renderer, with a converted picture and a converted font,
+// and checks a few pixels; exits 0 when they are right. With the argument
+// "changed" it expects the changed mark picture.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "assets/fonts.h"
+#include "badge.h"
+#include "mark.h"
 #include "renderer/low_level_renderer.h"
+#include "tiny.h"
 
 namespace {
 bool pixel(const std::uint8_t* frame, int x, int y) {
@@ -12,14 +18,36 @@ bool pixel(const std::uint8_t* frame, int x, int y) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool changed = argc > 1 && std::strcmp(argv[1], "changed") == 0;
   std::uint8_t frame[40 * 20 / 8] = {};
   LowLevelRenderer renderer(frame, 40, 20);
   renderer.draw_char_vcol(0, 0, 'A');  // the default font's outlined A
   renderer.set_font(&font_5x5);
   renderer.draw_filled_circle(30, 10, 3, true);
-  const bool ok = pixel(frame, 0, 0) && !pixel(frame, 1, 1) && pixel(frame, 2, 2) &&
-                  pixel(frame, 30, 13) && !pixel(frame, 33, 13);
+  bool ok = pixel(frame, 0, 0) && !pixel(frame, 1, 1) && pixel(frame, 2, 2) &&
+            pixel(frame, 30, 13) && !pixel(frame, 33, 13);
+
+  // badge.pgm, ordered dither: black and white stay, dark mostly ink.
+  static_assert(badge_width == 4 && badge_height == 2);
+  renderer.clear_buffer();
+  renderer.draw_bitmap(badge, 0, 0, badge_width, badge_height, false);
+  ok = ok && pixel(frame, 0, 0) && !pixel(frame, 3, 0) && !pixel(frame, 0, 1) &&
+       pixel(frame, 1, 1) && pixel(frame, 2, 1) && !pixel(frame, 3, 1);
+
+  // mark.pbm: 100, later 011.
+  renderer.clear_buffer();
+  renderer.draw_bitmap(mark_icon, 0, 0, mark_icon_width, mark_icon_height, false);
+  ok = ok && pixel(frame, 0, 0) != changed && pixel(frame, 1, 0) == changed &&
+       pixel(frame, 2, 0) == changed;
+
+  // tiny.bdf: 'A' the bar of rows 0 to 6, '_' the bottom row; 'B' blank.
+  renderer.clear_buffer();
+  renderer.set_font(&font_tiny);
+  renderer.draw_string(0, 0, "A_B", 0);
+  ok = ok && pixel(frame, 0, 0) && pixel(frame, 0, 6) && !pixel(frame, 0, 7) &&
+       pixel(frame, 6, 7) && pixel(frame, 11, 7) && !pixel(frame, 6, 6) && !pixel(frame, 12, 7);
+
   std::puts(ok ? "consumer: ok" : "consumer: wrong pixels");
   return ok ? 0 : 1;
 }
