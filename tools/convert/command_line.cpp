@@ -37,7 +37,8 @@ const char usage[] =
     "  --name NAME            the variable (default: from the file name; fonts font_...)\n"
     "  -o FILE                the file to write\n"
     "  --preview FILE.png     with image and font: also write a picture of the result\n"
-    "  --scale N              pixel size of pictures, 1 to 16 (default: about 256 wide)\n"
+    "  --scale N              pixel size of pictures, 1 to 16 (default: 4 for fonts,\n"
+    "                         bitmaps about 256 pixels wide)\n"
     "  --help                 this text\n"
     "\n"
     "Errors print one line naming the file and the cause, exit with status 2 and\n"
@@ -119,21 +120,6 @@ class Outputs {
   std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
-bool too_large_for_preview(int width, int height, int scale) {
-  return static_cast<long long>(width) * scale > 16384 ||
-         static_cast<long long>(height) * scale > 16384;
-}
-
-png_io::GreyImage header_preview(const Header& header, int scale) {
-  if (header.font) {
-    LowLevelRenderer::FontTable table;
-    std::memcpy(table, header.bytes.data(), sizeof table);
-    return font_preview(table, scale > 0 ? scale : default_preview_scale(font_preview_width));
-  }
-  return bitmap_preview(header.bytes.data(), header.width, header.height,
-                        scale > 0 ? scale : default_preview_scale(header.width));
-}
-
 // Writes the header and, when asked, its preview.
 Result write_outputs(const Options& options, const std::string& text, const Header& header) {
   Outputs outputs;
@@ -141,15 +127,11 @@ Result write_outputs(const Options& options, const std::string& text, const Head
   if (Result r = outputs.add_text(options.output, text); !r.error.empty()) return r;
   if (!options.preview.empty()) {
     paths.push_back(options.preview);
-    const int scale = options.scale > 0
-                          ? options.scale
-                          : default_preview_scale(header.font ? font_preview_width : header.width);
-    if (too_large_for_preview(header.font ? font_preview_width : header.width, header.height,
-                              scale)) {
-      return {options.preview, "preview too large at scale " + std::to_string(scale)};
+    png_io::GreyImage image;
+    if (std::string error = header_preview(header, options.scale, image); !error.empty()) {
+      return {options.preview, error};
     }
-    Result r = outputs.add_png(options.preview, header_preview(header, scale));
-    if (!r.error.empty()) return r;
+    if (Result r = outputs.add_png(options.preview, image); !r.error.empty()) return r;
   }
   return outputs.commit(paths);
 }
@@ -226,18 +208,14 @@ Result preview_header(const Options& options) {
   if (!read_file(options.input, data, error)) return {options.input, error};
   Header header;
   if (error = parse_header(data, header); !error.empty()) return {options.input, error};
-  const int width = header.font ? font_preview_width : header.width;
-  const int scale = options.scale > 0 ? options.scale : default_preview_scale(width);
-  if (header.height > max_output_side || header.width > max_output_side ||
-      too_large_for_preview(width, header.height, scale)) {
-    return {options.input, "too large for a preview"};
+  png_io::GreyImage image;
+  if (error = header_preview(header, options.scale, image); !error.empty()) {
+    return {options.input, error};
   }
   std::string output = options.output;
   if (output.empty()) output = std::filesystem::path(options.input).replace_extension(".png");
   Outputs outputs;
-  if (Result r = outputs.add_png(output, header_preview(header, scale)); !r.error.empty()) {
-    return r;
-  }
+  if (Result r = outputs.add_png(output, image); !r.error.empty()) return r;
   return outputs.commit({output});
 }
 

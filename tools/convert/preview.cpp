@@ -1,12 +1,14 @@
 #include "tools/convert/preview.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace convert {
 
 namespace {
 
+constexpr int font_preview_width = 2 + 16 * 8;
 constexpr int cell_step_x = 8;
 constexpr int cell_step_y = 10;
 constexpr int margin = 2;
@@ -65,6 +67,20 @@ png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scal
   });
 }
 
-int default_preview_scale(int width) { return std::clamp(256 / std::max(width, 1), 1, 8); }
+std::string header_preview(const Header& header, int scale, png_io::GreyImage& image) {
+  if (header.font) {
+    LowLevelRenderer::FontTable table;
+    std::memcpy(table, header.bytes.data(), sizeof table);
+    image = font_preview(table, scale > 0 ? scale : 4);
+    return "";
+  }
+  if (scale == 0) scale = std::clamp((256 + header.width - 1) / header.width, 1, 8);
+  if (static_cast<long long>(header.width) * scale > 16384 ||
+      static_cast<long long>(header.height) * scale > 16384) {
+    return "too large for a preview at scale " + std::to_string(scale);
+  }
+  image = bitmap_preview(header.bytes.data(), header.width, header.height, scale);
+  return "";
+}
 
 }  // namespace convert

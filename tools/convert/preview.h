@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "renderer/low_level_renderer.h"
+#include "tools/convert/header.h"
 #include "tools/png_io.h"
 
 namespace convert {
@@ -14,8 +17,9 @@ png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height
 // The 96 glyphs in six rows of sixteen, each 6 x 8 cell shaded light grey.
 png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale);
 
-inline constexpr int font_preview_width = 2 + 16 * 8;
-// A scale that makes a picture of this width about 256 pixels wide, 1 to 8.
-int default_preview_scale(int width);
+// The picture of a header's bitmap or font. Scale 0 picks one: 4 for fonts,
+// for bitmaps the one (1 to 8) that makes them about 256 pixels wide.
+// Empty on success, otherwise why there is no picture.
+std::string header_preview(const Header& header, int scale, png_io::GreyImage& image);
 
 }  // namespace convert
