@@ -16,15 +16,16 @@ constexpr std::uint8_t ink_grey = 0;
 constexpr std::uint8_t paper_grey = 255;
 constexpr std::uint8_t cell_grey = 224;
 
-bool bit(const std::vector<std::uint8_t>& frame, int width, int x, int y) {
+}  // namespace
+
+bool bit_at(const std::vector<std::uint8_t>& bits, int width, int x, int y) {
   const std::size_t p =
       static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-  return ((frame[p / 8] >> (7 - p % 8)) & 1) != 0;
+  return ((bits[p / 8] >> (7 - p % 8)) & 1) != 0;
 }
 
-// Each pixel of a width x height picture as a scale x scale block.
-template <typename Shade>
-png_io::GreyImage enlarge(int width, int height, int scale, Shade shade) {
+png_io::GreyImage enlarged(int width, int height, int scale,
+                           const std::function<std::uint8_t(int, int)>& shade) {
   png_io::GreyImage image{width * scale, height * scale, {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
@@ -37,15 +38,13 @@ png_io::GreyImage enlarge(int width, int height, int scale, Shade shade) {
   return image;
 }
 
-}  // namespace
-
 png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale) {
   std::vector<std::uint8_t> frame(
       (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 7) / 8, 0);
   LowLevelRenderer renderer(frame.data(), width, height);
   renderer.draw_bitmap(bits, 0, 0, width, height, false);
-  return enlarge(width, height, scale,
-                 [&](int x, int y) { return bit(frame, width, x, y) ? ink_grey : paper_grey; });
+  return enlarged(width, height, scale,
+                  [&](int x, int y) { return bit_at(frame, width, x, y) ? ink_grey : paper_grey; });
 }
 
 png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale) {
@@ -59,8 +58,8 @@ png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scal
     renderer.draw_char_vcol(margin + (g % 16) * cell_step_x, margin + (g / 16) * cell_step_y,
                             static_cast<char>(g + 32));
   }
-  return enlarge(width, height, scale, [&](int x, int y) {
-    if (bit(frame, width, x, y)) return ink_grey;
+  return enlarged(width, height, scale, [&](int x, int y) {
+    if (bit_at(frame, width, x, y)) return ink_grey;
     const bool in_cell = x >= margin && y >= margin && (x - margin) % cell_step_x < 6 &&
                          (y - margin) % cell_step_y < 8;
     return in_cell ? cell_grey : paper_grey;

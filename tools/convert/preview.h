@@ -3,14 +3,22 @@
 #pragma once
 
 #include <cstdint>
-
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "renderer/low_level_renderer.h"
 #include "tools/convert/header.h"
 #include "tools/png_io.h"
 
 namespace convert {
+
+// Whether pixel (x, y) of a packed bitmap `width` pixels wide is set.
+bool bit_at(const std::vector<std::uint8_t>& bits, int width, int x, int y);
+// A width x height picture whose pixel (x, y) has the grey shade(x, y), each
+// pixel a scale x scale block.
+png_io::GreyImage enlarged(int width, int height, int scale,
+                           const std::function<std::uint8_t(int, int)>& shade);
 
 // The bitmap as draw_bitmap draws it, each pixel a scale x scale block.
 png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale);

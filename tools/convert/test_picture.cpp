@@ -8,6 +8,7 @@
 
 #include "assets/fonts.h"
 #include "renderer/low_level_renderer.h"
+#include "tools/convert/preview.h"
 
 namespace convert {
 
@@ -119,25 +120,11 @@ png_io::GreyImage dithering_sheet() {
     }
     renderer.draw_string(left, top + panel_height + 4, panels[i].label, 0);
   }
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                            static_cast<std::size_t>(x);
-      if ((labels[p / 8] >> (7 - p % 8)) & 1) put(x, y, 0);
-    }
-  }
-  png_io::GreyImage sheet{width * sheet_scale, height * sheet_scale, {}};
-  sheet.pixels.resize(static_cast<std::size_t>(sheet.width) *
-                      static_cast<std::size_t>(sheet.height));
-  for (int y = 0; y < sheet.height; ++y) {
-    for (int x = 0; x < sheet.width; ++x) {
-      sheet.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(sheet.width) +
-                   static_cast<std::size_t>(x)] =
-          grey[static_cast<std::size_t>(y / sheet_scale) * static_cast<std::size_t>(width) +
-               static_cast<std::size_t>(x / sheet_scale)];
-    }
-  }
-  return sheet;
+  return enlarged(width, height, sheet_scale, [&](int x, int y) -> std::uint8_t {
+    if (bit_at(labels, width, x, y)) return 0;
+    return grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x)];
+  });
 }
 
 }  // namespace convert
