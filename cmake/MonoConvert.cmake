@@ -7,8 +7,9 @@
 # Each FILE (relative to the current source directory) becomes a header of
 # the same stem, `#include "icon.h"` for icon.png, in a directory that is
 # added to the target's include path. The header is made again whenever the
-# file or the options change. NAME names the variable (one FILE only); by
-# default it is the file's stem, with "font_" in front for fonts.
+# file or the options change. NAME names the variable and the header (one
+# FILE only), so that one picture can be converted twice; by default the
+# variable is the file's stem, with "font_" in front for fonts.
 #
 # The converter is MonoRenderer::mono-convert, from this source tree or
 # from the installed package; set MONO_CONVERT_EXECUTABLE to use another one
@@ -68,6 +69,9 @@ function(_mono_convert kind target)
   foreach(file IN LISTS files)
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE source)
     cmake_path(GET source STEM LAST_ONLY stem)
+    if(arg_NAME)
+      set(stem ${arg_NAME})
+    endif()
     set(header ${dir}/${stem}.h)
     if(header IN_LIST headers)
       message(FATAL_ERROR "mono_add_${kind}(${target}): two files would make ${stem}.h")

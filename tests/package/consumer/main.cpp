@@ -7,7 +7,7 @@
 
 #include "assets/fonts.h"
 #include "badge.h"
-#include "mark.h"
+#include "mark_icon.h"
 #include "renderer/low_level_renderer.h"
 #include "tiny.h"
 
