@@ -190,6 +190,8 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
       {{"image", "missing.png", "-o", "x.h"},
        "mono-convert: missing.png: cannot read (No such file or directory)"},
       {{"image", "folder", "-o", "x.h"}, "mono-convert: folder: cannot read (is a directory)"},
+      {{"image", "/dev/zero", "-o", "x.h"},
+       "mono-convert: /dev/zero: too large (more than 256 MiB)"},
       {{"image", "short.pgm", "-o", "x.h"}, "mono-convert: short.pgm: PNM data ends early"},
       {{"image", "broken.png", "-o", "x.h"}, "mono-convert: broken.png: corrupt PNG (*"},
       {{"image", "photo.jpg", "-o", "x.h"},

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "tools/convert/bdf.h"
@@ -63,6 +62,8 @@ std::string range_error(const std::string& option, const std::string& value, int
          std::to_string(high) + ", got '" + value + "'";
 }
 
+constexpr std::size_t max_input_bytes = std::size_t{256} << 20;
+
 bool read_file(const std::string& path, std::string& data, std::string& error) {
   std::error_code code;
   if (std::filesystem::is_directory(path, code)) {
@@ -74,7 +75,17 @@ bool read_file(const std::string& path, std::string& data, std::string& error) {
     error = std::string("cannot read (") + std::strerror(errno) + ")";
     return false;
   }
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Read in pieces up to a limit, so that a device or a pipe that never
+  // ends cannot take all memory.
+  data.clear();
+  char piece[65536];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    data.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (data.size() > max_input_bytes) {
+      error = "too large (more than " + std::to_string(max_input_bytes >> 20) + " MiB)";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = "cannot read";
     return false;
