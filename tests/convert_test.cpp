@@ -176,7 +176,8 @@ TEST(ConvertDecode, broken_files_name_their_fault) {
       {"P4\n20000 1\n", "size 20000 x 1 out of range"},
       {"P4\n99999999999999999999 1\n", "out of range"},
       {"P5\n8192 8193\n255\n", "out of range"},
-      {"P5 4 4 255", "no space before the data"},
+      {"P5 4 4 255" + std::string(16, 'x'), "no space before the data"},
+      {"P5\n8192 8192\n255\n" + std::string(100, 'x'), "ends early"},
       {png.substr(0, png.size() - 20), "corrupt PNG"},
       {png.substr(0, 12), "corrupt PNG"},
   };

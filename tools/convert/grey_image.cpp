@@ -108,8 +108,18 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
     return "corrupt PNM header (maxval " + std::to_string(maxval) + ", must be 1 to 65535)";
   }
   if (!size_ok(width, height)) return size_error(width, height);
+  // A file too short for its size fails before the picture is allocated:
+  // raw data has a known length, plain data at least one character per
+  // sample and one between samples.
+  const std::size_t pixels = static_cast<std::size_t>(width * height);
+  const std::size_t samples = pixels * static_cast<std::size_t>(channels);
+  const std::size_t least =
+      bitmap
+          ? (plain ? pixels
+                   : static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>(height))
+          : (plain ? 2 * samples - 1 : samples * (maxval > 255 ? 2 : 1));
+  if (in.rest().size() < least) return "PNM data ends early";
   allocate(image, static_cast<int>(width), static_cast<int>(height));
-  const std::size_t pixels = image.value.size();
   const float scale = 255.0f / static_cast<float>(maxval);
 
   if (plain) {
