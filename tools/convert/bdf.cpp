@@ -90,11 +90,11 @@ std::string place(const Glyph& glyph, int descent, unsigned char (&columns)[6]) 
            " pixels, larger than the 6 x 8 cell";
   }
   if (w < 0 || h < 0) return label + " has a negative BBX size";
+  if (w == 0 || h == 0) return "";  // blank, whatever rows it lists
   if (static_cast<int>(glyph.rows.size()) != h) {
     return label + " has " + std::to_string(glyph.rows.size()) +
            " BITMAP rows for a BBX height of " + std::to_string(h);
   }
-  if (w == 0 || h == 0) return "";
   // Cell row of the glyph's top row: the baseline is below row 7 - descent.
   const int top = (7 - descent) - (y_offset + h - 1);
   if (x_offset < 0 || x_offset + w > 6 || top < 0 || top + h > 8) {
