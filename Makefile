@@ -5,9 +5,12 @@
 #   make run    build the emulator and open its window
 #   make test   build with warnings as errors and sanitizers (g++ and clang++), run every
 #               test, fuzz the renderer for a minute and soak the emulator for 30 s
-#   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600)
+#   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600), or FUZZ_RUNS executions,
+#               in FUZZ_JOBS parallel processes (default 1)
 #   make soak   soak the emulator for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks; the table of results lands in build/bench/bench-results.md
+#   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
+#               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev
@@ -30,33 +33,49 @@ define install_missing
 	fi
 endef
 
-FUZZ_SECONDS ?= 600
+# make fuzz runs FUZZ_JOBS processes in parallel (libFuzzer's -jobs, one job
+# per process, sharing the corpus) and stops after FUZZ_RUNS executions in
+# all when that is given, else after FUZZ_SECONDS (with FUZZ_RUNS given,
+# FUZZ_SECONDS is no limit unless set).
+FUZZ_RUNS ?=
+FUZZ_JOBS ?= 1
+FUZZ_SECONDS ?= $(if $(FUZZ_RUNS),0,600)
 SOAK_SECONDS ?= 600
-FUZZER := ./build/fuzz/tests/fuzz_renderer
-# New inputs go to build/; the seed corpus in the repository is only read.
-# The fuzzer's progress goes to build/fuzz/log; its summary (or, on a
-# failure, the end of the log with the failing input) is shown.
+FUZZ_DIR := $(CURDIR)/build/fuzz
+# New inputs go to build/fuzz/found; the seed corpus in the repository is
+# only read. The fuzzer's progress goes to build/fuzz/log (and fuzz-N.log,
+# one per process); the summary (or, on a failure, the end of the logs with
+# the failing input) is shown.
+# $(1) seconds (0: no limit), $(2) processes, $(3) executions in all (empty: no limit).
 define fuzz_run
-	@mkdir -p build/fuzz/found
-	@echo "fuzzing for $(1) s (log in build/fuzz/log)"
-	@$(FUZZER) -max_total_time=$(1) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-	  -artifact_prefix=build/fuzz/ build/fuzz/found tests/fuzz/corpus > build/fuzz/log 2>&1 \
-	  || { tail -n 40 build/fuzz/log; exit 1; }
-	@grep -E '^(#[0-9]+.*(INITED|DONE)|stat::)' build/fuzz/log
+	@mkdir -p $(FUZZ_DIR)/found
+	@rm -f $(FUZZ_DIR)/fuzz-*.log
+	@echo "fuzzing: $(2) process(es), $(if $(filter 0,$(1)),no time limit,$(1) s)$(if $(3),$(comma) $(3) executions) (log in build/fuzz/)"
+	@cd $(FUZZ_DIR) && ./tests/fuzz_renderer -max_total_time=$(1) \
+	  $(if $(filter-out 1,$(2)),-jobs=$(2) -workers=$(2)) $(if $(3),-runs=$$(( ($(3) + $(2) - 1) / $(2) ))) \
+	  -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/ \
+	  found $(CURDIR)/tests/fuzz/corpus > log 2>&1 \
+	  || { tail -n 40 log fuzz-*.log 2>/dev/null; exit 1; }
+	@cd $(FUZZ_DIR) && cat $(if $(filter-out 1,$(2)),fuzz-*.log,log) | awk \
+	  '/^stat::number_of_executed_units/ { runs += $$2 } \
+	   /^stat::average_exec_per_sec/ { rate += $$2; n++ } \
+	   /DONE/ { for (i = 1; i < NF; i++) if ($$i == "cov:" && $$(i + 1) > cov) cov = $$(i + 1) } \
+	   END { printf "executions: %d, %d per second in %d process(es), coverage: %d edges\n", runs, rate, n, cov }'
 endef
+comma := ,
 
-.PHONY: run test fuzz soak bench docs deps-run deps-test deps-bench build-release build-test clean
+.PHONY: run test fuzz soak bench worst-cases docs deps-run deps-test deps-bench build-release build-test clean
 
 run: build-release
 	./build/release/emulator
 
 test: build-test
 	ctest --preset test
-	$(call fuzz_run,60)
+	$(call fuzz_run,60,1,)
 	ctest --preset test-clang
 
 fuzz: build-test
-	$(call fuzz_run,$(FUZZ_SECONDS))
+	$(call fuzz_run,$(FUZZ_SECONDS),$(FUZZ_JOBS),$(FUZZ_RUNS))
 
 soak: build-test
 	MONO_SOAK_SECONDS=$(SOAK_SECONDS) ASAN_OPTIONS=detect_leaks=0 \
@@ -66,6 +85,12 @@ bench: deps-bench
 	cmake --preset bench
 	cmake --build --preset bench
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
+
+WORST_SECONDS ?= 5
+worst-cases: deps-bench
+	cmake --preset bench
+	cmake --build --preset bench
+	./build/bench/bench/worst_search --seconds=$(WORST_SECONDS) --out=build/bench/worst-cases.md
 
 docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs

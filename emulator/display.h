@@ -1,10 +1,46 @@
-// Whether a window system is there to open windows on.
+// The window system: the native window the emulator draws in, and what
+// happens when the window system fails or goes away.
 #pragma once
+
+struct _XDisplay;
 
 namespace emulator {
 
-// True when the X display named by DISPLAY accepts a connection. The window
-// library aborts the process when it cannot reach one, so the host asks first.
-bool window_system_reachable();
+// Installs the window system's error handlers for the whole process. A lost
+// connection (the server ended, the client killed) gives the terminal back,
+// says so in one line and ends the process with status 1; a protocol error
+// (say, a request on a window destroyed behind the program's back) is
+// reported once and does not end it.
+void guard_window_system();
+
+// A top-level window of the given size and title on the display named by
+// DISPLAY, made by this program rather than by the window library: the
+// library, creating its own, waits until the window is visible, and a window
+// mapped under another of the same size (several started at once) never is,
+// so the library would wait for ever. The library draws in this one.
+class NativeWindow {
+ public:
+  NativeWindow(int width, int height, const char* title);
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+  ~NativeWindow();
+
+  // False when no window could be made; error() says why, in a few words.
+  bool ok() const { return window != 0; }
+  const char* error() const { return why; }
+  unsigned long handle() const { return window; }
+
+  // Handles what the window system sent to this window's owner; true once
+  // it has asked the window to close, or the window is gone.
+  bool closed();
+
+ private:
+  ::_XDisplay* display = nullptr;
+  unsigned long window = 0;
+  unsigned long delete_atom = 0;
+  bool gone = false;
+  bool close_requested = false;
+  const char* why = "";
+};
 
 }  // namespace emulator

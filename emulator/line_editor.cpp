@@ -21,4 +21,29 @@ void clear_line(char* buffer, int& index) {
   buffer[0] = '\0';
 }
 
+bool in_escape_sequence(Escape& state, char c) {
+  constexpr unsigned char esc = 0x1B;
+  const auto byte = static_cast<unsigned char>(c);
+  switch (state) {
+    case Escape::escaped:
+      if (byte == '[' || byte == 'O') {
+        state = Escape::sequence;
+        return true;
+      }
+      break;
+    case Escape::sequence:
+      if (byte >= 0x20 && byte <= 0x3F) return true;
+      if (byte >= 0x40 && byte <= 0x7E) {
+        state = Escape::none;
+        return true;
+      }
+      break;
+    case Escape::none:
+      break;
+  }
+  // Ordinary input, or the start of the next sequence.
+  state = byte == esc ? Escape::escaped : Escape::none;
+  return byte == esc;
+}
+
 }  // namespace emulator

@@ -21,4 +21,33 @@ LineEdit edit_line(char* buffer, int& index, char c);
 // Empties the line.
 void clear_line(char* buffer, int& index);
 
+// Where the input stands in an escape sequence, from one byte to the next.
+enum class Escape {
+  none,     // ordinary input
+  escaped,  // after ESC
+  sequence  // inside ESC [ ... (CSI) or ESC O ... (SS3), before its final byte
+};
+
+// Whether byte `c` belongs to an escape sequence, as the arrow, function and
+// editing keys send them, and so is dropped; advances `state`. A sequence is
+// ESC, then '[' or 'O', then any parameter and intermediate bytes (0x20 to
+// 0x3F), then one final byte (0x40 to 0x7E). ESC followed by anything else
+// is a lone ESC: the ESC is dropped (edit_line ignores it too) and the next
+// byte is ordinary input. A byte that cannot continue a sequence ends it and
+// is ordinary input itself.
+bool in_escape_sequence(Escape& state, char c);
+
+// The command line with its escape state: drops escape sequences, then
+// applies edit_line.
+struct CommandLine {
+  char* buffer;
+  int& index;
+  Escape escape = Escape::none;
+
+  LineEdit take(char c) {
+    if (in_escape_sequence(escape, c)) return LineEdit::kept;
+    return edit_line(buffer, index, c);
+  }
+};
+
 }  // namespace emulator

@@ -1,14 +1,20 @@
 // The display preview: shows the frame buffer in a 400 x 300 window, redraws
-// it every 500 ms and inverts it for eight ticks out of sixteen.
-#include <SFML/Graphics.hpp>
+// it every 500 ms and inverts it for eight ticks out of sixteen; or, with
+// --scene, shows what the user's scene draws and reloads it when it is
+// rebuilt.
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "emulator/display.h"
 #include "emulator/frame.h"
+#include "emulator/options.h"
+#include "emulator/process_guard.h"
 #include "emulator/terminal.h"
-#include "emulator/user_scene.h"
+#include "preview/scene_host.h"
+#include "preview/window.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
@@ -25,46 +31,54 @@ std::uint8_t bit_buffer[emulator::frame_bytes];
 void draw_frame(LowLevelRenderer& renderer, bool invert_phase) {
   std::memset(bit_buffer, 0, sizeof bit_buffer);
   renderer.draw_bitmap(epd_bitmap, 0, 0, emulator::display_width, emulator::display_height, true);
-  emulator::draw_user_scene(renderer);
   if (invert_phase) renderer.invert_buffer();
 }
 
-}  // namespace
+// The window: made natively (see NativeWindow), drawn in by the preview,
+// which is made only when there is a window to draw in.
+struct MainWindow {
+  emulator::NativeWindow native;
+  std::optional<preview::PreviewWindow> preview;
 
-int main() {
-  using namespace emulator;
-
-  termios saved_termios{};
-  terminal_set_up(0, saved_termios);
-
-  if (!window_system_reachable()) {
-    terminal_restore();
-    std::fputs("emulator: no window system reachable (is DISPLAY set to a running X server?)\n",
-               stderr);
-    return 1;
+  MainWindow(const emulator::Options& options, int width, int height, const std::string& title)
+      : native(width * options.scale, height * options.scale, title.c_str()) {
+    if (native.ok()) {
+      preview.emplace(
+          preview::WindowSettings{width, height, options.scale, options.theme, options.grid, title},
+          native.handle());
+    }
   }
 
-  sf::RenderWindow window(sf::VideoMode(display_width, display_height, 32), "0.5Hz Update Emulator",
-                          sf::Style::Default);
-  std::vector<std::uint8_t> pixels(rgba_bytes);
-  sf::Texture texture;
-  texture.create(display_width, display_height);
-  texture.setSmooth(false);
-  sf::Sprite sprite(texture);
-  sprite.setScale(1.0f, 1.0f);
+  bool is_open() const { return preview && preview->is_open(); }
+  void handle_events(std::vector<preview::WindowInput>& input) {
+    if (preview->handle_events(input) && native.closed()) preview->close();
+  }
+};
 
+// Says why the window did not open.
+bool refused(const MainWindow& window) {
+  if (window.native.ok()) return false;
+  emulator::terminal_restore();
+  std::fprintf(stderr, "emulator: %s\n", window.native.error());
+  return true;
+}
+
+// The built-in picture on its 500 ms tick.
+int run_picture(const emulator::Options& options) {
+  using namespace emulator;
+  MainWindow window(options, display_width, display_height, "0.5Hz Update Emulator");
+  if (refused(window)) return 1;
   LowLevelRenderer renderer(bit_buffer, display_width, display_height);
 
   sf::Clock clock;
   TerminalPoll terminal;
   static int cycle_count = 0;
   bool invert_phase = false;
+  std::vector<preview::WindowInput> input;
 
-  while (window.isOpen()) {
-    sf::Event event;
-    while (window.pollEvent(event)) {
-      if (event.type == sf::Event::Closed) window.close();
-    }
+  while (window.is_open()) {
+    input.clear();
+    window.handle_events(input);  // keys and clicks have no one to go to
 
     terminal.poll();
 
@@ -72,15 +86,114 @@ int main() {
       clock.restart();
       advance_phase(cycle_count, invert_phase);
       draw_frame(renderer, invert_phase);
-      expand_to_rgba(bit_buffer, pixels.data(), frame_pixels);
-      texture.update(pixels.data());
+      window.preview->show_frame(bit_buffer);
     }
 
-    window.clear(sf::Color(0, 0, 0, 255));
-    window.draw(sprite);
-    window.display();
+    window.preview->repaint_if_needed();
+  }
+  emulator::terminal_restore();
+  return 0;
+}
+
+std::string scene_title(const preview::SceneHost& scene) {
+  const std::string& path = scene.scene_path();
+  std::string title = path.substr(path.rfind('/') + 1) + " - mono preview";
+  if (scene.state() == preview::SceneHost::State::failed) title += " (scene failed)";
+  if (scene.state() == preview::SceneHost::State::waiting) title += " (waiting for the scene)";
+  return title;
+}
+
+void say(const std::string& line) {
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The user's scene, reloaded whenever its file is rebuilt.
+int run_scene(const emulator::Options& options) {
+  using Clock = preview::SceneHost::Clock;
+  preview::SceneHost scene(options.scene);
+  std::string message;
+  const bool loaded = scene.load_now(message);
+  say(message);
+
+  MainWindow window(options, scene.width(), scene.height(), scene_title(scene));
+  if (refused(window)) return 1;
+  emulator::TerminalPoll terminal;
+  terminal.on_line = [&scene](const char* line) { scene.command(line); };
+
+  const auto period = std::chrono::milliseconds(options.tick_ms);
+  int tick = 0;
+  Clock::time_point last_tick = Clock::now();
+  if (loaded) {
+    tick = 1;
+    scene.request_frame(tick);
+  }
+  std::vector<preview::WindowInput> input;
+
+  while (window.is_open()) {
+    input.clear();
+    window.handle_events(input);
+    for (const preview::WindowInput& in : input) {
+      if (in.kind == preview::WindowInput::Kind::key) {
+        scene.key(in.key, in.pressed);
+      } else {
+        scene.click(in.x, in.y, in.button);
+      }
+    }
+
+    terminal.poll();
+
+    const Clock::time_point now = Clock::now();
+    const preview::SceneHost::Update update = scene.poll(now);
+    say(update.message);
+    if (update.loaded) {
+      window.preview->set_display_size(scene.width(), scene.height());
+      if (tick == 0) {
+        tick = 1;
+        last_tick = now;
+      }
+      scene.request_frame(tick);
+    }
+    if (update.loaded || update.failed) window.preview->set_title(scene_title(scene));
+    if (update.frame) window.preview->show_frame(scene.frame().data());
+    if (scene.state() == preview::SceneHost::State::running && now - last_tick >= period) {
+      last_tick = now;
+      scene.request_frame(++tick);
+    }
+
+    window.preview->repaint_if_needed();
+  }
+  emulator::terminal_restore();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace emulator;
+
+  guard_standard_streams();
+  const ParsedCommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "emulator: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      return 2;
+    case Action::run:
+      break;
   }
 
+  termios saved_termios{};
+  terminal_set_up(0, saved_termios);
+  guard_window_system();
+
+  const int status = command_line.options.scene.empty() ? run_picture(command_line.options)
+                                                        : run_scene(command_line.options);
+
   terminal_restore();
-  return 0;
+  return status;
 }

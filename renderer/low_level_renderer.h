@@ -9,7 +9,11 @@
 // Every drawing operation writes through set_pixel's rules: pixels outside
 // the buffer, or outside the clip rectangle while one is set, are skipped.
 // Only invert_buffer and clear_buffer touch the whole buffer, clip or not.
-// Nothing is validated and nothing is reported; no operation allocates.
+// Nothing is reported and no operation allocates. A buffer whose width or
+// height is not positive is empty: no operation touches it, clear_buffer and
+// invert_buffer included. A null font, bitmap or string draws nothing:
+// set_font(nullptr) keeps the current font, draw_bitmap(nullptr, ...) and
+// draw_string_scaled(..., nullptr, ...) do nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,7 @@ class LowLevelRenderer {
   // clipping disabled.
   LowLevelRenderer(std::uint8_t* buffer, int width, int height);
 
+  // Makes `font` the current font; nullptr keeps the current one.
   void set_font(const FontTable* font);
 
   // Restricts drawing to columns x .. x + w - 1 and rows y .. y + h - 1. The

@@ -9,9 +9,10 @@
 
 namespace {
 
-// Number of bytes that hold width * height pixels; 0 for empty or negative
-// products. Computed in 64 bits so that no size can overflow it.
+// Number of bytes that hold width * height pixels; 0 when either size is not
+// positive. Computed in 64 bits so that no size can overflow it.
 std::int64_t buffer_bytes(int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
   std::int64_t pixels = std::int64_t{width} * height;
   return pixels > 0 ? (pixels + 7) / 8 : 0;
 }
@@ -29,7 +30,9 @@ LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height)
       clip_w(width),
       clip_h(height) {}
 
-void LowLevelRenderer::set_font(const FontTable* font) { this->font = font; }
+void LowLevelRenderer::set_font(const FontTable* font) {
+  if (font != nullptr) this->font = font;
+}
 
 void LowLevelRenderer::set_clip_rect(int x, int y, int w, int h) {
   clip_x = x;
@@ -80,7 +83,7 @@ void LowLevelRenderer::set_pixel(int x, int y, bool color) {
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
                                    bool invert) {
-  if (w <= 0 || h <= 0) return;
+  if (bitmap == nullptr || w <= 0 || h <= 0) return;
   const Window win = visible();
   // The source rows and columns that land in the window.
   const std::int64_t i0 = std::max<std::int64_t>(0, win.y0 - y);

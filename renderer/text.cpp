@@ -107,6 +107,7 @@ void LowLevelRenderer::glyph_scaled(const Window& w, std::int64_t x, std::int64_
 }
 
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
+  if (text == nullptr) return;
   const Window w = visible();
   const std::int64_t step = (cell_width + std::int64_t{spacing}) * scale;
   for (std::int64_t i = 0; text[i] != '\0'; ++i) {

@@ -2,6 +2,11 @@
 // of all of them.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "tests/canvas.h"
 #include "tests/operations.h"
 
@@ -81,6 +86,26 @@ TEST(EveryOperation, leaves_pixels_it_does_not_draw_alone) {
             << "pixel (" << x << ", " << y << ")";
       }
     }
+  }
+}
+
+TEST(EveryOperation, touches_a_buffer_whose_width_or_height_is_not_positive) {
+  const std::pair<int, int> sizes[] = {{-37, -29}, {-8, -8},  {0, 29},       {37, 0},
+                                       {-37, 29},  {37, -29}, {INT_MIN, -1}, {-1, INT_MIN}};
+  for (auto [w, h] : sizes) {
+    std::vector<std::uint8_t> bytes(256);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    const std::vector<std::uint8_t> before = bytes;
+    LowLevelRenderer renderer(bytes.data(), w, h);
+    for (const Operation& op : all_operations()) {
+      op.draw(renderer, true);
+      op.draw(renderer, false);
+      ASSERT_EQ(bytes, before) << op.name << " in a " << w << " x " << h << " buffer";
+    }
+    renderer.clear_buffer();
+    renderer.invert_buffer();
+    ASSERT_EQ(bytes, before) << "clear_buffer or invert_buffer in a " << w << " x " << h
+                             << " buffer";
   }
 }
 

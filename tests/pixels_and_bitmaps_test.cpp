@@ -84,6 +84,22 @@ TEST(WholeBuffer, empty_or_negative_sizes_touch_nothing) {
   }
 }
 
+TEST(WholeBuffer, negative_by_negative_sizes_clear_and_invert_bytes) {
+  // Both sizes negative make a positive product; the smallest one makes 2^31.
+  const std::pair<int, int> sizes[] = {{-8, -8},      {-1, -1},           {INT_MIN, -1},
+                                       {-1, INT_MIN}, {INT_MIN, INT_MIN}, {-3, 0}};
+  for (auto [w, h] : sizes) {
+    std::uint8_t bytes[64];
+    for (int i = 0; i < 64; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+    LowLevelRenderer renderer(bytes, w, h);
+    renderer.clear_buffer();
+    renderer.invert_buffer();
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_EQ(bytes[i], i + 1) << "byte " << i << " of a " << w << " x " << h << " buffer";
+    }
+  }
+}
+
 // Every clip rectangle of a small domain, each point of a wider one: a pixel
 // changes exactly when it lies in the buffer and in the rectangle.
 TEST(Clip, set_pixel_respects_buffer_and_rectangle_exhaustively) {
@@ -252,6 +268,13 @@ TEST(DrawBitmap, empty_sizes_draw_nothing_and_read_no_source) {
     canvas.renderer.draw_bitmap(nullptr, 1, 1, w, h, true);
     EXPECT_EQ(canvas.count_set(), 0) << w << " x " << h;
   }
+}
+
+TEST(DrawBitmap, null_source_crashes) {
+  Canvas canvas(5, 5);
+  canvas.renderer.draw_bitmap(nullptr, 1, 1, 3, 3, false);
+  canvas.renderer.draw_bitmap(nullptr, 0, 0, 5, 5, true);
+  EXPECT_EQ(canvas.count_set(), 0);
 }
 
 TEST(DrawBitmap, obeys_the_clip_rectangle) {

@@ -7,13 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "emulator/line_editor.h"
+#include "emulator/process_guard.h"
 #include "emulator/terminal.h"
 #include "tests/termios_compare.h"
 
@@ -131,7 +139,7 @@ TEST_F(Terminal, end_of_input_stops_the_polling_but_keeps_the_pacing) {
   ASSERT_EQ(write(pipe_fds[1], "ok\n", 3), 3);
   close(pipe_fds[1]);
   emulator::TerminalPoll poll(pipe_fds[0], output);
-  for (int pass = 0; pass < 3; ++pass) poll.poll();
+  poll.poll();  // takes the whole line
   EXPECT_TRUE(poll.input_open());
   poll.poll();  // reads end of input
   EXPECT_FALSE(poll.input_open());
@@ -146,7 +154,8 @@ TEST_F(Terminal, end_of_input_stops_the_polling_but_keeps_the_pacing) {
 
 // Runs terminal_set_up on the slave in a child process, which then waits to
 // be signalled. Returns the child's pid once the set-up is done.
-pid_t child_with_terminal(int slave) {
+// `then`, when given, runs in the child after the set-up instead of the wait.
+pid_t child_with_terminal(int slave, void (*then)() = nullptr) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
@@ -158,6 +167,7 @@ pid_t child_with_terminal(int slave) {
     bool ok = emulator::terminal_set_up(slave, saved);
     char c = ok ? 'y' : 'n';
     if (write(ready[1], &c, 1) != 1) _exit(3);
+    if (then != nullptr) then();
     for (;;) pause();
   }
   close(ready[1]);
@@ -219,6 +229,226 @@ TEST_F(Terminal, a_stop_gives_the_terminal_back_and_continuing_takes_it_again) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_TRUE(same_attributes(attributes_of(slave), before));
+}
+
+// Every catchable signal whose default action ends the process, beyond the
+// four above.
+std::vector<int> more_ending_signals() {
+  std::vector<int> signals = {SIGALRM, SIGUSR1, SIGUSR2, SIGABRT,   SIGSEGV,   SIGBUS,
+                              SIGFPE,  SIGILL,  SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
+                              SIGSYS,  SIGTRAP, SIGPOLL, SIGSTKFLT, SIGPWR};
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMAX);
+  return signals;
+}
+
+TEST_F(Terminal, terminal_left_raw_after_other_ending_signals) {
+  termios before = attributes_of(slave);
+  for (int signal_number : more_ending_signals()) {
+    SCOPED_TRACE(strsignal(signal_number));
+    pid_t child = child_with_terminal(slave);
+    ASSERT_GT(child, 0);
+    kill(child, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "raw status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_TRUE(same_attributes(attributes_of(slave), before));
+  }
+}
+
+void exit_with_3() { std::exit(3); }
+// Thrown on a thread of its own, where no test framework catches it.
+void throw_uncaught() {
+  std::thread([] { throw std::runtime_error("not caught"); }).join();
+}
+void fault() {  // a write to a read-only page
+  void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+
+TEST_F(Terminal, terminal_left_raw_after_exit_an_uncaught_exception_or_a_fault) {
+  termios before = attributes_of(slave);
+  struct Way {
+    const char* what;
+    void (*then)();
+    bool signalled;
+    int code;  // exit status or signal
+  };
+  const Way ways[] = {{"exit(3)", exit_with_3, false, 3},
+                      {"uncaught exception", throw_uncaught, true, SIGABRT},
+                      {"a fault", fault, true, SIGSEGV}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    pid_t child = child_with_terminal(slave, way.then);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (way.signalled) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "raw status " << status;
+      EXPECT_EQ(WTERMSIG(status), way.code);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "raw status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), way.code);
+    }
+    EXPECT_TRUE(same_attributes(attributes_of(slave), before));
+  }
+}
+
+TEST_F(Terminal, a_signal_ignored_at_start_stays_ignored) {
+  signal(SIGHUP, SIG_IGN);  // as under nohup; inherited by the child
+  pid_t child = child_with_terminal(slave);
+  signal(SIGHUP, SIG_DFL);
+  ASSERT_GT(child, 0);
+  kill(child, SIGHUP);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "SIGHUP ended it";
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+// In a child: a new session on the pseudo-terminal with the child's group in
+// the foreground; a grandchild in a group of its own (in the background)
+// sets up, is signalled or restores, and the child reports how it ended:
+// 's' stopped, 't' ended by SIGTERM, 'x' exited, 'c' terminal changed.
+char run_in_background(int slave, bool end_by_signal) {
+  int report[2];
+  if (pipe(report) != 0) return '?';
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(4);
+    termios before{};
+    tcgetattr(slave, &before);
+    pid_t grandchild = fork();
+    if (grandchild == 0) {
+      setpgid(0, 0);
+      termios saved{};
+      emulator::terminal_set_up(slave, saved);
+      emulator::TerminalPoll poll(slave);
+      for (int pass = 0; pass < 5; ++pass) poll.poll();  // would stop on reading
+      if (end_by_signal) raise(SIGTERM);
+      emulator::terminal_restore();
+      _exit(0);
+    }
+    setpgid(grandchild, grandchild);
+    int status = 0;
+    waitpid(grandchild, &status, WUNTRACED);
+    char c = WIFSTOPPED(status)                                   ? 's'
+             : WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 't'
+             : WIFEXITED(status)                                  ? 'x'
+                                                                  : '?';
+    if (WIFSTOPPED(status)) kill(grandchild, SIGKILL);
+    termios after{};
+    tcgetattr(slave, &after);
+    if (c != 's' && !same_attributes(before, after)) c = 'c';
+    if (write(report[1], &c, 1) != 1) _exit(5);
+    _exit(0);
+  }
+  close(report[1]);
+  char c = '?';
+  if (read(report[0], &c, 1) != 1) c = '?';
+  close(report[0]);
+  waitpid(child, nullptr, 0);
+  return c;
+}
+
+TEST_F(Terminal, a_background_process_is_stopped_by_terminal_mode_changes) {
+  EXPECT_EQ(run_in_background(slave, false), 'x');
+  EXPECT_EQ(run_in_background(slave, true), 't');
+}
+
+TEST_F(Terminal, a_pasted_line_takes_one_pass_per_255_characters) {
+  termios saved{};
+  ASSERT_TRUE(emulator::terminal_set_up(slave, saved));
+  emulator::TerminalPoll poll(slave, output);
+  const std::string line(255, 'p');
+  type(line + "\n");
+  std::this_thread::sleep_for(20ms);  // all of it arrived
+  poll.poll();
+  EXPECT_EQ(printed(), "Command entered: " + line + "\n");
+}
+
+TEST_F(Terminal, bytes_read_together_print_what_one_byte_per_pass_prints) {
+  // Random bytes of every kind, escape sequences among them, through a pipe
+  // in chunks that split lines and sequences anywhere.
+  std::mt19937 random(7);
+  const char* pieces[] = {"\x1b[A", "\x1bOP", "\x1b[1;5C", "\x1b", "\r\n", "\b", "\x7f", "\n"};
+  std::string input;
+  while (input.size() < 60000) {
+    const auto pick = random() % 16;
+    if (pick < 8) {
+      input += pieces[pick];
+    } else {
+      for (auto i = random() % 40; i > 0; --i) input += static_cast<char>(random() % 256);
+    }
+  }
+  std::string expected;
+  char line[emulator::command_capacity + 1] = {};
+  int index = 0;
+  emulator::CommandLine model{line, index};
+  for (char c : input) {
+    if (model.take(c) == emulator::LineEdit::line_ended) {
+      expected += std::string("Command entered: ") + line + "\n";
+      emulator::clear_line(line, index);
+    }
+  }
+
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::thread writer([&] {
+    std::size_t at = 0;
+    while (at < input.size()) {
+      const std::size_t n = std::min<std::size_t>(input.size() - at, 1 + random() % 9000);
+      if (write(pipe_fds[1], input.data() + at, n) != static_cast<ssize_t>(n)) break;
+      at += n;
+    }
+    close(pipe_fds[1]);
+  });
+  emulator::TerminalPoll poll(pipe_fds[0], output);
+  int passes = 0;
+  while (poll.input_open() && passes < 100000) {
+    poll.poll();
+    ++passes;
+  }
+  writer.join();
+  close(pipe_fds[0]);
+  EXPECT_EQ(printed(), expected);
+  EXPECT_LT(passes, 1000) << "not read in chunks";
+}
+
+TEST_F(Terminal, an_output_that_cannot_be_written_is_reported_once_and_polling_goes_on) {
+  emulator::guard_standard_streams();  // a closed pipe gives EPIPE, not SIGPIPE
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  int closed_pipe[2];
+  ASSERT_EQ(pipe(closed_pipe), 0);
+  close(closed_pipe[0]);
+  std::FILE* broken = fdopen(closed_pipe[1], "w");
+  ASSERT_NE(broken, nullptr);
+  for (std::FILE* out : {full, broken}) {
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    emulator::TerminalPoll poll(input[0], out, err);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(write(input[1], "line\n", 5), 5);
+      poll.poll();
+    }
+    close(input[1]);
+    poll.poll();
+    EXPECT_FALSE(poll.input_open()) << "the poll read to the end";
+    std::rewind(err);
+    char text[256] = "";
+    ASSERT_NE(std::fgets(text, sizeof text, err), nullptr);
+    EXPECT_NE(std::string(text).find("cannot write to standard output"), std::string::npos);
+    EXPECT_EQ(std::fgets(text, sizeof text, err), nullptr) << "said more than once: " << text;
+    std::fclose(err);
+    close(input[0]);
+  }
+  std::fclose(full);
+  std::fclose(broken);
 }
 
 }  // namespace

@@ -225,4 +225,28 @@ TEST(DefaultFont, is_used_until_another_is_set) {
   )"));
 }
 
+TEST(NullPointers, null_font_or_string_crashes) {
+  // set_font(nullptr) keeps the font that was set; a null string draws nothing.
+  TestFont font;
+  Canvas with_null(20, 8);
+  with_null.renderer.set_font(&font.table);
+  with_null.renderer.set_font(nullptr);
+  with_null.renderer.draw_string(0, 0, "LT", 0);
+  with_null.renderer.draw_char_scaled(12, 0, 'L', 1);
+  with_null.renderer.draw_string_scaled(0, 0, nullptr, 2, 0);
+  Canvas plain(20, 8);
+  plain.renderer.set_font(&font.table);
+  plain.renderer.draw_string(0, 0, "LT", 0);
+  plain.renderer.draw_char_scaled(12, 0, 'L', 1);
+  EXPECT_EQ(with_null.region(0, 0, 20, 8), plain.region(0, 0, 20, 8));
+
+  Canvas fresh(12, 8);  // before any set_font: the default font stays
+  fresh.renderer.set_font(nullptr);
+  fresh.renderer.draw_char_vcol(0, 0, 'A');
+  Canvas default_font(12, 8);
+  default_font.renderer.draw_char_vcol(0, 0, 'A');
+  EXPECT_EQ(fresh.region(0, 0, 12, 8), default_font.region(0, 0, 12, 8));
+  EXPECT_GT(fresh.count_set(), 0);
+}
+
 }  // namespace

@@ -23,13 +23,16 @@ void redirect(int from, int to) {
 
 }  // namespace
 
-VirtualServer::~VirtualServer() {
+VirtualServer::~VirtualServer() { stop(); }
+
+void VirtualServer::stop() {
   if (pid > 0) {
     kill(pid, SIGTERM);
     if (wait_for_exit(pid, std::chrono::seconds(5)) == -1) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
+    pid = -1;
   }
 }
 
@@ -51,7 +54,7 @@ bool VirtualServer::start(std::string& error) {
     redirect(devnull, 1);
     redirect(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -70,7 +73,11 @@ bool VirtualServer::start(std::string& error) {
 }
 
 pid_t spawn(const std::string& program, const std::string& display,
-            const std::vector<std::string>& extra_env, int stdin_fd, int stdout_fd, int stderr_fd) {
+            const std::vector<std::string>& extra_env, int stdin_fd, int stdout_fd, int stderr_fd,
+            const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid != 0) return pid;
   if (display.empty()) {
@@ -83,7 +90,7 @@ pid_t spawn(const std::string& program, const std::string& display,
   redirect(stdin_fd, 0);
   redirect(stdout_fd, 1);
   redirect(stderr_fd, 2);
-  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  execv(program.c_str(), argv.data());
   _exit(127);
 }
 
@@ -147,6 +154,7 @@ bool capture(Display* display, Window window, Capture& out) {
   out.width = attributes.width;
   out.height = attributes.height;
   out.grey.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+  out.rgb.assign(out.grey.size(), 0);
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFul;
@@ -157,6 +165,7 @@ bool capture(Display* display, Window window, Capture& out) {
         value = static_cast<std::uint8_t>((pixel >> 8) & 0xFF);
       }
       out.grey[static_cast<std::size_t>(y * out.width + x)] = value;
+      out.rgb[static_cast<std::size_t>(y * out.width + x)] = static_cast<std::uint32_t>(pixel);
     }
   }
   XDestroyImage(image);
@@ -173,6 +182,16 @@ void request_close(Display* display, Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+std::string title(Display* display, Window window) {
+  char* name = nullptr;
+  std::string result;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    result = name;
+    XFree(name);
+  }
+  return result;
 }
 
 }  // namespace x11_session

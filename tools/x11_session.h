@@ -23,6 +23,8 @@ class VirtualServer {
 
   // Starts the server; false (with `error` set) when it cannot be started.
   bool start(std::string& error);
+  // Ends the server now (the destructor does it otherwise).
+  void stop();
   const std::string& display_name() const { return name; }
 
  private:
@@ -30,13 +32,13 @@ class VirtualServer {
   std::string name;
 };
 
-// Starts `program` with `display` as DISPLAY (empty: DISPLAY removed) and
-// the extra environment entries ("NAME=value"). Standard input comes from
-// `stdin_fd` when it is not negative, else from /dev/null. Returns the
-// child's pid, or -1.
+// Starts `program` with `args` as its arguments, `display` as DISPLAY
+// (empty: DISPLAY removed) and the extra environment entries ("NAME=value").
+// Standard input comes from `stdin_fd` when it is not negative, else from
+// /dev/null. Returns the child's pid, or -1.
 pid_t spawn(const std::string& program, const std::string& display,
             const std::vector<std::string>& extra_env = {}, int stdin_fd = -1, int stdout_fd = -1,
-            int stderr_fd = -1);
+            int stderr_fd = -1, const std::vector<std::string>& args = {});
 
 // Waits for the child to end; returns its raw wait status, or -1 on time-out.
 // `usage`, when given, receives the child's resource usage.
@@ -52,6 +54,8 @@ struct Capture {
   // One byte per pixel, row-major: 255 white, 0 black, any other colour its
   // green channel.
   std::vector<std::uint8_t> grey;
+  // The same pixels as 0xRRGGBB.
+  std::vector<std::uint32_t> rgb;
 };
 
 // Reads the window's client area.
@@ -59,5 +63,8 @@ bool capture(Display* display, Window window, Capture& out);
 
 // Asks the window to close, as the window system's close button does.
 void request_close(Display* display, Window window);
+
+// The window's title (WM_NAME), empty when it has none.
+std::string title(Display* display, Window window);
 
 }  // namespace x11_session

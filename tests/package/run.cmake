@@ -1,4 +1,5 @@
-# Configures, builds and runs the consumer project against the renderer.
+# Configures, builds and runs the consumer project against the renderer, and
+# configures and builds the example scene the same way.
 #   cmake -DMODE=install|subdirectory -DSOURCE_DIR=... -DBUILD_DIR=... -DWORK_DIR=...
 #         -DCXX=... -DFLAGS=... -P run.cmake
 # install: installs the renderer from BUILD_DIR into WORK_DIR/prefix and lets
@@ -49,19 +50,31 @@ function(run)
   endif()
 endfunction()
 
-set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build -G Ninja
-    -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${FLAGS} -DCMAKE_EXE_LINKER_FLAGS=${FLAGS}
+set(flags -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${FLAGS}
+    -DCMAKE_EXE_LINKER_FLAGS=${FLAGS} -DCMAKE_MODULE_LINKER_FLAGS=${FLAGS})
+set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build ${flags}
     -DASSETS=${assets})
+set(configure_example ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/scene -B ${WORK_DIR}/example
+    ${flags})
 if(MODE STREQUAL "install")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+  if(NOT EXISTS ${WORK_DIR}/prefix/include/mono_preview/preview/scene.h)
+    message(FATAL_ERROR "preview/scene.h is not installed")
+  endif()
   run(${configure} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
+  run(${configure_example} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 elseif(MODE STREQUAL "subdirectory")
   run(${configure} -DMONO_RENDERER_SOURCE=${SOURCE_DIR})
+  run(${configure_example} -DMONO_SOURCE=${SOURCE_DIR})
 else()
   message(FATAL_ERROR "MODE must be install or subdirectory")
 endif()
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/example)
+if(NOT EXISTS ${WORK_DIR}/example/example_scene.so)
+  message(FATAL_ERROR "the example scene was not built")
+endif()
 
 # The changed picture is converted again and the consumer rebuilt with it.
 file(WRITE ${assets}/mark.pbm "P1\n3 1\n011\n")

@@ -1,0 +1,38 @@
+// The emulator's command line.
+#pragma once
+
+#include <string>
+
+#include "preview/theme.h"
+
+namespace emulator {
+
+struct Options {
+  std::string scene;  // the scene's shared library; empty: the built-in picture
+  int tick_ms = 500;  // tick period of a scene
+  int scale = 1;      // screen pixels per display pixel, 1 to 16
+  const preview::Theme* theme = &preview::default_theme();
+  bool grid = false;  // lines between the pixels at scale 4 and above
+};
+
+enum class Action {
+  run,         // open the window with `options`
+  help,        // print usage_text() to standard output, exit 0
+  version,     // print version_text() to standard output, exit 0
+  usage_error  // print `error` and usage_text() to standard error, exit 2
+};
+
+struct ParsedCommandLine {
+  Action action = Action::run;
+  Options options;
+  std::string error;  // one line without its line end, for usage_error
+};
+
+// Reads argv[1] to argv[argc - 1]. Options take their value as the next
+// argument or after '=' (--scale 3, --scale=3); each may be given once.
+ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+std::string usage_text();
+std::string version_text();
+
+}  // namespace emulator

@@ -1,0 +1,60 @@
+// Telling when a scene file that is being rebuilt is complete, and whether
+// a copy of it looks like a whole shared library, before it is loaded.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace preview {
+
+// What identifies one version of a file.
+struct FileSignature {
+  bool exists = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // modification time, ns since the epoch
+  friend bool operator==(const FileSignature&, const FileSignature&) = default;
+};
+
+FileSignature file_signature(const std::string& path);
+
+// How long ago the signature's file was last modified, by the system clock.
+std::chrono::nanoseconds file_age(const FileSignature& signature);
+
+// Watches the signatures of one file, taken one after another, and says
+// when a version of it is ready to load: once its signature has stayed the
+// same for `settle` (a file that is still being written keeps changing its
+// size or time), or at once when it was already last modified `settle` ago
+// when first seen. Each version is ready once.
+class SettledFile {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds default_settle{250};
+
+  explicit SettledFile(std::chrono::milliseconds settle = default_settle) : settle(settle) {}
+
+  // True when `signature`, seen at `now` with the file's `age`, is a new
+  // version that is ready.
+  bool observe(const FileSignature& signature, Clock::time_point now, std::chrono::nanoseconds age);
+
+  // Makes the version last reported ready count as not taken, to be reported
+  // again once it has settled (e.g. when copying it found it changing).
+  void retry();
+
+ private:
+  std::chrono::milliseconds settle;
+  FileSignature candidate;
+  Clock::time_point candidate_since{};
+  FileSignature taken;
+};
+
+// Why the bytes of a file cannot be a complete shared library for this
+// machine; empty when they look like one. Catches text and other files that
+// are no library at all, and libraries cut short (their headers point past
+// the end of the file).
+std::string shared_library_problem(std::span<const std::uint8_t> file);
+
+}  // namespace preview

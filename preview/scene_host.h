@@ -1,0 +1,127 @@
+// Runs a scene (see preview/scene.h) for a window or any other host: watches
+// the scene file, loads a private copy of each complete version of it in a
+// child process of its own (the scene runner), asks it for frames and passes
+// it input. The child draws into memory shared with this process, so
+// whatever the scene does (crash, abort, throw, hang) this process goes on
+// with the last good frame, and the next good build is loaded as usual.
+//
+// Everything is driven by poll(), which never blocks: call it often (the
+// emulator calls it on every pass of its loop). draw_now() and load_now()
+// wait, for hosts without a loop.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preview/scene_file.h"
+#include "preview/scene_protocol.h"
+#include "preview/theme.h"
+
+namespace preview {
+
+class SceneHost {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // A draw, or a load, that takes longer is a hang: the child is stopped.
+  static constexpr std::chrono::milliseconds draw_limit{1000};
+  static constexpr std::chrono::milliseconds load_limit{3000};
+
+  enum class State {
+    waiting,  // no version of the file loaded yet
+    loading,  // a child is loading a version
+    running,  // the scene is loaded and draws
+    failed    // the last version failed; waiting for the next one
+  };
+
+  // What one poll() brought.
+  struct Update {
+    bool loaded = false;  // a version loaded: size() may have changed; ask for a frame
+    bool frame = false;   // a new frame is in frame()
+    bool failed = false;  // the scene failed; `message` says how
+    std::string message;  // one line without its line end, for the terminal
+  };
+
+  // `scene_path` is watched; `runner_path` is the scene runner executable
+  // (default_runner_path() when empty).
+  explicit SceneHost(std::string scene_path, std::string runner_path = {});
+  SceneHost(const SceneHost&) = delete;
+  SceneHost& operator=(const SceneHost&) = delete;
+  ~SceneHost();
+
+  Update poll(Clock::time_point now = Clock::now());
+
+  // Asks for frame `tick`. While a frame is being drawn, the latest request
+  // waits and is sent when it is done. Ignored unless running.
+  void request_frame(int tick);
+  // Input for the scene; each is followed by a new frame of the last tick
+  // asked for. Ignored unless running.
+  void command(const char* line);
+  void key(int key, bool pressed);
+  void click(int x, int y, int button);
+
+  // Loads the file as it is now and waits for the result (up to load_limit).
+  // True when it is running.
+  bool load_now(std::string& message);
+  // Draws `tick` and waits for it (up to draw_limit). True with the frame in
+  // frame(); false with the reason in `message`.
+  bool draw_now(int tick, std::string& message);
+
+  State state() const { return current_state; }
+  const std::string& scene_path() const { return path; }
+  // The display size of the loaded scene (400 x 300 until one has loaded).
+  int width() const { return frame_width; }
+  int height() const { return frame_height; }
+  // The last good frame, packed (width() * height() + 7) / 8 bytes; all
+  // clear before the first. Its tick, 0 before the first.
+  const std::vector<std::uint8_t>& frame() const { return last_frame; }
+  int frame_tick() const { return last_frame_tick; }
+
+  // The scene runner beside the running executable.
+  static std::string default_runner_path();
+
+ private:
+  struct Child {
+    pid_t pid = -1;
+    int socket = -1;
+    std::string copy;  // the private copy it loads
+  };
+
+  void start_version(Update& update, const FileSignature& signature);
+  void spawn(const std::string& copy, Update& update);
+  void stop_child();
+  void fail(Update& update, const std::string& cause);
+  void send(const protocol::Message& message);
+  void send_draw(int tick, Clock::time_point now);
+  void receive(Update& update, Clock::time_point now);
+  void after_input();
+  std::string describe_end(int wait_status) const;
+
+  std::string path;
+  std::string runner;
+  SettledFile watch;
+  // How often the file is looked at.
+  static constexpr std::chrono::milliseconds look_interval{100};
+  static constexpr int quiet_poll_interval = 10;
+  int quiet_polls = 0;
+  Clock::time_point last_look{};
+  State current_state = State::waiting;
+  Child child;
+  int frame_fd = -1;
+  std::uint8_t* frame_memory = nullptr;
+  int frame_width = 400;
+  int frame_height = 300;
+  std::vector<std::uint8_t> last_frame;
+  int last_frame_tick = 0;
+  // The frame being drawn (0: none) and since when; the one to draw next.
+  int drawing_tick = 0;
+  Clock::time_point drawing_since{};
+  Clock::time_point loading_since{};
+  int pending_tick = 0;
+  int last_requested_tick = 0;
+};
+
+}  // namespace preview

@@ -1,0 +1,181 @@
+#include "preview/window.h"
+
+// After the window library, whose names the X headers' macros would clash with.
+#include <X11/Xlib.h>
+#include <sys/ioctl.h>
+
+#include <cstring>
+
+#include "preview/input.h"
+
+namespace preview {
+
+namespace {
+
+sf::Color colour(Rgb c) { return sf::Color(c.r, c.g, c.b, 255); }
+
+void add_quad(sf::VertexArray& quads, float x, float y, float w, float h, sf::Color c) {
+  quads.append(sf::Vertex({x, y}, c));
+  quads.append(sf::Vertex({x + w, y}, c));
+  quads.append(sf::Vertex({x + w, y + h}, c));
+  quads.append(sf::Vertex({x, y + h}, c));
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
+    : settings(window_settings) {
+  if (handle == 0) return;
+  window.create(handle);
+  create_texture();
+  relayout(window.getSize().x, window.getSize().y);
+  watch_exposure();
+}
+
+PreviewWindow::~PreviewWindow() {
+  if (exposure_display != nullptr) XCloseDisplay(exposure_display);
+}
+
+void PreviewWindow::create_texture() {
+  const int width = settings.display_width;
+  const int height = settings.display_height;
+  pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  texture.create(static_cast<unsigned>(width), static_cast<unsigned>(height));
+  texture.setSmooth(false);
+  shown.clear();
+  const std::vector<std::uint8_t> clear(packed_frame_bytes(width, height), 0);
+  show_frame(clear.data());
+  sprite.setTexture(texture, true);
+}
+
+void PreviewWindow::watch_exposure() {
+  exposure_display = XOpenDisplay(nullptr);
+  if (exposure_display == nullptr) return;
+  XSelectInput(exposure_display, static_cast<::Window>(window.getSystemHandle()),
+               ExposureMask | StructureNotifyMask | VisibilityChangeMask | FocusChangeMask |
+                   KeyPressMask | KeyReleaseMask | ButtonReleaseMask);
+  XFlush(exposure_display);
+}
+
+void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
+  const int width = static_cast<int>(window_width);
+  const int height = static_cast<int>(window_height);
+  window.setView(
+      sf::View(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height))));
+  layout = fit_display(width, height, settings.display_width, settings.display_height);
+  sprite.setPosition(static_cast<float>(layout.x), static_cast<float>(layout.y));
+  sprite.setScale(static_cast<float>(layout.scale), static_cast<float>(layout.scale));
+  grid_lines.clear();
+  if (settings.grid && layout.scale >= grid_min_scale) {
+    const sf::Color line = colour(settings.theme->grid);
+    const auto s = static_cast<float>(layout.scale);
+    const auto x0 = static_cast<float>(layout.x);
+    const auto y0 = static_cast<float>(layout.y);
+    for (int i = 1; i < settings.display_width; ++i) {
+      add_quad(grid_lines, x0 + s * static_cast<float>(i), y0, 1, static_cast<float>(layout.height),
+               line);
+    }
+    for (int i = 1; i < settings.display_height; ++i) {
+      add_quad(grid_lines, x0, y0 + s * static_cast<float>(i), static_cast<float>(layout.width), 1,
+               line);
+    }
+  }
+  needs_repaint = true;
+}
+
+bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
+  bool heard = exposure_display == nullptr;
+  // Whether anything came is asked of the socket first: cheaper than asking
+  // the connection, on every pass.
+  int waiting = 0;
+  if (exposure_display != nullptr &&
+      (XEventsQueued(exposure_display, QueuedAlready) > 0 ||
+       ioctl(ConnectionNumber(exposure_display), FIONREAD, &waiting) != 0 || waiting > 0)) {
+    while (XPending(exposure_display) > 0) {
+      XEvent x_event;
+      XNextEvent(exposure_display, &x_event);
+      heard = true;
+      if (x_event.type == Expose || x_event.type == MapNotify || x_event.type == VisibilityNotify) {
+        needs_repaint = true;
+      }
+    }
+  }
+  if (!heard && ++quiet_passes < poll_interval) return false;
+  quiet_passes = 0;
+  sf::Event event;
+  while (window.pollEvent(event)) {
+    switch (event.type) {
+      case sf::Event::Closed:
+        window.close();
+        break;
+      case sf::Event::Resized:
+        relayout(event.size.width, event.size.height);
+        break;
+      case sf::Event::GainedFocus:
+        needs_repaint = true;
+        break;
+      case sf::Event::KeyPressed:
+      case sf::Event::KeyReleased: {
+        const bool pressed = event.type == sf::Event::KeyPressed;
+        if (pressed && closes_window(event.key.code, event.key.control)) {
+          window.close();
+          break;
+        }
+        const int code = scene_key_code(event.key.code);
+        if (code != 0) input.push_back({WindowInput::Kind::key, code, pressed, 0, 0, 0});
+        break;
+      }
+      case sf::Event::MouseButtonPressed: {
+        int x = 0;
+        int y = 0;
+        if (display_pixel_at(layout, event.mouseButton.x, event.mouseButton.y, x, y)) {
+          input.push_back({WindowInput::Kind::click, 0, true, x, y,
+                           static_cast<int>(event.mouseButton.button)});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+void PreviewWindow::show_frame(const std::uint8_t* bits) {
+  const std::size_t bytes = packed_frame_bytes(settings.display_width, settings.display_height);
+  if (shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) return;
+  shown.assign(bits, bits + bytes);
+  expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,
+               pixels.data());
+  texture.update(pixels.data());
+  needs_repaint = true;
+}
+
+void PreviewWindow::set_display_size(int width, int height) {
+  if (width == settings.display_width && height == settings.display_height) return;
+  settings.display_width = width;
+  settings.display_height = height;
+  create_texture();
+  const sf::Vector2u size(static_cast<unsigned>(width * layout.scale),
+                          static_cast<unsigned>(height * layout.scale));
+  window.setSize(size);
+  relayout(size.x, size.y);
+}
+
+void PreviewWindow::set_title(const std::string& title) {
+  if (title == settings.title) return;
+  settings.title = title;
+  window.setTitle(title);
+  needs_repaint = true;
+}
+
+void PreviewWindow::repaint_if_needed() {
+  if (!needs_repaint || !window.isOpen()) return;
+  needs_repaint = false;
+  window.clear(colour(settings.theme->border));
+  window.draw(sprite);
+  if (grid_lines.getVertexCount() > 0) window.draw(grid_lines);
+  window.display();
+}
+
+}  // namespace preview

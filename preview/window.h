@@ -1,0 +1,96 @@
+// The preview window: shows a packed one-bit frame at a whole-number scale in
+// a theme's colours, keeps it square-pixelled and centred when the window is
+// resized, repaints only when the picture changed or the window needs it,
+// and turns keys and clicks into the scene's terms.
+#pragma once
+
+#include <SFML/Graphics.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "preview/layout.h"
+#include "preview/theme.h"
+
+struct _XDisplay;
+
+namespace preview {
+
+struct WindowSettings {
+  int display_width = 400;
+  int display_height = 300;
+  int scale = 1;
+  const Theme* theme = &default_theme();
+  bool grid = false;
+  std::string title;
+};
+
+// One key or click for the scene.
+struct WindowInput {
+  enum class Kind { key, click } kind = Kind::key;
+  int key = 0;  // the scene's key code
+  bool pressed = false;
+  int x = 0;  // display pixel of a click
+  int y = 0;
+  int button = 0;
+};
+
+class PreviewWindow {
+ public:
+  // Draws in the existing top-level window `handle` (0: none, the preview
+  // stays closed), sized for the display at the settings' scale: makes the
+  // texture and sprite; the display starts all clear (every bit 0).
+  PreviewWindow(const WindowSettings& settings, sf::WindowHandle handle);
+  PreviewWindow(const PreviewWindow&) = delete;
+  PreviewWindow& operator=(const PreviewWindow&) = delete;
+  ~PreviewWindow();
+
+  bool is_open() const { return window.isOpen(); }
+  void close() { window.close(); }
+
+  // Takes every pending window event: closes the window for the close
+  // button, Escape and Ctrl-Q; notes what needs a repaint; appends the keys
+  // and clicks for the scene to `input`. Asking the window library costs
+  // more than all else an idle pass does, so it is asked only when our own
+  // connection heard something and on every poll_interval-th pass; returns
+  // whether it was asked (the owner of the window can then look at its own
+  // connection too).
+  bool handle_events(std::vector<WindowInput>& input);
+
+  // Shows a packed frame of the display's size from the next repaint on;
+  // the same frame again changes nothing.
+  void show_frame(const std::uint8_t* bits);
+  // Changes the display's size (a scene of another size was loaded): the
+  // window takes the new size at the current scale, and the display is
+  // clear until the next frame.
+  void set_display_size(int width, int height);
+  // Also shown at once (with a repaint, which flushes the request).
+  void set_title(const std::string& title);
+
+  // Repaints when the frame changed or the window was exposed, resized or
+  // focused since the last repaint.
+  void repaint_if_needed();
+
+ private:
+  void relayout(unsigned window_width, unsigned window_height);
+  void watch_exposure();
+  void create_texture();
+
+  WindowSettings settings;
+  sf::RenderWindow window;
+  std::vector<std::uint8_t> shown;  // the frame on show
+  std::vector<std::uint8_t> pixels;
+  sf::Texture texture;
+  sf::Sprite sprite;
+  sf::VertexArray grid_lines{sf::Quads};
+  Layout layout;
+  bool needs_repaint = true;
+  // A connection of our own that hears when the window must be repainted
+  // (the window library reports no exposure) and when there is input.
+  _XDisplay* exposure_display = nullptr;
+  static constexpr int poll_interval = 10;
+  int quiet_passes = 0;
+};
+
+}  // namespace preview

@@ -1,0 +1,94 @@
+// The emulator's command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "emulator/options.h"
+
+namespace {
+
+using emulator::Action;
+
+emulator::ParsedCommandLine parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "emulator");
+  return emulator::parse_command_line(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(Options, defaults_are_the_built_in_picture_at_scale_1_in_mono) {
+  const auto parsed = parse({});
+  EXPECT_EQ(parsed.action, Action::run);
+  EXPECT_EQ(parsed.options.scene, "");
+  EXPECT_EQ(parsed.options.tick_ms, 500);
+  EXPECT_EQ(parsed.options.scale, 1);
+  EXPECT_STREQ(parsed.options.theme->name, "mono");
+  EXPECT_FALSE(parsed.options.grid);
+}
+
+TEST(Options, values_as_next_argument_or_after_equals) {
+  const auto parsed =
+      parse({"--scene", "my.so", "--tick=40", "--scale", "16", "--theme=lcd-green", "--grid"});
+  ASSERT_EQ(parsed.action, Action::run) << parsed.error;
+  EXPECT_EQ(parsed.options.scene, "my.so");
+  EXPECT_EQ(parsed.options.tick_ms, 40);
+  EXPECT_EQ(parsed.options.scale, 16);
+  EXPECT_STREQ(parsed.options.theme->name, "lcd-green");
+  EXPECT_TRUE(parsed.options.grid);
+  EXPECT_EQ(parse({"--scale=1"}).options.scale, 1);
+  EXPECT_EQ(parse({"--scene", "s.so", "--tick", "3600000"}).options.tick_ms, 3600000);
+  EXPECT_EQ(parse({"--scene=--odd-name.so"}).options.scene, "--odd-name.so");
+}
+
+TEST(Options, help_and_version_win_wherever_they_are) {
+  EXPECT_EQ(parse({"--help"}).action, Action::help);
+  EXPECT_EQ(parse({"-h"}).action, Action::help);
+  EXPECT_EQ(parse({"--scale", "2", "--help"}).action, Action::help);
+  EXPECT_EQ(parse({"--version"}).action, Action::version);
+  EXPECT_EQ(emulator::version_text().rfind("emulator ", 0), 0u);
+  EXPECT_NE(emulator::usage_text().find("--theme NAME"), std::string::npos);
+}
+
+TEST(Options, every_bad_option_and_value_is_one_line_naming_it) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--frobnicate=3"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unexpected argument '-x'"},
+      {{"scene.so"}, "unexpected argument 'scene.so'"},
+      {{"--"}, "unexpected argument '--'"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 16"},
+      {{"--scale", "17"}, "--scale: '17' is not a whole number from 1 to 16"},
+      {{"--scale", "-2"}, "--scale: '-2' is not a whole number from 1 to 16"},
+      {{"--scale", "+2"}, "--scale: '+2' is not a whole number from 1 to 16"},
+      {{"--scale", "2x"}, "--scale: '2x' is not a whole number from 1 to 16"},
+      {{"--scale", " 2"}, "--scale: ' 2' is not a whole number from 1 to 16"},
+      {{"--scale="}, "--scale: '' is not a whole number from 1 to 16"},
+      {{"--scale", "99999999999"}, "--scale: '99999999999' is not a whole number from 1 to 16"},
+      {{"--scale", "2", "--scale", "3"}, "--scale is given more than once"},
+      {{"--theme"}, "--theme needs a value"},
+      {{"--theme", "Mono"},
+       "--theme: 'Mono' is not a theme (mono, paper, oled-white, oled-blue, oled-yellow, "
+       "lcd-green)"},
+      {{"--grid=yes"}, "--grid takes no value"},
+      {{"--scene"}, "--scene needs a value"},
+      {{"--scene="}, "--scene needs the path of a scene file"},
+      {{"--scene", "a.so", "--tick", "0"},
+       "--tick: '0' is not a period in milliseconds from 1 to 3600000"},
+      {{"--scene", "a.so", "--tick", "3600001"},
+       "--tick: '3600001' is not a period in milliseconds from 1 to 3600000"},
+      {{"--scene", "a.so", "--tick", "1.5"},
+       "--tick: '1.5' is not a period in milliseconds from 1 to 3600000"},
+      {{"--tick", "100"}, "--tick sets the tick period of a scene and needs --scene"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::usage_error) << c.error;
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The window-free parts of the preview: themes and the expansion of frames
+// into pixels, the display's layout in a window, and telling when a scene
+// file is complete.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "emulator/frame.h"
+#include "preview/layout.h"
+#include "preview/scene_file.h"
+#include "preview/theme.h"
+
+namespace {
+
+using preview::Rgb;
+using preview::Theme;
+
+TEST(Theme, the_six_themes_in_order_each_with_four_different_colours) {
+  std::vector<std::string> names;
+  for (const Theme& theme : preview::themes()) {
+    names.push_back(theme.name);
+    EXPECT_EQ(preview::find_theme(theme.name), &theme);
+    const std::vector<Rgb> colours = {theme.set, theme.clear, theme.grid, theme.border};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      for (std::size_t j = i + 1; j < colours.size(); ++j) {
+        EXPECT_FALSE(colours[i] == colours[j]) << theme.name << " colours " << i << " and " << j;
+      }
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"mono", "paper", "oled-white", "oled-blue",
+                                             "oled-yellow", "lcd-green"}));
+  EXPECT_EQ(&preview::default_theme(), preview::find_theme("mono"));
+  EXPECT_EQ(preview::find_theme("MONO"), nullptr);
+  EXPECT_EQ(preview::find_theme(""), nullptr);
+}
+
+TEST(Theme, mono_shows_set_bits_white_and_clear_bits_black) {
+  const Theme& mono = preview::default_theme();
+  EXPECT_TRUE((mono.set == Rgb{255, 255, 255}));
+  EXPECT_TRUE((mono.clear == Rgb{0, 0, 0}));
+}
+
+// Renders expanded pixels as characters: '#' set, '.' clear, '+' grid.
+std::string as_text(const std::vector<std::uint8_t>& rgba, int width, const Theme& theme) {
+  std::string text = "\n";
+  for (std::size_t p = 0; p < rgba.size() / 4; ++p) {
+    const Rgb c{rgba[4 * p], rgba[4 * p + 1], rgba[4 * p + 2]};
+    text += c == theme.set ? '#' : c == theme.clear ? '.' : c == theme.grid ? '+' : '?';
+    if (rgba[4 * p + 3] != 255) text += '!';
+    if ((p + 1) % static_cast<std::size_t>(width) == 0) text += '\n';
+  }
+  return text;
+}
+
+// A 3 x 2 frame: set, clear, set / clear, set, clear (bits 101 010).
+const std::uint8_t small_frame[1] = {0xA8};
+
+TEST(Expand, every_theme_at_scale_1_and_3) {
+  for (const Theme& theme : preview::themes()) {
+    SCOPED_TRACE(theme.name);
+    std::vector<std::uint8_t> rgba(3 * 2 * 4);
+    preview::expand_frame(small_frame, 3, 2, theme, rgba.data());
+    EXPECT_EQ(as_text(rgba, 3, theme), "\n#.#\n.#.\n");
+    std::vector<std::uint8_t> scaled(9 * 6 * 4);
+    preview::expand_frame_scaled(small_frame, 3, 2, theme, 3, true, scaled.data());
+    EXPECT_EQ(as_text(scaled, 9, theme), R"(
+###...###
+###...###
+###...###
+...###...
+...###...
+...###...
+)");
+  }
+}
+
+TEST(Expand, grid_lines_between_pixels_from_scale_4) {
+  const Theme& theme = *preview::find_theme("paper");
+  std::vector<std::uint8_t> rgba(12 * 8 * 4);
+  preview::expand_frame_scaled(small_frame, 3, 2, theme, 4, true, rgba.data());
+  EXPECT_EQ(as_text(rgba, 12, theme), R"(
+####+...+###
+####+...+###
+####+...+###
+####+...+###
+++++++++++++
+....+###+...
+....+###+...
+....+###+...
+)");
+  for (int sx = 0; sx < 12; ++sx) {
+    EXPECT_EQ(preview::on_grid_line(sx, 1, 4), sx == 4 || sx == 8) << sx;
+    EXPECT_FALSE(preview::on_grid_line(sx, 1, 3));
+  }
+  preview::expand_frame_scaled(small_frame, 3, 2, theme, 4, false, rgba.data());
+  EXPECT_EQ(as_text(rgba, 12, theme).find('+'), std::string::npos);
+}
+
+TEST(Expand, scale_1_of_the_scaled_expansion_is_the_plain_one_and_the_hosts) {
+  std::vector<std::uint8_t> frame(emulator::frame_bytes);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  std::vector<std::uint8_t> plain(emulator::rgba_bytes);
+  std::vector<std::uint8_t> scaled(emulator::rgba_bytes);
+  std::vector<std::uint8_t> host(emulator::rgba_bytes);
+  preview::expand_frame(frame.data(), 400, 300, preview::default_theme(), plain.data());
+  preview::expand_frame_scaled(frame.data(), 400, 300, preview::default_theme(), 1, true,
+                               scaled.data());
+  emulator::expand_to_rgba(frame.data(), host.data(), emulator::frame_pixels);
+  EXPECT_EQ(plain, scaled);
+  EXPECT_EQ(plain, host);
+}
+
+TEST(Layout, largest_whole_scale_that_fits_centred) {
+  struct Case {
+    int window_width, window_height, display_width, display_height;
+    preview::Layout want;
+  };
+  const Case cases[] = {
+      {400, 300, 400, 300, {1, 0, 0, 400, 300}},
+      {1000, 500, 400, 300, {1, 300, 100, 400, 300}},  // 2.5 x 1.67: scale 1, not stretched
+      {1200, 900, 400, 300, {3, 0, 0, 1200, 900}},
+      {1301, 950, 400, 300, {3, 50, 25, 1200, 900}},
+      {1199, 900, 400, 300, {2, 199, 150, 800, 600}},
+      {399, 299, 400, 300, {1, -1, -1, 400, 300}},  // too small: the middle shows
+      {100, 50, 400, 300, {1, -150, -125, 400, 300}},
+      {6400, 4800, 400, 300, {16, 0, 0, 6400, 4800}},
+      {2048, 2048, 1, 1, {2048, 0, 0, 2048, 2048}},
+  };
+  for (const Case& c : cases) {
+    const preview::Layout got =
+        preview::fit_display(c.window_width, c.window_height, c.display_width, c.display_height);
+    SCOPED_TRACE(std::to_string(c.window_width) + " x " + std::to_string(c.window_height));
+    EXPECT_EQ(got.scale, c.want.scale);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+  }
+}
+
+TEST(Layout, window_points_map_to_display_pixels_and_the_border_to_none) {
+  const preview::Layout layout = preview::fit_display(1300, 950, 400, 300);  // scale 3 at (50, 25)
+  int x = -1;
+  int y = -1;
+  EXPECT_TRUE(preview::display_pixel_at(layout, 50, 25, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_TRUE(preview::display_pixel_at(layout, 52, 27, x, y));
+  EXPECT_EQ(x, 0);
+  EXPECT_TRUE(preview::display_pixel_at(layout, 53, 28, x, y));
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 1);
+  EXPECT_TRUE(preview::display_pixel_at(layout, 1249, 924, x, y));
+  EXPECT_EQ(x, 399);
+  EXPECT_EQ(y, 299);
+  EXPECT_FALSE(preview::display_pixel_at(layout, 49, 100, x, y));
+  EXPECT_FALSE(preview::display_pixel_at(layout, 1250, 100, x, y));
+  EXPECT_FALSE(preview::display_pixel_at(layout, 100, 24, x, y));
+  EXPECT_FALSE(preview::display_pixel_at(layout, 100, 925, x, y));
+}
+
+using namespace std::chrono_literals;
+using preview::FileSignature;
+using preview::SettledFile;
+
+TEST(SettledFile, a_version_is_ready_once_it_has_stayed_the_same_for_the_settle_time) {
+  SettledFile watch(250ms);
+  const auto t0 = SettledFile::Clock::time_point{} + 10s;
+  const FileSignature growing1{true, 1, 7, 1000, 5};
+  const FileSignature growing2{true, 1, 7, 2000, 6};
+  const FileSignature done{true, 1, 7, 3000, 7};
+  const auto young = 0ns;
+  EXPECT_FALSE(watch.observe(growing1, t0, young));
+  EXPECT_FALSE(watch.observe(growing2, t0 + 200ms, young));  // still being written
+  EXPECT_FALSE(watch.observe(done, t0 + 400ms, young));
+  EXPECT_FALSE(watch.observe(done, t0 + 649ms, young));
+  EXPECT_TRUE(watch.observe(done, t0 + 650ms, young));
+  EXPECT_FALSE(watch.observe(done, t0 + 700ms, young));  // once
+  EXPECT_FALSE(watch.observe(done, t0 + 10s, young));
+
+  // Removed, then the same bytes back under a new inode: a new version.
+  EXPECT_FALSE(watch.observe(FileSignature{}, t0 + 11s, young));
+  const FileSignature rebuilt{true, 1, 8, 3000, 7};
+  EXPECT_FALSE(watch.observe(rebuilt, t0 + 12s, young));
+  EXPECT_TRUE(watch.observe(rebuilt, t0 + 12s + 250ms, young));
+}
+
+TEST(SettledFile, an_old_file_is_ready_at_once_and_a_retry_waits_again) {
+  SettledFile watch(250ms);
+  const auto t0 = SettledFile::Clock::time_point{} + 10s;
+  const FileSignature old{true, 1, 7, 1000, 5};
+  EXPECT_TRUE(watch.observe(old, t0, 1s));
+  EXPECT_FALSE(watch.observe(old, t0 + 1s, 2s));
+  watch.retry();
+  EXPECT_TRUE(watch.observe(old, t0 + 2s, 3s));
+  EXPECT_FALSE(watch.observe(FileSignature{}, t0 + 3s, 0s));
+  EXPECT_FALSE(watch.observe(FileSignature{}, t0 + 4s, 0s));  // missing is never ready
+}
+
+TEST(SettledFile, signatures_follow_the_file) {
+  const std::string path = testing::TempDir() + "settled_file_signature";
+  std::remove(path.c_str());
+  EXPECT_FALSE(preview::file_signature(path).exists);
+  { std::ofstream(path) << "abc"; }
+  const FileSignature first = preview::file_signature(path);
+  EXPECT_TRUE(first.exists);
+  EXPECT_EQ(first.size, 3);
+  EXPECT_LT(preview::file_age(first), 60s);
+  { std::ofstream(path, std::ios::app) << "def"; }
+  EXPECT_NE(preview::file_signature(path), first);
+  std::remove(path.c_str());
+  EXPECT_FALSE(preview::file_signature(testing::TempDir()).exists);  // a directory is no file
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SharedLibraryProblem, text_cut_and_whole_libraries) {
+  const std::string text = "this is not a library\n";
+  EXPECT_EQ(preview::shared_library_problem(
+                {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+            "not a shared library (no ELF header)");
+  EXPECT_EQ(preview::shared_library_problem({}), "not a shared library (no ELF header)");
+
+  const std::vector<std::uint8_t> library = read_file(scene_pattern_1_PATH);
+  ASSERT_GT(library.size(), 1000u);
+  EXPECT_EQ(preview::shared_library_problem(library), "");
+  for (std::size_t size :
+       {std::size_t{20}, std::size_t{100}, library.size() / 2, library.size() - 1}) {
+    SCOPED_TRACE(size);
+    const std::string problem = preview::shared_library_problem({library.data(), size});
+    EXPECT_EQ(problem.rfind("truncated (" + std::to_string(size) + " bytes", 0), 0u) << problem;
+  }
+  std::vector<std::uint8_t> program = read_file("/proc/self/exe");
+  program[16] = 2;  // ET_EXEC
+  EXPECT_EQ(preview::shared_library_problem(program),
+            "not a shared library (an ELF file of another kind)");
+}
+
+}  // namespace

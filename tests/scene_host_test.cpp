@@ -1,0 +1,114 @@
+// The scene host with real scenes in its child process, without a window.
+#include "preview/scene_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+bool pixel(const std::vector<std::uint8_t>& frame, int width, int x, int y) {
+  const int p = y * width + x;
+  return ((frame[static_cast<std::size_t>(p / 8)] >> (7 - p % 8)) & 1) != 0;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Puts `bytes` at `path` in one step, as a new file.
+void install(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".new";
+  { std::ofstream(temporary, std::ios::binary) << bytes; }
+  ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
+}
+
+class SceneHost_ : public testing::Test {
+ protected:
+  void TearDown() override { std::remove(path.c_str()); }
+  const std::string path =
+      testing::TempDir() + "scene_host_test_" + std::to_string(getpid()) + ".so";
+};
+
+TEST_F(SceneHost_, loads_draws_each_tick_and_survives_a_missing_file) {
+  preview::SceneHost host(path, RUNNER_PATH);
+  std::string message;
+  EXPECT_FALSE(host.load_now(message));
+  EXPECT_NE(message.find("no such file"), std::string::npos) << message;
+  EXPECT_EQ(host.state(), preview::SceneHost::State::waiting);
+
+  install(path, contents(scene_pattern_1_PATH));
+  ASSERT_TRUE(host.load_now(message)) << message;
+  EXPECT_EQ(message, "scene " + path + ": loaded, 400 x 300");
+  EXPECT_EQ(host.width(), 400);
+  EXPECT_EQ(host.height(), 300);
+  ASSERT_TRUE(host.draw_now(1, message)) << message;
+  EXPECT_EQ(host.frame_tick(), 1);
+  EXPECT_TRUE(pixel(host.frame(), 400, 20, 10));  // pattern 1's rectangle starts at x = 20
+  EXPECT_FALSE(pixel(host.frame(), 400, 19, 10));
+  ASSERT_TRUE(host.draw_now(2, message)) << message;
+  EXPECT_EQ(host.frame_tick(), 2);
+
+  install(path, contents(scene_pattern_2_PATH));
+  ASSERT_TRUE(host.load_now(message)) << message;
+  ASSERT_TRUE(host.draw_now(3, message)) << message;
+  EXPECT_FALSE(pixel(host.frame(), 400, 20, 10));  // pattern 2's starts at x = 40
+  EXPECT_TRUE(pixel(host.frame(), 400, 40, 10));
+
+  // A scene of its own size; its frame is cleared before each draw.
+  install(path, contents(scene_one_pixel_PATH));
+  ASSERT_TRUE(host.load_now(message)) << message;
+  EXPECT_EQ(message, "scene " + path + ": loaded, 1 x 1");
+  ASSERT_TRUE(host.draw_now(4, message)) << message;
+  EXPECT_EQ(host.frame(), std::vector<std::uint8_t>{0x00});
+}
+
+TEST_F(SceneHost_, every_failure_is_one_line_and_the_next_good_build_loads) {
+  const std::string library = contents(scene_pattern_1_PATH);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string cause;  // what the line says after "scene <path>: "
+  };
+  const Case cases[] = {
+      {"segfault", contents(scene_segfault_PATH),
+       "crashed: segmentation fault (SIGSEGV) in mono_scene_draw (tick 3)"},
+      {"abort", contents(scene_abort_PATH), "crashed: abort (SIGABRT) in mono_scene_draw (tick 3)"},
+      {"exception", contents(scene_exception_PATH),
+       "threw an exception in mono_scene_draw: the third frame"},
+      {"hang", contents(scene_hang_PATH), "hung: tick 3 was not drawn within 1 s; stopped it"},
+      {"no draw", contents(scene_no_draw_PATH), "has no mono_scene_draw"},
+      {"too wide", contents(scene_too_wide_PATH),
+       "mono_scene_size gave 2049 x 1; a display is from 1 x 1 to 2048 x 2048"},
+      {"wrong version", contents(scene_wrong_version_PATH),
+       "was built for scene interface version 999; this emulator takes version 1 (rebuild it "
+       "against this one)"},
+      {"truncated", library.substr(0, library.size() / 2), "truncated ("},
+      {"text", "#!/bin/sh\necho not a scene\n", "not a shared library (no ELF header)"},
+      {"empty", "", "not a shared library (no ELF header)"},
+  };
+  preview::SceneHost host(path, RUNNER_PATH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    install(path, c.bytes);
+    std::string message;
+    bool ok = host.load_now(message);
+    for (int tick = 1; ok && tick <= 3; ++tick) ok = host.draw_now(tick, message);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message.rfind("scene " + path + ": " + c.cause, 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+    EXPECT_EQ(host.state(), preview::SceneHost::State::failed);
+
+    install(path, library);
+    ASSERT_TRUE(host.load_now(message)) << message;
+    ASSERT_TRUE(host.draw_now(1, message)) << message;
+    EXPECT_TRUE(pixel(host.frame(), 400, 20, 10));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Scenes for the tests of the scene host, one source built several ways:
+//   SCENE_PATTERN n    what it draws (a different picture for each n)
+//   SCENE_FAULT        how it fails on the third frame it draws:
+//                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep
+//   SCENE_NO_DRAW      leaves out mono_scene_draw
+//   SCENE_ABI_VERSION  claims this interface version (built without mono_add_scene)
+//   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
+#include <sys/mman.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "preview/scene.h"
+
+#ifndef SCENE_PATTERN
+#define SCENE_PATTERN 1
+#endif
+#ifndef SCENE_FAULT
+#define SCENE_FAULT 0
+#endif
+
+#ifdef SCENE_ABI_VERSION
+extern "C" const int mono_scene_abi_version = SCENE_ABI_VERSION;
+#endif
+
+#ifndef SCENE_NO_DRAW
+namespace {
+int frames_drawn = 0;
+
+// A real access fault, not one a sanitizer would catch first.
+void touch_an_unmapped_page() {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+}
+}  // namespace
+
+extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
+  (void)tick;
+  if (++frames_drawn == 3) {
+    switch (SCENE_FAULT) {
+      case 1:
+        touch_an_unmapped_page();
+        break;
+      case 2:
+        std::abort();
+      case 3:
+        throw std::runtime_error("the third frame");
+      case 4:
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        break;
+      default:
+        break;
+    }
+  }
+  renderer.draw_filled_rectangle(20 * SCENE_PATTERN, 10, 60, 40, true);
+  renderer.draw_circle(200, 150, 10 * SCENE_PATTERN, true);
+  renderer.draw_string(10, 280, "pattern " + std::to_string(SCENE_PATTERN), 1);
+}
+#endif
+
+extern "C" void mono_scene_command(const char*) {}
+
+#ifdef SCENE_WIDTH
+extern "C" void mono_scene_size(int* width, int* height) {
+  *width = SCENE_WIDTH;
+  *height = SCENE_HEIGHT;
+}
+#endif
