@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/gif_decode.h"
+#include "tools/convert/test_picture.h"
 #include "tools/doc_pictures.h"
 #include "tools/picture_frames.h"
 #include "tools/png_io.h"
@@ -55,6 +56,17 @@ TEST(DocsPictures, drawn_pictures_are_what_the_renderer_draws_now) {
     EXPECT_EQ(image.height, want.height);
     EXPECT_TRUE(image.pixels == want.pixels);
   }
+}
+
+TEST(DocsPictures, dithering_sheet_is_what_the_converter_makes_now) {
+  const std::string path = docs + "/dithering.png";
+  SCOPED_TRACE(path + " is stale: run `make docs`");
+  const png_io::GreyImage want = convert::dithering_sheet();
+  png_io::GreyImage image;
+  ASSERT_TRUE(png_io::read_grey(path, image));
+  EXPECT_EQ(image.width, want.width);
+  EXPECT_EQ(image.height, want.height);
+  EXPECT_TRUE(image.pixels == want.pixels);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Writes the pictures of docs/ that the renderer draws (the demo scene and
-// the font showcase) into a directory.
+// the font showcase) and the sheet of the converter's dithering methods
+// into a directory.
 //
 //   make_doc_pictures DOCS_DIR
 #include <cstdio>
 #include <string>
 
+#include "tools/convert/test_picture.h"
 #include "tools/doc_pictures.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_doc_pictures: cannot write %s\n", path.c_str());
       return 1;
     }
+  }
+  const std::string sheet = std::string(argv[1]) + "/dithering.png";
+  if (!png_io::write_grey(sheet, convert::dithering_sheet())) {
+    std::fprintf(stderr, "make_doc_pictures: cannot write %s\n", sheet.c_str());
+    return 1;
   }
   return 0;
 }

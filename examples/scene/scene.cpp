@@ -1,6 +1,7 @@
 // An example scene for a 296 x 128 display: text in two fonts, a few shapes,
 // a ball that moves on every tick, a command and a key that change what is
-// drawn, and a marker where the display was clicked.
+// drawn, and a marker where the display was clicked. Beside them a picture
+// and a font of the project's own, converted by the build (CMakeLists.txt).
 //
 // Type on the emulator's terminal:  text <words>   shows the words instead
 //                                   invert         swaps ink and ground
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "assets/fonts.h"
+#include "blocky.h"  // font_blocky, from blocky.bdf
 #include "preview/scene.h"
+#include "shades.h"  // shades, shades_width and shades_height, from shades.pgm
 
 namespace {
 
@@ -49,6 +52,12 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
   renderer.draw_filled_rectangle(8, 60, 40, 24, true);
   renderer.draw_circle(80, 72, 14, true);
   renderer.draw_filled_triangle(110, 86, 130, 58, 150, 86, true);
+
+  // The converted picture in the top right corner, the converted font below it.
+  const int picture_x = width - 8 - shades_width;
+  renderer.draw_bitmap(shades, picture_x, 8, shades_width, shades_height, false);
+  renderer.set_font(&font_blocky);
+  renderer.draw_string(picture_x, 8 + shades_height + 4, "BLOCKY FONT", 0);
 
   // A ball that goes to and fro along the bottom, one step a tick.
   const int step = tick % 40;

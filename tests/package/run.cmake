@@ -5,8 +5,44 @@
 #         -DCXX=... -DFLAGS=... -DCTEST=... -P run.cmake
 # install: installs the renderer from BUILD_DIR into WORK_DIR/prefix and lets
 # the consumer find_package it; subdirectory: the consumer adds SOURCE_DIR.
+# The consumer converts a picture and a font of WORK_DIR/assets at build
+# time; the picture is then changed and the consumer must be rebuilt with it.
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
+
+# A 4 x 2 grey picture: black, dark, light, white over white, black, black, white.
+set(assets ${WORK_DIR}/assets)
+file(WRITE ${assets}/badge.pgm "P2\n4 2\n255\n0 60 200 255\n255 0 0 255\n")
+file(WRITE ${assets}/mark.pbm "P1\n3 1\n100\n")
+# A font of two glyphs: 'A' a bar in column 0, rows 0 to 6; '_' the bottom row.
+file(WRITE ${assets}/tiny.bdf "STARTFONT 2.1
+FONTBOUNDINGBOX 6 8 0 -1
+STARTPROPERTIES 1
+FONT_DESCENT 1
+ENDPROPERTIES
+CHARS 2
+STARTCHAR A
+ENCODING 65
+DWIDTH 6 0
+BBX 1 7 0 0
+BITMAP
+80
+80
+80
+80
+80
+80
+80
+ENDCHAR
+STARTCHAR underscore
+ENCODING 95
+DWIDTH 6 0
+BBX 6 1 0 -1
+BITMAP
+FC
+ENDCHAR
+ENDFONT
+")
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -17,7 +53,8 @@ endfunction()
 
 set(flags -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_CXX_FLAGS=${FLAGS}
     -DCMAKE_EXE_LINKER_FLAGS=${FLAGS} -DCMAKE_MODULE_LINKER_FLAGS=${FLAGS})
-set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build ${flags})
+set(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/package/consumer -B ${WORK_DIR}/build ${flags}
+    -DASSETS=${assets})
 set(configure_example ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/scene -B ${WORK_DIR}/example
     ${flags})
 if(MODE STREQUAL "install")
@@ -45,3 +82,8 @@ endif()
 # Its frames against its golden images.
 run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
     ${CTEST} --test-dir ${WORK_DIR}/example --output-on-failure)
+
+# The changed picture is converted again and the consumer rebuilt with it.
+file(WRITE ${assets}/mark.pbm "P1\n3 1\n011\n")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
+run(${WORK_DIR}/build/consumer ${WORK_DIR} changed)

@@ -1,0 +1,375 @@
+// The converter's pieces: decoders, scaling, ink decisions, packing, BDF
+// fonts and the headers it writes, checked through what draw_bitmap and the
+// text operations then draw.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/canvas.h"
+#include "tools/convert/bdf.h"
+#include "tools/convert/grey_image.h"
+#include "tools/convert/header.h"
+
+namespace {
+
+using convert::GreyImage;
+using convert::Method;
+
+GreyImage flat(int width, int height, float grey) {
+  return {
+      width, height,
+      std::vector<float>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), grey)};
+}
+
+double ink_share(const std::vector<std::uint8_t>& ink) {
+  int count = 0;
+  for (std::uint8_t p : ink) count += p;
+  return static_cast<double>(count) / static_cast<double>(ink.size());
+}
+
+// A picture in '#' and '.' rows as a plain PBM (P1) or a raw one (P4).
+std::string pbm(const std::vector<std::string>& rows, bool raw) {
+  const int w = static_cast<int>(rows[0].size());
+  const int h = static_cast<int>(rows.size());
+  std::string out = raw ? "P4\n" : "P1\n# made by the test\n";
+  out += std::to_string(w) + " " + std::to_string(h) + "\n";
+  for (const std::string& row : rows) {
+    if (raw) {
+      std::string bytes(static_cast<std::size_t>((w + 7) / 8), '\0');
+      for (int x = 0; x < w; ++x) {
+        if (row[static_cast<std::size_t>(x)] == '#') {
+          bytes[static_cast<std::size_t>(x / 8)] =
+              static_cast<char>(bytes[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
+        }
+      }
+      out += bytes;
+    } else {
+      for (char c : row) out += c == '#' ? "1" : "0";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// The converter's whole path for a PBM: decode, threshold, pack, write the
+// header, read it back, draw it with draw_bitmap at (1, 1).
+testing::AssertionResult round_trip_shows(const std::vector<std::string>& rows, bool raw) {
+  GreyImage image;
+  std::string error = convert::decode_pnm(pbm(rows, raw), image);
+  if (!error.empty()) return testing::AssertionFailure() << error;
+  const std::vector<std::uint8_t> bytes =
+      convert::pack_bits(convert::to_ink(image, Method::threshold, 128));
+  convert::Header header;
+  error = convert::parse_header(
+      convert::bitmap_header("picture", image.width, image.height, bytes, "test"), header);
+  if (!error.empty()) return testing::AssertionFailure() << error;
+  Canvas canvas(image.width + 2, image.height + 2);
+  canvas.renderer.draw_bitmap(header.bytes.data(), 1, 1, header.width, header.height, false);
+  std::string framed(static_cast<std::size_t>(image.width + 2), '.');
+  std::string expected = framed + "\n";
+  for (const std::string& row : rows) expected += "." + row + ".\n";
+  expected += framed + "\n";
+  return canvas.shows(0, 0, expected);
+}
+
+TEST(ConvertRoundTrip, pbm_drawn_with_draw_bitmap_gives_back_its_pixels) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"#"},
+      {"."},
+      {"#.#",  // 3 wide: rows share bytes
+       ".##"},
+      {"##########",  // 10 wide
+       "#........#", "#.##..##.#", "##########"},
+      {"#...............#", ".#.............#.", "..#...........#..", "...#.........#..."},
+      {"#", ".", "#", "#", ".", "#", "#", "#", "."},  // 1 wide, 9 high
+  };
+  for (const auto& rows : pictures) {
+    for (bool raw : {false, true}) {
+      SCOPED_TRACE(std::to_string(rows[0].size()) + " x " + std::to_string(rows.size()) +
+                   (raw ? " raw" : " plain"));
+      EXPECT_TRUE(round_trip_shows(rows, raw));
+    }
+  }
+}
+
+TEST(ConvertRoundTrip, packing_runs_rows_together_with_the_first_pixel_high) {
+  // 10 x 2: pixel (9, 0) and (0, 1) share byte 1; the unused bits stay 0.
+  std::vector<std::uint8_t> ink(20, 0);
+  ink[9] = ink[10] = ink[19] = 1;
+  EXPECT_EQ(convert::pack_bits(ink), (std::vector<std::uint8_t>{0x00, 0x60, 0x10}));
+}
+
+TEST(ConvertDecode, grey_and_colour_samples_of_every_pnm_kind) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::vector<float> want;
+  };
+  const Case cases[] = {
+      {"plain grey, comments", "P2 # c\n3 # c\n1\n# c\n10\n0 5 10\n", {0.0f, 127.5f, 255.0f}},
+      {"raw grey", std::string("P5\n3 1\n255\n\x00\x80\xff", 14), {0.0f, 128.0f, 255.0f}},
+      {"raw grey, 16 bits", std::string("P5 2 1 65535\n\x00\x00\xff\xff", 17), {0.0f, 255.0f}},
+      {"plain colour", "P3\n2 1\n255\n255 0 0  0 0 255\n", {0.299f * 255, 0.114f * 255}},
+      {"raw colour", std::string("P6\n1 1\n255\n\x00\xff\x00", 14), {0.587f * 255}},
+      {"plain bitmap, no spaces", "P1\n3 1\n101", {0.0f, 255.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GreyImage image;
+    ASSERT_EQ(convert::decode_image(c.data, image), "");
+    ASSERT_EQ(image.value.size(), c.want.size());
+    for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_NEAR(image.value[i], c.want[i], 0.01);
+  }
+}
+
+std::string png_bytes(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::string out(size, '\0');
+  EXPECT_NE(png_image_write_to_memory(&png, out.data(), &size, 0, rgba.data(), 0, nullptr), 0);
+  out.resize(size);
+  return out;
+}
+
+TEST(ConvertDecode, png_alpha_is_composited_over_white) {
+  // Opaque black, transparent black, half-transparent black, opaque grey.
+  const std::string data =
+      png_bytes(4, 1, {0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 128, 100, 100, 100, 255});
+  GreyImage image;
+  ASSERT_EQ(convert::decode_image(data, image), "");
+  ASSERT_EQ(image.width, 4);
+  EXPECT_NEAR(image.value[0], 0.0f, 0.01);
+  EXPECT_NEAR(image.value[1], 255.0f, 0.01);
+  EXPECT_NEAR(image.value[2], 127.0f, 0.01);
+  EXPECT_NEAR(image.value[3], 100.0f, 0.01);
+}
+
+TEST(ConvertDecode, broken_files_name_their_fault) {
+  const std::string png = png_bytes(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 77));
+  struct Case {
+    std::string data;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"GIF89a....", "unsupported format"},
+      {"", "unsupported format"},
+      {"P7\nWIDTH 1\n", "unsupported format"},
+      {"P5\n4 4\n255\nab", "ends early"},
+      {"P4\n9 2\n\x01", "ends early"},
+      {"P2\n2 1\n255\n7", "ends early"},
+      {"P2\n2 1\n9\n3 10", "sample above maxval"},
+      {std::string("P5\n1 1\n300\n\x02\x00", 13), "sample above maxval"},
+      {"P1\n2 1\n1 2", "not a 0 or 1"},
+      {"P2\n2 1\n0\n0 0", "maxval 0"},
+      {"P2\n2 1\n65536\n0 0", "maxval 65536"},
+      {"P5\nx", "no width and height"},
+      {"P5\n0 4\n255\n", "size 0 x 4 out of range"},
+      {"P4\n20000 1\n", "size 20000 x 1 out of range"},
+      {"P4\n99999999999999999999 1\n", "out of range"},
+      {"P5\n8192 8193\n255\n", "out of range"},
+      {"P5 4 4 255" + std::string(16, 'x'), "no space before the data"},
+      {"P5\n8192 8192\n255\n" + std::string(100, 'x'), "ends early"},
+      {png.substr(0, png.size() - 20), "corrupt PNG"},
+      {png.substr(0, 12), "corrupt PNG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.substr(0, 24));
+    GreyImage image;
+    EXPECT_NE(convert::decode_image(c.data, image).find(c.cause), std::string::npos)
+        << convert::decode_image(c.data, image);
+  }
+}
+
+TEST(ConvertScale, each_new_pixel_is_the_mean_of_the_area_it_covers) {
+  const GreyImage line{4, 1, {0, 0, 255, 255}};
+  EXPECT_EQ(convert::scale_area(line, 2, 1).value, (std::vector<float>{0, 255}));
+  EXPECT_EQ(convert::scale_area(line, 1, 1).value, (std::vector<float>{127.5f}));
+  // Three pixels over four: the middle one covers half of each middle pixel.
+  const std::vector<float> three = convert::scale_area(line, 3, 1).value;
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_NEAR(three[0], 0.0f, 1e-3);
+  EXPECT_NEAR(three[1], 127.5f, 1e-3);
+  EXPECT_NEAR(three[2], 255.0f, 1e-3);
+  // Enlarging repeats pixels; both directions at once keep the mean.
+  const GreyImage square{2, 2, {0, 255, 255, 0}};
+  EXPECT_EQ(convert::scale_area(square, 4, 2).value,
+            (std::vector<float>{0, 0, 255, 255, 255, 255, 0, 0}));
+  const GreyImage big = convert::scale_area(flat(7, 5, 90.0f), 3, 11);
+  for (float v : big.value) EXPECT_NEAR(v, 90.0f, 1e-3);
+}
+
+TEST(ConvertInk, every_method_keeps_the_share_of_ink_of_a_flat_grey) {
+  for (Method method :
+       {Method::threshold, Method::floyd_steinberg, Method::atkinson, Method::ordered}) {
+    const std::string name =
+        method == Method::threshold ? "threshold" : convert::method_name(method);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ink_share(convert::to_ink(flat(40, 30, 0.0f), method, 128)), 1.0);
+    EXPECT_EQ(ink_share(convert::to_ink(flat(40, 30, 255.0f), method, 128)), 0.0);
+    if (method == Method::threshold) continue;
+    for (float grey : {64.0f, 128.0f, 192.0f}) {
+      SCOPED_TRACE(grey);
+      const double want = 1.0 - grey / 255.0;
+      // Atkinson hands on only three quarters of the error, which pushes
+      // darker and lighter greys towards black and white.
+      const double tolerance = method == Method::atkinson && grey != 128.0f ? 0.1 : 0.03;
+      EXPECT_NEAR(ink_share(convert::to_ink(flat(64, 64, grey), method, 128)), want, tolerance);
+    }
+  }
+}
+
+TEST(ConvertInk, thresholds_0_and_255_and_between) {
+  const GreyImage ramp{5, 1, {0, 1, 127, 254, 255}};
+  auto ink = [&](int t) { return convert::to_ink(ramp, Method::threshold, t); };
+  EXPECT_EQ(ink(0), (std::vector<std::uint8_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(ink(1), (std::vector<std::uint8_t>{1, 0, 0, 0, 0}));
+  EXPECT_EQ(ink(128), (std::vector<std::uint8_t>{1, 1, 1, 0, 0}));
+  EXPECT_EQ(ink(255), (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
+}
+
+// A BDF font written the way font editors write them.
+std::string bdf(const std::string& glyphs, int count, const std::string& descent = "1") {
+  std::string text = "STARTFONT 2.1\nFONT -test-tiny\nSIZE 8 75 75\nFONTBOUNDINGBOX 6 8 0 -1\n";
+  if (!descent.empty()) {
+    text += "STARTPROPERTIES 2\nFONT_ASCENT 7\nFONT_DESCENT " + descent + "\nENDPROPERTIES\n";
+  }
+  return text + "CHARS " + std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
+}
+
+std::string glyph(int code, const std::string& bbx, const std::string& rows) {
+  return "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+         "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+}
+
+// Glyphs at different offsets from the origin: a full-height bar, a dot on
+// the baseline, a descender, a mark at the top, and one shifted right.
+const std::string offsets_font =
+    bdf(glyph('I', "1 7 0 0", "80\n80\n80\n80\n80\n80\n80\n") +   // rows 0 to 6
+            glyph('.', "1 1 2 0", "80\n") +                       // column 2, row 6
+            glyph('j', "3 6 1 -1", "20\n00\n20\n20\n20\nC0\n") +  // down to row 7
+            glyph('^', "3 2 1 5", "40\nA0\n") +                   // rows 0 and 1
+            glyph('>', "2 3 4 2", "80\n40\n80\n") +               // columns 4 and 5
+            glyph(200, "3 3 0 0", "E0\nE0\nE0\n"),                // outside 32 to 127
+        6);
+
+TEST(ConvertBdf, glyphs_sit_in_the_cell_by_their_offsets_from_the_baseline) {
+  convert::BdfFont font;
+  ASSERT_EQ(convert::parse_bdf(offsets_font, font), "");
+  EXPECT_EQ(font.descent, 1);
+  Canvas canvas(5 * 7, 8);
+  canvas.renderer.set_font(&font.glyphs);
+  canvas.renderer.draw_string(0, 0, "I.j^>", 1);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      #......................#...........
+      #.....................#.#..........
+      #................#..............#..
+      #................................#.
+      #................#..............#..
+      #................#.................
+      #........#.......#.................
+      ...............##..................
+  )"));
+  EXPECT_EQ(font.missing.size(), 96u - 5u);
+  EXPECT_EQ(convert::code_ranges(font.missing).substr(0, 10), "32-45, 47-");
+}
+
+TEST(ConvertBdf, descent_comes_from_the_bounding_box_without_font_descent) {
+  // FONTBOUNDINGBOX 6 8 0 -1: the same baseline as FONT_DESCENT 1.
+  convert::BdfFont with;
+  convert::BdfFont without;
+  const std::string glyphs = glyph('j', "3 6 1 -1", "20\n00\n20\n20\n20\nC0\n");
+  ASSERT_EQ(convert::parse_bdf(bdf(glyphs, 1), with), "");
+  ASSERT_EQ(convert::parse_bdf(bdf(glyphs, 1, ""), without), "");
+  EXPECT_EQ(std::memcmp(with.glyphs, without.glyphs, sizeof with.glyphs), 0);
+  // With three rows below the baseline the same glyph sits two rows higher.
+  convert::BdfFont low;
+  ASSERT_EQ(convert::parse_bdf(bdf(glyphs, 1, "3"), low), "");
+  EXPECT_EQ(low.glyphs['j' - 32][2], with.glyphs['j' - 32][2] >> 2);
+}
+
+TEST(ConvertBdf, faults_name_the_glyph_or_the_file) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"too wide", bdf(glyph('W', "7 8 0 -1", "FE\nFE\nFE\nFE\nFE\nFE\nFE\nFE\n"), 1),
+       "glyph 87 'W' is 7 x 8 pixels, larger than the 6 x 8 cell"},
+      {"too high", bdf(glyph('Q', "5 9 0 -1", "F8\nF8\nF8\nF8\nF8\nF8\nF8\nF8\nF8\n"), 1),
+       "glyph 81 'Q' is 5 x 9 pixels"},
+      {"below the cell", bdf(glyph('g', "3 3 0 -2", "E0\nE0\nE0\n"), 1),
+       "glyph 103 'g' at offset (0, -2) reaches outside the 6 x 8 cell"},
+      {"right of the cell", bdf(glyph('x', "3 3 4 0", "E0\nE0\nE0\n"), 1), "glyph 120 'x' at"},
+      {"left of the cell", bdf(glyph('y', "3 3 -1 0", "E0\nE0\nE0\n"), 1), "glyph 121 'y' at"},
+      {"rows missing", bdf(glyph('A', "3 3 0 0", "E0\nE0\n"), 1), "glyph 65 'A' has 2 BITMAP"},
+      {"bad hex", bdf(glyph('A', "3 1 0 0", "G0\n"), 1), "glyph 65 'A' has a bad BITMAP row"},
+      {"no glyphs", bdf("", 0), "no glyphs for the characters 32 to 127"},
+      {"only other codes", bdf(glyph(300, "1 1 0 0", "80\n"), 1), "no glyphs"},
+      {"not BDF", "P1\n1 1\n1\n", "not a BDF font"},
+      {"cut short", bdf(glyph('A', "1 1 0 0", "80\n"), 1).substr(0, 200), "ends"},
+      {"bad descent", bdf(glyph('A', "1 1 0 0", "80\n"), 1, "9"), "descent 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    convert::BdfFont font;
+    const std::string error = convert::parse_bdf(c.text, font);
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+  }
+}
+
+TEST(ConvertHeader, names_from_file_names_are_usable_identifiers) {
+  struct Case {
+    const char* path;
+    bool font;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"icons/arrow.png", false, "arrow"},
+      {"My Icon-2.pgm", false, "My_Icon_2"},
+      {"4k.png", false, "image_4k"},
+      {"class.pbm", false, "image_class"},
+      {"a__b..c.ppm", false, "a_b_c"},
+      {"_x_.png", false, "x"},
+      {".png", false, "png"},
+      {"%%%.png", false, "image"},
+      {"fonts/tiny.bdf", true, "font_tiny"},
+      {"font_big.bdf", true, "font_big"},
+      {"7seg.bdf", true, "font_7seg"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert::default_name(c.path, c.font), c.name) << c.path;
+    EXPECT_TRUE(convert::is_valid_name(c.name)) << c.name;
+  }
+  for (const char* bad : {"", "1x", "_x", "a__b", "int", "a-b", "é"}) {
+    EXPECT_FALSE(convert::is_valid_name(bad)) << bad;
+  }
+}
+
+TEST(ConvertHeader, font_header_reads_back_whatever_its_comments_hold) {
+  // Glyph comments show the characters, '}' and '\' among them.
+  unsigned char glyphs[96][6] = {};
+  for (int g = 0; g < 96; ++g) glyphs[g][g % 6] = static_cast<unsigned char>(g * 3 + 1);
+  convert::Header header;
+  ASSERT_EQ(convert::parse_header(convert::font_header("font_t", glyphs, "note"), header), "");
+  EXPECT_TRUE(header.font);
+  EXPECT_EQ(header.name, "font_t");
+  ASSERT_EQ(header.bytes.size(), 576u);
+  EXPECT_EQ(std::memcmp(header.bytes.data(), glyphs, 576), 0);
+
+  EXPECT_NE(convert::parse_header("int x;", header), "");
+  EXPECT_NE(
+      convert::parse_header(convert::bitmap_header("b", 3, 3, {0xFF}, "one byte short"), header),
+      "");
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+#include "tools/convert/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "tools/convert/bdf.h"
+#include "tools/convert/header.h"
+#include "tools/convert/output_file.h"
+#include "tools/convert/preview.h"
+
+namespace convert {
+
+const char usage[] =
+    "usage: mono-convert image FILE.png|.pbm|.pgm|.ppm -o OUT.h [options]\n"
+    "       mono-convert font FILE.bdf -o OUT.h [options]\n"
+    "       mono-convert preview OUT.h [-o OUT.png] [--scale N]\n"
+    "\n"
+    "Turns pictures and BDF fonts into C++ headers for LowLevelRenderer.\n"
+    "\n"
+    "image: a packed bitmap NAME[] for draw_bitmap, with NAME_width and NAME_height.\n"
+    "  Dark pixels become set bits (ink); alpha is composited over white.\n"
+    "  --width W, --height H  scale to W x H (1 to 4096) by area averaging; with\n"
+    "                         only one of them the other keeps the aspect ratio\n"
+    "  --threshold T          pixels darker than T (0 to 255) are ink; default 128\n"
+    "  --dither METHOD        floyd-steinberg, atkinson or ordered instead\n"
+    "  --invert               light pixels become ink instead of dark ones\n"
+    "font: a LowLevelRenderer::FontTable NAME of the characters 32 to 127 from a\n"
+    "  BDF font whose glyphs fit 6 x 8, each placed by its offsets from a baseline\n"
+    "  FONT_DESCENT rows above the bottom of the cell; missing glyphs are blank.\n"
+    "preview: a PNG of a header written by mono-convert (OUT.png by default).\n"
+    "\n"
+    "  --name NAME            the variable (default: from the file name; fonts font_...)\n"
+    "  -o FILE                the file to write\n"
+    "  --preview FILE.png     with image and font: also write a picture of the result\n"
+    "  --scale N              pixel size of pictures, 1 to 16 (default: 4 for fonts,\n"
+    "                         bitmaps about 256 pixels wide)\n"
+    "  --help                 this text\n"
+    "\n"
+    "Errors print one line naming the file and the cause, exit with status 2 and\n"
+    "leave no output file behind.\n";
+
+namespace {
+
+bool parse_int(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  long v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < low || v > high) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+std::string range_error(const std::string& option, const std::string& value, int low, int high) {
+  return option + ": expected a whole number from " + std::to_string(low) + " to " +
+         std::to_string(high) + ", got '" + value + "'";
+}
+
+constexpr std::size_t max_input_bytes = std::size_t{256} << 20;
+
+bool read_file(const std::string& path, std::string& data, std::string& error) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = "cannot read (is a directory)";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot read (") + std::strerror(errno) + ")";
+    return false;
+  }
+  // Read in pieces up to a limit, so that a device or a pipe that never
+  // ends cannot take all memory.
+  data.clear();
+  char piece[65536];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    data.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (data.size() > max_input_bytes) {
+      error = "too large (more than " + std::to_string(max_input_bytes >> 20) + " MiB)";
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read";
+    return false;
+  }
+  return true;
+}
+
+std::string base_name(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+struct Result {
+  std::string file;   // the file the error is about
+  std::string error;  // empty on success
+};
+
+// The outputs of one run, written beside their final names and renamed
+// into place together once everything has been made.
+class Outputs {
+ public:
+  Result add_text(const std::string& path, const std::string& text) {
+    files_.push_back(std::make_unique<OutputFile>(path));
+    std::string error = files_.back()->open();
+    if (error.empty()) error = files_.back()->write(text);
+    return {path, error};
+  }
+  Result add_png(const std::string& path, const png_io::GreyImage& image) {
+    files_.push_back(std::make_unique<OutputFile>(path));
+    std::string error = files_.back()->open();
+    if (error.empty() && !png_io::write_grey(files_.back()->temp_path(), image)) {
+      error = "cannot write the PNG";
+    }
+    return {path, error};
+  }
+  Result commit(const std::vector<std::string>& paths) {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      if (std::string error = files_[i]->commit(); !error.empty()) return {paths[i], error};
+    }
+    return {};
+  }
+
+ private:
+  std::vector<std::unique_ptr<OutputFile>> files_;
+};
+
+// Writes the header and, when asked, its preview.
+Result write_outputs(const Options& options, const std::string& text, const Header& header) {
+  Outputs outputs;
+  std::vector<std::string> paths{options.output};
+  if (Result r = outputs.add_text(options.output, text); !r.error.empty()) return r;
+  if (!options.preview.empty()) {
+    paths.push_back(options.preview);
+    png_io::GreyImage image;
+    if (std::string error = header_preview(header, options.scale, image); !error.empty()) {
+      return {options.preview, error};
+    }
+    if (Result r = outputs.add_png(options.preview, image); !r.error.empty()) return r;
+  }
+  return outputs.commit(paths);
+}
+
+Result convert_image(const Options& options) {
+  std::string data;
+  std::string error;
+  if (!read_file(options.input, data, error)) return {options.input, error};
+  GreyImage image;
+  if (error = decode_image(data, image); !error.empty()) return {options.input, error};
+
+  int width = options.width;
+  int height = options.height;
+  if (width == 0 && height != 0) {
+    width = static_cast<int>(std::lround(static_cast<double>(image.width) * height / image.height));
+  } else if (height == 0 && width != 0) {
+    height = static_cast<int>(std::lround(static_cast<double>(image.height) * width / image.width));
+  } else if (width == 0) {
+    width = image.width;
+    height = image.height;
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width > max_output_side || height > max_output_side) {
+    return {options.input, "size " + std::to_string(width) + " x " + std::to_string(height) +
+                               " out of range (at most " + std::to_string(max_output_side) +
+                               " per side; scale it with --width or --height)"};
+  }
+  if (width != image.width || height != image.height) image = scale_area(image, width, height);
+
+  std::vector<std::uint8_t> ink = to_ink(image, options.method, options.threshold);
+  if (options.invert) {
+    for (std::uint8_t& p : ink) p = p ? 0 : 1;
+  }
+  Header header;
+  header.name = options.name.empty() ? default_name(options.input, false) : options.name;
+  header.width = width;
+  header.height = height;
+  header.bytes = pack_bits(ink);
+
+  std::string note = base_name(options.input) + ", " + std::to_string(width) + " x " +
+                     std::to_string(height) + ", ";
+  note += options.method == Method::threshold
+              ? "threshold " + std::to_string(options.threshold)
+              : std::string(method_name(options.method)) + " dither";
+  if (options.invert) note += ", inverted";
+  return write_outputs(options, bitmap_header(header.name, width, height, header.bytes, note),
+                       header);
+}
+
+Result convert_font(const Options& options, std::FILE* err) {
+  std::string data;
+  std::string error;
+  if (!read_file(options.input, data, error)) return {options.input, error};
+  BdfFont font;
+  if (error = parse_bdf(data, font); !error.empty()) return {options.input, error};
+  Header header;
+  header.font = true;
+  header.name = options.name.empty() ? default_name(options.input, true) : options.name;
+  header.bytes.assign(&font.glyphs[0][0], &font.glyphs[0][0] + sizeof font.glyphs);
+  const std::string note = base_name(options.input) + ", baseline " + std::to_string(font.descent) +
+                           " rows above the bottom of the cell";
+  Result result = write_outputs(options, font_header(header.name, font.glyphs, note), header);
+  if (result.error.empty() && !font.missing.empty()) {
+    std::fprintf(err, "mono-convert: warning: %s: no glyphs for %s, left blank\n",
+                 options.input.c_str(), code_ranges(font.missing).c_str());
+  }
+  return result;
+}
+
+Result preview_header(const Options& options) {
+  std::string data;
+  std::string error;
+  if (!read_file(options.input, data, error)) return {options.input, error};
+  Header header;
+  if (error = parse_header(data, header); !error.empty()) return {options.input, error};
+  png_io::GreyImage image;
+  if (error = header_preview(header, options.scale, image); !error.empty()) {
+    return {options.input, error};
+  }
+  std::string output = options.output;
+  if (output.empty()) output = std::filesystem::path(options.input).replace_extension(".png");
+  Outputs outputs;
+  if (Result r = outputs.add_png(output, image); !r.error.empty()) return r;
+  return outputs.commit({output});
+}
+
+}  // namespace
+
+std::string parse_options(const std::vector<std::string>& args, Options& options) {
+  options = Options{};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool has_value = false;
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+      has_value = true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return "";
+    }
+    const bool takes_value = arg == "-o" || arg == "--name" || arg == "--width" ||
+                             arg == "--height" || arg == "--threshold" || arg == "--dither" ||
+                             arg == "--preview" || arg == "--scale";
+    if (takes_value && !has_value) {
+      if (i + 1 >= args.size()) return arg + ": needs a value";
+      value = args[++i];
+    } else if (!takes_value && has_value) {
+      return arg + ": takes no value";
+    }
+    if (arg == "-o") {
+      options.output = value;
+    } else if (arg == "--name") {
+      if (!is_valid_name(value)) return "--name: '" + value + "' is not a usable C++ name";
+      options.name = value;
+    } else if (arg == "--width") {
+      if (!parse_int(value, 1, max_output_side, options.width)) {
+        return range_error(arg, value, 1, max_output_side);
+      }
+    } else if (arg == "--height") {
+      if (!parse_int(value, 1, max_output_side, options.height)) {
+        return range_error(arg, value, 1, max_output_side);
+      }
+    } else if (arg == "--threshold") {
+      if (!parse_int(value, 0, 255, options.threshold)) return range_error(arg, value, 0, 255);
+      options.threshold_given = true;
+    } else if (arg == "--dither") {
+      if (!method_from_name(value, options.method)) {
+        return "--dither: unknown method '" + value + "' (floyd-steinberg, atkinson or ordered)";
+      }
+      options.dither_given = true;
+    } else if (arg == "--preview") {
+      options.preview = value;
+    } else if (arg == "--scale") {
+      if (!parse_int(value, 1, 16, options.scale)) return range_error(arg, value, 1, 16);
+    } else if (arg == "--invert") {
+      options.invert = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (options.verb.empty()) {
+      if (arg != "image" && arg != "font" && arg != "preview") {
+        return "unknown verb '" + arg + "' (image, font or preview)";
+      }
+      options.verb = arg;
+    } else if (options.input.empty()) {
+      options.input = arg;
+    } else {
+      return "unexpected argument '" + arg + "'";
+    }
+  }
+  if (options.verb.empty()) return "no verb given (image, font or preview)";
+  if (options.input.empty()) return options.verb + ": no input file given";
+  if (options.threshold_given && options.dither_given) {
+    return "--threshold and --dither exclude each other";
+  }
+  const bool image = options.verb == "image";
+  if (!image && (options.width || options.height || options.threshold_given ||
+                 options.dither_given || options.invert)) {
+    return options.verb + ": --width, --height, --threshold, --dither and --invert are for images";
+  }
+  if (options.verb == "preview") {
+    if (!options.name.empty() || !options.preview.empty()) {
+      return "preview: --name and --preview are for image and font";
+    }
+  } else if (options.output.empty()) {
+    return options.verb + ": no output file given (-o OUT.h)";
+  }
+  if (!options.preview.empty() && options.preview == options.output) {
+    return "--preview: the same file as -o";
+  }
+  return "";
+}
+
+int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+  Options options;
+  if (std::string error = parse_options(args, options); !error.empty()) {
+    std::fprintf(err, "mono-convert: %s; see mono-convert --help\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usage, out);
+    return 0;
+  }
+  Result result = options.verb == "image"  ? convert_image(options)
+                  : options.verb == "font" ? convert_font(options, err)
+                                           : preview_header(options);
+  if (!result.error.empty()) {
+    std::fprintf(err, "mono-convert: %s: %s\n", result.file.c_str(), result.error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace convert
