@@ -144,15 +144,16 @@ void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) 
 namespace {
 
 // Calls draw(i, cell) for i = 0, 1, ... while more(i), with cell i at
-// x + i * step and `extent` pixels wide. Cells move one way only: once one
-// lies beyond the window [x0, x1) on that side, so do all after it, and the
-// walk ends there; so positions never leave 64 bits.
+// x + i * step. Cells move one way only: once one lies beyond the window on
+// that side - at x1 or right of it, or at `gone` or left of it, where a cell
+// ends before the window - so do all after it, and the walk ends there; so
+// positions never leave 64 bits.
 template <class More, class Draw>
-void for_each_cell(std::int64_t x0, std::int64_t x1, std::int64_t x, std::int64_t step,
-                   std::int64_t extent, More more, Draw draw) {
+void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step, More more,
+                   Draw draw) {
   std::int64_t cell = x;
   for (std::size_t i = 0; more(i); ++i, cell += step) {
-    if (step > 0 ? cell >= x1 : step < 0 && cell + extent <= x0) return;
+    if (step > 0 ? cell >= x1 : step < 0 && cell <= gone) return;
     draw(i, cell);
   }
 }
@@ -162,7 +163,7 @@ void for_each_cell(std::int64_t x0, std::int64_t x1, std::int64_t x, std::int64_
 void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
   const IntWindow w = int_window();
   for_each_cell(
-      w.x0, w.x1, x, cell_width + std::int64_t{spacing}, cell_width,
+      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return i < text.size(); },
       [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
 }
@@ -170,7 +171,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
   const IntWindow w = int_window();
   for_each_cell(
-      w.x0, w.x1, x, cell_width + std::int64_t{spacing}, cell_width,
+      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return text[i] != '\0'; },
       [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
 }
@@ -215,8 +216,7 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
   const IntWindow w = int_window();
   for_each_cell(
-      w.x0, w.x1, x, (cell_width + std::int64_t{spacing}) * scale,
-      cell_width * std::int64_t{scale < 1 ? 1 : scale},
-      [&](std::size_t i) { return text[i] != '\0'; },
+      w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
+      (cell_width + std::int64_t{spacing}) * scale, [&](std::size_t i) { return text[i] != '\0'; },
       [&](std::size_t i, std::int64_t cell) { glyph_scaled(w, cell, y, text[i], scale); });
 }
