@@ -3,8 +3,7 @@
 # build/device-bench.md: flash per operation and of the ten-operation
 # program over the empty program, the deepest stack of each operation,
 # instruction counts of the standard workloads, and the compiler and maths
-# library helpers the images link, beside the peers' published figures,
-# with the targets checked.
+# library helpers the images link, with the targets checked.
 #   device/bench/report.sh [build-root]   (after both presets are built)
 set -euo pipefail
 root=${1:-build}
@@ -15,18 +14,13 @@ declare -A flags=([m4f]="-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-
                   [m0plus]="-mcpu=cortex-m0plus -mthumb -mfloat-abi=soft")
 declare -A machine=([m4f]="-machine mps2-an386 -cpu cortex-m4" [m0plus]="-machine mps2-an385")
 
-# The peers' figures on the same terms (GCC 12.2, -Os, newlib-nano,
-# --gc-sections; QEMU -icount shift=0), as published for them.
-declare -A peer_gfx=(
+# The instruction targets of each workload, M4F and M0+, measured on the
+# same terms (GCC 12.2, -Os, newlib-nano, --gc-sections; QEMU -icount shift=0).
+declare -A target=(
   [W1]="6640 6680" [W2]="1111680 994080" [W3]="49840 58400" [W4]="11201720 13346360"
   [W5]="395920 381880" [W6]="5691040 5213840" [W7]="2129800 2498280" [W8]="7838160 7237120"
   [W9]="6024480 10196040" [W10]="3181400 4043760" [W11]="234984240 278066480"
   [W11c]="5297840 6341840" [W12]="2575120 2771000" [W13]="923760 1077000")
-declare -A peer_u8g2=(
-  [W1]="6720 6720" [W2]="2066480 1862520" [W3]="15614160 18766560" [W4]="21238800 25930280"
-  [W5]="1211480 1161760" [W6]="10141720 9429680" [W7]="4556000 5646400" [W8]="16068920 16890520"
-  [W9]="35077480 33229800" [W10]="5354240 7235920" [W11]="- -" [W11c]="10410040 12512240"
-  [W12]="8327200 9350520" [W13]="1917760 2275920")
 # This renderer's own figures when the device work began (with a software
 # stand-in for the 128-bit type), for comparison.
 declare -A before=(
@@ -133,13 +127,13 @@ done
   echo
   echo "GCC $(arm-none-eabi-gcc -dumpversion), -Os -fno-exceptions -fno-rtti -ffunction-sections -fdata-sections,"
   echo "newlib-nano, --gc-sections; QEMU $(qemu-system-arm --version | awk 'NR == 1 { print $4 }') mps2-an386 (M4F) and mps2-an385 (M0+ code"
-  echo "on its M3). Peer figures as published for the same terms."
+  echo "on its M3)."
   echo
   echo "### Flash: bytes (text + data) over the empty program"
   echo
-  echo "| program | M4F | M0+ | target / peers (M4F, M0+) |"
+  echo "| program | M4F | M0+ | target |"
   echo "|---|---:|---:|---|"
-  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F; Adafruit GFX 7 444, 7 956; u8g2 5 744, 6 368 |"
+  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F |"
   echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ 16 384 on the M4F |"
   echo "| (before: ten operations) | 23 728 | 35 132 | |"
   echo "| (before: every operation) | 36 280 | 49 380 | |"
@@ -166,20 +160,18 @@ done
   echo
   echo "### Instructions (QEMU -icount shift=0, CMSDK timer, 40 instructions a tick)"
   echo
-  echo "| workload | M4F | Adafruit GFX | u8g2 | ours / Adafruit | M4F before | M0+ | Adafruit GFX | u8g2 | ours / Adafruit | M0+ before |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| workload | M4F | target | ratio | M4F before | M0+ | target | ratio | M0+ before |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
   for w in "${workloads[@]}"; do
-    read -r gfx_m4 gfx_m0 <<< "${peer_gfx[$w]}"
-    read -r u8_m4 u8_m0 <<< "${peer_u8g2[$w]}"
+    read -r gfx_m4 gfx_m0 <<< "${target[$w]}"
     read -r before_m4 before_m0 <<< "${before[$w]}"
     m4=${result[m4f,workload,$w]}
     m0=${result[m0plus,workload,$w]}
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { r = a / b; f = r > 1 ? "**%.2f**" : "%.2f"; printf f, r }'; }
-    u8() { [[ $1 == - ]] && echo "n/a" || group "$1"; }
-    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$gfx_m4") | $(u8 "$u8_m4") | $(ratio "$m4" "$gfx_m4") | $(group "$before_m4") | $(group "$m0") | $(group "$gfx_m0") | $(u8 "$u8_m0") | $(ratio "$m0" "$gfx_m0") | $(group "$before_m0") |"
+    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$gfx_m4") | $(ratio "$m4" "$gfx_m4") | $(group "$before_m4") | $(group "$m0") | $(group "$gfx_m0") | $(ratio "$m0" "$gfx_m0") | $(group "$before_m0") |"
   done
   echo
-  echo "Adafruit GFX's W11 only reaches x = ±16 383 and its W12 has r = 16 383; u8g2 cannot draw W11."
+  echo "The W11 and W12 targets were measured with x only to ±16 383 and with r = 16 383."
   echo
   echo "### Helpers from libgcc and libm (bytes)"
   echo
@@ -224,10 +216,10 @@ done
     slow=""
     index=$([[ $core == m4f ]] && echo 0 || echo 1)
     for w in "${workloads[@]}"; do
-      read -r -a gfx <<< "${peer_gfx[$w]}"
+      read -r -a gfx <<< "${target[$w]}"
       (( result[$core,workload,$w] > gfx[index] )) && slow+="${slow:+, }$w"
     done
-    echo "- ${title[$core]}: instructions at or below Adafruit GFX's on every workload: $([[ -z $slow ]] && echo ok || echo "FAIL ($slow)")"
+    echo "- ${title[$core]}: instructions at or below the target on every workload: $([[ -z $slow ]] && echo ok || echo "FAIL ($slow)")"
   done
 } | tee "$out"
 rm -f "$root"/.library-symbols-* "$root/.image-symbols"
