@@ -129,3 +129,6 @@ constexpr glyph_art::Glyphs sheet = glyph_art::parse(R"(
 }  // namespace
 
 const unsigned char font_acme_5_outlines[96][6] = GLYPH_ART_TABLE(sheet);
+#ifndef MONO_RENDERER_COMPACT_TEXT
+constinit const glyph_art::RowTable font_acme_5_outlines_rows = glyph_art::rows_of(sheet);
+#endif

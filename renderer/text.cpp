@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "assets/fonts.h"
+#include "assets/glyph_art.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
@@ -45,6 +47,18 @@ inline GlyphRows glyph_rows(const unsigned char* columns) {
   return {y, t};
 }
 
+// The rows of glyph g of `font`: read from the default font's row table
+// where the build keeps one, else converted from the columns.
+inline GlyphRows rows_of_glyph(const LowLevelRenderer::FontTable* font, int g) {
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  if (font == &font_acme_5_outlines) {
+    const glyph_art::RowWords& rows = font_acme_5_outlines_rows.glyphs[g];
+    return {rows.upper, rows.lower};
+  }
+#endif
+  return glyph_rows((*font)[g]);
+}
+
 // Row j (0 to 7) of a glyph, as above.
 unsigned row_of(const GlyphRows& rows, int j) {
   return ((j < 4 ? rows.upper : rows.lower) >> (8 * (j & 3))) & 0xFFu;
@@ -63,9 +77,69 @@ inline void for_each_row(const GlyphRows& rows, Visit visit) {
   visit(rows.lower >> 24);
 }
 
+// ORs a glyph's rows into a cell that lies wholly inside the buffer, with
+// its top left pixel at bit index `bit`: each row's six bits into the one or
+// two bytes they cover.
+inline void or_cell(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t bit, GlyphRows rows) {
+  if ((stride & 7) == 0) {
+    // Rows start on a byte: every glyph row has the same offset.
+    const std::uint32_t offset = bit & 7;
+    const std::uint32_t step = stride >> 3;
+    std::uint8_t* at = bytes + (bit >> 3);
+    if (offset + cell_width <= 8) {
+      for_each_row(rows, [&](unsigned row) {
+        *at = static_cast<std::uint8_t>(*at | (row >> offset));
+        at += step;
+      });
+    } else if constexpr (std::endian::native == std::endian::little) {
+      // Two bytes per row as one 16-bit OR: rotated right by the offset,
+      // the row's first bits land in the low byte and the rest at the top
+      // of the high one.
+      const auto turn = static_cast<int>(offset);
+      for_each_row(rows, [&](unsigned row) {
+        std::uint16_t word;
+        std::memcpy(&word, at, 2);
+        word = static_cast<std::uint16_t>(word | std::rotr(static_cast<std::uint16_t>(row), turn));
+        std::memcpy(at, &word, 2);
+        at += step;
+      });
+    } else {
+      for_each_row(rows, [&](unsigned row) {
+        at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
+        at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
+        at += step;
+      });
+    }
+    return;
+  }
+  for_each_row(rows, [&](unsigned row) {
+    const std::uint32_t offset = bit & 7;
+    std::uint8_t* at = bytes + (bit >> 3);
+    at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
+    if (offset + cell_width > 8) {
+      at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
+    }
+    bit += stride;
+  });
+}
+
 }  // namespace
 
-void LowLevelRenderer::draw_char_vcol(int x, int y, char c) { glyph(int_window(), x, y, c); }
+void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  // Without a clip rectangle a cell inside the buffer needs one test.
+  if (!clip_enabled && x >= 0 && y >= 0 && x <= std::int64_t{width} - cell_width &&
+      y <= std::int64_t{height} - cell_height) {
+    const int g = glyph_index(c);
+    if (g < 0) return;
+    const auto stride = static_cast<std::uint32_t>(width);
+    or_cell(buffer, stride, static_cast<std::uint32_t>(y) * stride + static_cast<std::uint32_t>(x),
+            rows_of_glyph(font, g));
+    return;
+  }
+#endif
+  glyph(int_window(), x, y, c);
+}
 
 void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
   const int g = glyph_index(c);
@@ -79,50 +153,12 @@ void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) 
   const int y0 = w.y0;
   const int x1 = w.x1;
   const int y1 = w.y1;
-  const GlyphRows rows = glyph_rows((*font)[g]);
+  const GlyphRows rows = rows_of_glyph(font, g);
   std::uint8_t* const bytes = buffer;
   const auto stride = static_cast<std::uint32_t>(width);
   if (cx >= x0 && cx + cell_width <= x1 && cy >= y0 && cy + cell_height <= y1) {
-    // The whole cell is visible: each row's six bits are ORed into the one
-    // or two bytes they cover.
-    auto bit = static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
-    if ((stride & 7) == 0) {
-      // Rows start on a byte: every glyph row has the same offset.
-      const std::uint32_t offset = bit & 7;
-      const std::uint32_t step = stride >> 3;
-      std::uint32_t at = bit >> 3;
-      if (offset + cell_width <= 8) {
-        for_each_row(rows, [&](unsigned row) {
-          bytes[at] = static_cast<std::uint8_t>(bytes[at] | (row >> offset));
-          at += step;
-        });
-      } else {
-        // Two bytes per row, as one 16-bit OR where words are little-endian.
-        for_each_row(rows, [&](unsigned row) {
-          const unsigned pair = (row << 8) >> offset;  // first byte high
-          if constexpr (std::endian::native == std::endian::little) {
-            std::uint16_t word;
-            std::memcpy(&word, bytes + at, 2);
-            word = static_cast<std::uint16_t>(word | (((pair >> 8) | (pair << 8)) & 0xFFFFu));
-            std::memcpy(bytes + at, &word, 2);
-          } else {
-            bytes[at] = static_cast<std::uint8_t>(bytes[at] | (pair >> 8));
-            bytes[at + 1] = static_cast<std::uint8_t>(bytes[at + 1] | (pair & 0xFFu));
-          }
-          at += step;
-        });
-      }
-      return;
-    }
-    for_each_row(rows, [&](unsigned row) {
-      const std::uint32_t offset = bit & 7;
-      std::uint8_t* at = bytes + (bit >> 3);
-      at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
-      if (offset + cell_width > 8) {
-        at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
-      }
-      bit += stride;
-    });
+    or_cell(bytes, stride, static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx),
+            rows);
     return;
   }
   // Partly visible: pixel by pixel.
@@ -169,6 +205,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
 }
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
+  if (text == nullptr) return;
   const IntWindow w = int_window();
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
@@ -187,28 +224,33 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   if (g < 0) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
   if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
-  const GlyphRows rows = glyph_rows((*font)[g]);
+  const GlyphRows rows = rows_of_glyph(font, g);
   const auto stride = static_cast<std::uint32_t>(width);
-  for (int j = 0; j < cell_height; ++j) {
-    const std::int64_t top = std::max<std::int64_t>(y + j * s, w.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(y + (j + 1) * s, w.y1) - 1;
+  // Block edges step by s from the cell's corner: no products of 64-bit
+  // values.
+  std::int64_t row_top = y;
+  for (int j = 0; j < cell_height; ++j, row_top += s) {
+    const std::int64_t top = std::max<std::int64_t>(row_top, w.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(row_top + s, w.y1) - 1;
     if (top > bottom) continue;
     const unsigned row = row_of(rows, j);
+    std::int64_t run_left = x;
     for (int i = 0; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
         ++i;
+        run_left += s;
         continue;
       }
-      int end = i;
-      while (end + 1 < cell_width && ((row >> (6 - end)) & 1u)) ++end;
-      const std::int64_t left = std::max<std::int64_t>(x + i * s, w.x0);
-      const std::int64_t right = std::min<std::int64_t>(x + (end + 1) * s, w.x1) - 1;
+      std::int64_t run_end = run_left + s;
+      for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) run_end += s;
+      const std::int64_t left = std::max<std::int64_t>(run_left, w.x0);
+      const std::int64_t right = std::min<std::int64_t>(run_end, w.x1) - 1;
       if (left <= right) {
         fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
                    static_cast<std::uint32_t>(right - left),
                    static_cast<std::uint32_t>(bottom - top) + 1, true);
       }
-      i = end + 1;
+      run_left = run_end;
     }
   }
 }
@@ -218,6 +260,9 @@ void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int sc
   const IntWindow w = int_window();
   for_each_cell(
       w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
-      (cell_width + std::int64_t{spacing}) * scale, [&](std::size_t i) { return text[i] != '\0'; },
-      [&](std::size_t i, std::int64_t cell) { glyph_scaled(w, cell, y, text[i], scale); });
+      (cell_width + std::int64_t{spacing}) * scale,
+      [text](std::size_t i) { return text[i] != '\0'; },
+      [&w, y, text, scale, this](std::size_t i, std::int64_t cell) {
+        glyph_scaled(w, cell, y, text[i], scale);
+      });
 }

@@ -1,8 +1,10 @@
 // Characters and strings: placement, bit order, cells, spacing and scale.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "assets/fonts.h"
 #include "tests/canvas.h"
 
 namespace {
@@ -112,6 +114,12 @@ TEST_F(Text, spacing_moves_the_cells) {
 TEST_F(Text, empty_strings_draw_nothing) {
   canvas.renderer.draw_string(3, 3, "", 0);
   canvas.renderer.draw_string_scaled(3, 3, "", 4, 1);
+  EXPECT_EQ(canvas.count_set(), 0);
+}
+
+TEST_F(Text, null_strings_draw_nothing) {
+  canvas.renderer.draw_string(3, 3, static_cast<const char*>(nullptr), 0);
+  canvas.renderer.draw_string_scaled(3, 3, nullptr, 4, 1);
   EXPECT_EQ(canvas.count_set(), 0);
 }
 
@@ -262,6 +270,28 @@ TEST(NullPointers, null_font_or_string_crashes) {
   default_font.renderer.draw_char_vcol(0, 0, 'A');
   EXPECT_EQ(fresh.region(0, 0, 12, 8), default_font.region(0, 0, 12, 8));
   EXPECT_GT(fresh.count_set(), 0);
+}
+
+// The default font may be drawn from rows kept beside its columns; a copy of
+// its table is drawn from the columns. Both must give the same pixels, whole
+// cells at every bit offset of a byte, cut cells and magnified ones alike.
+TEST(DefaultFont, draws_as_a_copy_of_its_table_does) {
+  unsigned char copy[96][6];
+  std::memcpy(copy, font_acme_5_outlines, sizeof copy);
+  for (int code = 32; code < 128; ++code) {
+    Canvas built_in(36, 20);
+    Canvas copied(36, 20);
+    copied.renderer.set_font(&copy);
+    for (Canvas* canvas : {&built_in, &copied}) {
+      const char c = static_cast<char>(code);
+      for (int offset = 0; offset < 8; ++offset)
+        canvas->renderer.draw_char_vcol(offset * 4, offset % 2 * 9, c);
+      canvas->renderer.draw_char_vcol(-3, 14, c);
+      canvas->renderer.draw_char_vcol(33, -2, c);
+      canvas->renderer.draw_char_scaled(8, 12, c, 2);
+    }
+    EXPECT_EQ(built_in.region(0, 0, 36, 20), copied.region(0, 0, 36, 20)) << "code " << code;
+  }
 }
 
 }  // namespace

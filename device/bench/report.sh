@@ -107,7 +107,7 @@ for core in "${cores[@]}"; do
   # The largest frames the compiler reports for the renderer's functions.
   result[$core,frames]=$(cat "$root/device-$core"/mono/CMakeFiles/renderer.dir/renderer/*.su 2>/dev/null |
     sed -E 's|^([^:]*/)?([^/:]+):([0-9]+):[0-9]+:(void )?(.*)\t([0-9]+)\t.*$|\6\t`\5` (\2:\3)|' |
-    sort -rn | head -n 8 |
+    sort -rn | sed -n 1,8p |
     awk -F '\t' '{ printf "%s%s %d", (NR > 1 ? ", " : ""), $2, $1 }')
   # Instructions and stack, from one run on the board.
   run=$(timeout 600 qemu-system-arm ${machine[$core]} -nographic -monitor none -serial none \
