@@ -9,7 +9,6 @@
 #include "renderer/walks.h"
 
 using renderer_detail::isqrt;
-using renderer_detail::wide;
 
 namespace {
 
@@ -146,29 +145,16 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
       std::int64_t{cy} + ay < w.y0 || std::int64_t{cy} - ay >= w.y1) {
     return;
   }
-  const wide a = wide{rx} * rx;
-  const wide b = wide{ry} * ry;
   auto plot4 = [&](std::int64_t ox, std::int64_t oy) {
     put(cx + ox, cy + oy);
     put(cx - ox, cy + oy);
     put(cx + ox, cy - oy);
     put(cx - ox, cy - oy);
   };
-  // The first region steps one column at a time, the second one row at a
-  // time: only the steps whose column (row) can be visible are walked.
-  renderer_detail::Ranges<std::int64_t> columns;
-  renderer_detail::add_mirrored(columns, cx, w.x0, w.x1);
-  columns.normalise(0);
-  for (int i = 0; i < columns.count; ++i) {
-    renderer_detail::walk_ellipse_region(a, b, ry, columns.lo[i], columns.hi[i],
-                                         [&](std::int64_t ox, std::int64_t oy) { plot4(ox, oy); });
-  }
-  renderer_detail::Ranges<std::int64_t> rows;
-  renderer_detail::add_mirrored(rows, cy, w.y0, w.y1);
-  rows.normalise(0);
-  for (int i = 0; i < rows.count; ++i) {
-    renderer_detail::walk_ellipse_region(b, a, rx, rows.lo[i], rows.hi[i],
-                                         [&](std::int64_t oy, std::int64_t ox) { plot4(ox, oy); });
+  if (ax <= 1024 && ay <= 1024) {
+    renderer_detail::walk_small_ellipse(rx, ry, plot4);
+  } else {
+    renderer_detail::walk_visible_ellipse(rx, ry, cx, cy, w.x0, w.y0, w.x1, w.y1, plot4);
   }
 }
 
@@ -184,9 +170,11 @@ void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool 
   span(w, cy, std::int64_t{cx} - rx, std::int64_t{cx} + rx, color);
   if (ry <= 0) return;
   const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
-  const wide rx2 = wide{m} * m;
-  const wide ry2 = wide{ry} * ry;
-  const bool searched = rx < 0 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
+  const std::int64_t rx2 = m * m;
+  const std::int64_t ry2 = std::int64_t{ry} * ry;
+  // Beyond 32767 either radius alone breaks the search's limit.
+  const bool searched =
+      rx < 0 && m < 32768 && ry < 32768 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
   if (!searched) {
     // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
     const std::int64_t dy0 = std::max<std::int64_t>(-ry, w.y0 - cy);
@@ -194,16 +182,16 @@ void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool 
     renderer_detail::RunWriter runs(buffer, color);
     for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
       if (dy == 0) continue;  // the centre row is drawn
-      const std::int64_t hw = isqrt(static_cast<std::int64_t>(rx2 * (ry2 - dy * dy) / ry2));
+      const std::int64_t hw = isqrt(renderer_detail::product_quotient(rx2, ry2 - dy * dy, ry2));
       std::int64_t first;
       std::int64_t last;
       if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
     }
     return;
   }
-  const std::int64_t limit = static_cast<std::int64_t>(rx2 * ry2);
-  const auto rx2_64 = static_cast<std::int64_t>(rx2);
-  const auto ry2_64 = static_cast<std::int64_t>(ry2);
+  const std::int64_t limit = rx2 * ry2;
+  const std::int64_t rx2_64 = rx2;
+  const std::int64_t ry2_64 = ry2;
   std::int64_t hw = rx;
   std::int64_t dhw = 0;
   for (std::int64_t y = 1; y <= ry; ++y) {

@@ -23,6 +23,33 @@ void LowLevelRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, int
   draw_line(x2, y2, x0, y0, color);
 }
 
+namespace {
+
+// dy * dx / span_y truncated toward zero, for 0 <= dy < 2^32,
+// |dx| < 2^32 and 0 < span_y < 2^32: the product's magnitude fits 64 bits,
+// and it is divided bit by bit, without a division helper.
+std::int64_t scaled_offset(std::int64_t dy, std::int64_t dx, std::int64_t span_y) {
+  const bool negative = dx < 0;
+  std::uint64_t n =
+      static_cast<std::uint64_t>(dy) * static_cast<std::uint64_t>(negative ? -dx : dx);
+  const auto d = static_cast<std::uint64_t>(span_y);
+  std::uint64_t q = 0;
+  std::uint64_t r = 0;
+  for (int bit = 0; bit < 64; ++bit) {
+    r = (r << 1) | (n >> 63);
+    n <<= 1;
+    q <<= 1;
+    if (r >= d) {
+      r -= d;
+      q |= 1;
+    }
+  }
+  const auto magnitude = static_cast<std::int64_t>(q);
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
 void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int x2, int y2,
                                             bool color) {
   if (y0 > y1) {
@@ -54,7 +81,7 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
       x3 = x0 + static_cast<std::int32_t>(dy) * static_cast<std::int32_t>(dx) /
                     static_cast<std::int32_t>(span_y);
     } else {
-      x3 = x0 + static_cast<std::int64_t>(renderer_detail::Wide::product(dy, dx) / span_y);
+      x3 = x0 + scaled_offset(dy, dx, span_y);
     }
     fill_bottom_flat_triangle(w, x0, y0, x1, y1, x3, y1, color);
     fill_top_flat_triangle(w, x1, y1, x3, y1, x2, y2, color);

@@ -220,14 +220,71 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // (rx^2, ry^2, ry) with (u, v) = (ox, oy); the second (ry^2, rx^2, rx) with
 // (u, v) = (oy, ox). Its state obeys
 // d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
-// smaller of v0 and the largest v with d(k - 1, v) < 0. This visits the
-// steps whose u lies in [lo, hi].
+// smaller of v0 and the largest v with d(k - 1, v) < 0.
+//
+// The region's steps from state (u, v, d) on, while u <= hi, with A, B, u
+// and v in 64 bits and d, A v - B u and the steps of d in T: additions
+// only. transposed passes (v, u) instead of (u, v).
+template <class T, class Visit>
+void step_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t u, std::int64_t v, T d,
+                         std::int64_t hi, bool transposed, Visit& visit) {
+  auto times = [](std::int64_t x, std::int64_t y) {
+    if constexpr (sizeof(T) == sizeof(std::int64_t)) {
+      return x * y;
+    } else {
+      return T::product(x, y);
+    }
+  };
+  T room = times(a, v) - times(b, u);  // A v - B u
+  T d_of_v = times(a, 4 * (1 - v));    // 4 A (1 - v)
+  T d_of_u = times(b, 4 * u + 6);      // B (4 u + 6)
+  while (room >= 0 && u <= hi) {
+    if (transposed) {
+      visit(v, u);
+    } else {
+      visit(u, v);
+    }
+    if (d >= 0) {
+      d += d_of_v;
+      d_of_v += T{a} + T{a} + T{a} + T{a};
+      room -= T{a};
+      --v;
+    }
+    d += d_of_u;
+    d_of_u += T{b} + T{b} + T{b} + T{b};
+    room -= T{b};
+    ++u;
+  }
+}
+
+// The whole region in 64-bit arithmetic, for |rx|, |ry| <= 1024. While it
+// runs, v >= -1 (a negative v ends it unless A = 0, and then it ends after
+// u = 0) and B u <= A v0 + B, so no term of d reaches 2^62.
 template <class Visit>
-void walk_ellipse_region(wide a, wide b, std::int64_t v0, std::int64_t lo, std::int64_t hi,
-                         Visit&& visit) {
+void walk_small_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0, bool transposed,
+                               Visit& visit) {
+  const std::int64_t d = 2 * b + a * (1 - 2 * v0);
+  step_ellipse_region<std::int64_t>(a, b, 0, v0, d, INT64_MAX, transposed, visit);
+}
+
+// Both regions whole, in 64 bits, for |rx|, |ry| <= 1024.
+template <class Plot4>
+[[gnu::noinline]] void walk_small_ellipse(std::int64_t rx, std::int64_t ry, Plot4& plot4) {
+  walk_small_ellipse_region(rx * rx, ry * ry, ry, false, plot4);
+  walk_small_ellipse_region(ry * ry, rx * rx, rx, true, plot4);
+}
+
+// The steps of a region of any size whose u lies in [lo, hi] (|u| < 2^33,
+// |v0| <= 2^31), in 128-bit arithmetic, in a frame of its own.
+template <class Visit>
+[[gnu::noinline]] void walk_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0,
+                                           std::int64_t lo, std::int64_t hi, bool transposed,
+                                           Visit& visit) {
   if (lo > hi) return;
-  auto d_of = [a, b](wide u, wide v) {
-    return 2 * b * (u + 1) * (u + 1) + 2 * a * v * v - 2 * a * v + a - 2 * a * b;
+  // d(u, v) = 2B ((u + 1)^2 - A) + A (2 v (v - 1) + 1).
+  auto d_of = [a, b](std::int64_t u, std::int64_t v) {
+    return wide{b} * ((wide::product(u + 1, u + 1) - a) * 2) +
+           wide{a} * (wide::product(v, v - 1) * 2 + 1);
   };
   std::int64_t u = 0;
   std::int64_t v = v0;
@@ -236,22 +293,42 @@ void walk_ellipse_region(wide a, wide b, std::int64_t v0, std::int64_t lo, std::
     // The largest v with 2A v (v - 1) < -(d(lo - 1, 0)).
     const wide target = -d_of(lo - 1, 0);
     if (target <= 0) return;
-    const wide limit = (target + 2 * a - 1) / (2 * a) - 1;  // v (v - 1) <= limit
+    const wide two_a = wide{a} * 2;
+    const wide limit = (target + two_a - 1) / two_a - 1;  // v (v - 1) <= limit
     if (limit < 0) return;
     std::int64_t y = isqrt(static_cast<std::int64_t>(std::min<wide>(limit, INT64_MAX)));
-    while (wide{y + 1} * y <= limit) ++y;
+    while (wide::product(y + 1, y) <= limit) ++y;
     u = lo;
     v = std::min(v0, y);
   }
-  wide d = d_of(u, v);
-  while (b * u <= a * v && u <= hi) {
-    visit(u, v);
-    if (d >= 0) {
-      d += 4 * a * (1 - wide{v});
-      --v;
+  step_ellipse_region<wide>(a, b, u, v, d_of(u, v), hi, transposed, visit);
+}
+
+// The ellipse walk of any size about (cx, cy), plotting by plot4(ox, oy):
+// the first region steps one column at a time, the second one row at a time,
+// and only the steps whose column (row) can meet the window columns
+// x0 .. x1 - 1 (rows y0 .. y1 - 1) are walked.
+template <class Plot4>
+[[gnu::noinline]] void walk_visible_ellipse(std::int64_t rx, std::int64_t ry, std::int64_t cx,
+                                            std::int64_t cy, std::int64_t x0, std::int64_t y0,
+                                            std::int64_t x1, std::int64_t y1, Plot4& plot4) {
+  const std::int64_t a = rx * rx;
+  const std::int64_t b = ry * ry;
+  for (int region = 0; region < 2; ++region) {
+    Ranges<std::int64_t> steps;
+    if (region == 0) {
+      add_mirrored(steps, cx, x0, x1);
+    } else {
+      add_mirrored(steps, cy, y0, y1);
     }
-    d += b * (4 * wide{u} + 6);
-    ++u;
+    steps.normalise(0);
+    for (int i = 0; i < steps.count; ++i) {
+      if (region == 0) {
+        walk_ellipse_region(a, b, ry, steps.lo[i], steps.hi[i], false, plot4);
+      } else {
+        walk_ellipse_region(b, a, rx, steps.lo[i], steps.hi[i], true, plot4);
+      }
+    }
   }
 }
 

@@ -76,9 +76,19 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
       if (s.first >= lo && s.first <= hi) want.push_back(s);
     }
     std::vector<State> got;
-    renderer_detail::walk_ellipse_region(
-        a, b, rb, lo, hi, [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); });
+    auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
+    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
+    if (std::abs(ra) <= 1024 && rb <= 1024) {
+      // The 64-bit walk of the whole region, and the same walk transposed.
+      got.clear();
+      renderer_detail::walk_small_ellipse_region(a, b, rb, false, record);
+      ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
+      got.clear();
+      auto transposed = [&](std::int64_t v, std::int64_t u) { got.emplace_back(u, v); };
+      renderer_detail::walk_small_ellipse_region(a, b, rb, true, transposed);
+      ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
+    }
   }
 }
 
