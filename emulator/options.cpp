@@ -34,13 +34,13 @@ std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"
 // Applies one option's value; returns the error line, empty when it is good.
 using Apply = std::string (*)(Options&, std::string_view value);
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takes_value;
   Apply apply;
 };
 
-const std::array<OptionSpec, 9> option_specs{{
+const std::array<OptionRule, 9> option_rules{{
     {"--scene", true,
      [](Options& o, std::string_view value) -> std::string {
        if (value.empty()) return "--scene needs the path of a scene file";
@@ -106,7 +106,7 @@ ParsedCommandLine usage_error(std::string message) {
 
 ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
-  std::array<bool, option_specs.size()> seen{};
+  std::array<bool, option_rules.size()> seen{};
   bool tick_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -124,20 +124,20 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
     std::size_t index = 0;
-    while (index < option_specs.size() && option_specs[index].name != name) ++index;
-    if (index == option_specs.size()) return usage_error("unknown option " + quoted(name));
-    const OptionSpec& spec = option_specs[index];
+    while (index < option_rules.size() && option_rules[index].name != name) ++index;
+    if (index == option_rules.size()) return usage_error("unknown option " + quoted(name));
+    const OptionRule& rule = option_rules[index];
     if (seen[index]) return usage_error(std::string(name) + " is given more than once");
     seen[index] = true;
     std::string_view value;
     if (equals != std::string_view::npos) {
-      if (!spec.takes_value) return usage_error(std::string(name) + " takes no value");
+      if (!rule.takes_value) return usage_error(std::string(name) + " takes no value");
       value = argument.substr(equals + 1);
-    } else if (spec.takes_value) {
+    } else if (rule.takes_value) {
       if (i + 1 >= argc) return usage_error(std::string(name) + " needs a value");
       value = argv[++i];
     }
-    std::string error = spec.apply(parsed.options, value);
+    std::string error = rule.apply(parsed.options, value);
     if (!error.empty()) return usage_error(std::move(error));
     tick_given = tick_given || name == "--tick";
   }
