@@ -1,6 +1,7 @@
 // Circles, filled circles, ellipses, filled ellipses, arcs and corner arcs.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -15,50 +16,108 @@ namespace {
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
 
+// The window as unsigned bounds: columns x0 .. x0 + width - 1, rows
+// y0 .. y0 + height - 1, both sizes 0 when it is empty.
+struct Bounds {
+  std::uint32_t x0, y0, width, height;
+};
+
+// One quarter of a circle, as LowLevelRenderer::quarter_arcs draws it, with
+// its centre (x, y) relative to the window's corner, modulo 2^32.
+struct QuarterWalk {
+  std::uint8_t* bytes;
+  std::uint32_t stride;  // the buffer's width
+  Bounds window;
+  std::uint32_t x, y;
+  std::int32_t r;
+  unsigned k;  // the quarter, as a corner code
+  std::uint8_t flip;
+};
+
+// The steps of the quarter's walk with oy in [lo, hi] (0 <= lo, hi <= r),
+// each point tested against the window. A quarter that reaches into the
+// window has its centre's column less than r left of the window or r right
+// of it (and the same for rows), so the offsets of its points from the
+// window's corner lie within r + 2^31 of 0 and are told apart modulo 2^32.
+[[gnu::noinline]] void walk_quarter(const QuarterWalk& q, std::int32_t lo, std::int32_t hi) {
+  const bool rightwards = q.k < 2;
+  const bool downwards = q.k == 0 || q.k == 3;
+  auto put = [&q](std::uint32_t u, std::uint32_t v) {
+    if (u >= q.window.width || v >= q.window.height) return;
+    const std::uint64_t p = std::uint64_t{q.window.y0 + v} * q.stride + (q.window.x0 + u);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+    std::uint8_t& byte = q.bytes[p >> 3];
+    byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));
+  };
+  renderer_detail::walk_circle_octant(q.r, lo, hi, [&](std::uint32_t ox, std::uint32_t oy) {
+    put(rightwards ? q.x + ox : q.x - ox, downwards ? q.y + oy : q.y - oy);
+    put(rightwards ? q.x + oy : q.x - oy, downwards ? q.y + ox : q.y - ox);
+  });
+}
+
+// Quarter q.k about (x, y), relative to the window's corner, if it reaches
+// into the window: the steps whose row y +- oy, then those whose column
+// x +- oy, lies in the window, so their number depends on the window, not on
+// r. Steps in both are walked twice, which changes nothing.
+[[gnu::noinline]] void walk_clipped_quarter(QuarterWalk& q, std::int64_t x, std::int64_t y) {
+  const bool rightwards = q.k < 2;
+  const bool downwards = q.k == 0 || q.k == 3;
+  const std::int64_t wide = q.window.width;
+  const std::int64_t high = q.window.height;
+  const std::int64_t r = q.r;
+  const std::int64_t x_end = rightwards ? x + r : x;  // the right end
+  const std::int64_t y_end = downwards ? y + r : y;  // the lower end
+  if (x_end < 0 || x_end >= wide + r || y_end < 0 || y_end >= high + r) return;
+  q.x = static_cast<std::uint32_t>(x);
+  q.y = static_cast<std::uint32_t>(y);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::int64_t c = pass == 0 ? y : x;
+    const std::int64_t size = pass == 0 ? high : wide;
+    const bool forwards = pass == 0 ? downwards : rightwards;
+    std::int64_t a = forwards ? -c : c - (size - 1);
+    std::int64_t b = forwards ? size - 1 - c : c;
+    if (a < 0) a = 0;
+    if (b > r) b = r;
+    if (a <= b) walk_quarter(q, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+  }
+}
+
+// The quarters of a circle that lies wholly inside the buffer, whose bit
+// indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them: the
+// left and upper centres at bit index upper_left, the right ones `across`
+// bits and the lower ones `down` bits further.
+[[gnu::noinline]] void paint_quarters(std::uint8_t* bytes, std::uint32_t stride,
+                                      std::uint32_t upper_left, std::uint32_t across,
+                                      std::uint32_t down, std::int32_t r, unsigned quarters,
+                                      std::uint8_t flip) {
+  using renderer_detail::paint_bit;
+  const std::uint32_t lower_left = upper_left + down;
+  renderer_detail::walk_small_circle_octant(
+      r, stride,
+      [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
+        if (quarters & 1) {
+          paint_bit(bytes, lower_left + across + oy_rows + ox, flip);
+          paint_bit(bytes, lower_left + across + ox_rows + oy, flip);
+        }
+        if (quarters & 2) {
+          paint_bit(bytes, upper_left + across - oy_rows + ox, flip);
+          paint_bit(bytes, upper_left + across - ox_rows + oy, flip);
+        }
+        if (quarters & 4) {
+          paint_bit(bytes, upper_left - oy_rows - ox, flip);
+          paint_bit(bytes, upper_left - ox_rows - oy, flip);
+        }
+        if (quarters & 8) {
+          paint_bit(bytes, lower_left + oy_rows - ox, flip);
+          paint_bit(bytes, lower_left + ox_rows - oy, flip);
+        }
+      });
+}
+
 }  // namespace
 
 void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
-  const Window w = visible();
-  if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
-      std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
-    return;
-  }
-  const std::int64_t x = cx;
-  const std::int64_t y = cy;
-  if (x - r >= w.x0 && x + r < w.x1 && y - r >= w.y0 && y + r < w.y1 &&
-      renderer_detail::bits_fit_32(width, height)) {
-    // Wholly visible: no point needs a test, and 32 bits hold everything.
-    std::uint8_t* const bytes = buffer;
-    const std::uint8_t flip = flip_of(color);
-    const auto c = static_cast<std::uint32_t>(y * width + x);
-    renderer_detail::walk_small_circle_octant(
-        r, static_cast<std::uint32_t>(width),
-        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
-          renderer_detail::paint_bit(bytes, c + oy_rows + ox, flip);
-          renderer_detail::paint_bit(bytes, c + ox_rows + oy, flip);
-          renderer_detail::paint_bit(bytes, c + ox_rows - oy, flip);
-          renderer_detail::paint_bit(bytes, c + oy_rows - ox, flip);
-          renderer_detail::paint_bit(bytes, c - oy_rows - ox, flip);
-          renderer_detail::paint_bit(bytes, c - ox_rows - oy, flip);
-          renderer_detail::paint_bit(bytes, c - ox_rows + oy, flip);
-          renderer_detail::paint_bit(bytes, c - oy_rows + ox, flip);
-        });
-    return;
-  }
-  auto put = [&](std::int64_t px, std::int64_t py) {
-    if (w.contains(px, py)) plot(px, py, color);
-  };
-  renderer_detail::walk_visible_circle_octant(r, x, y, w.x0, w.y0, w.x1, w.y1,
-                                              [&](std::int64_t ox, std::int64_t oy) {
-                                                put(x + ox, y + oy);
-                                                put(x + oy, y + ox);
-                                                put(x - oy, y + ox);
-                                                put(x - ox, y + oy);
-                                                put(x - ox, y - oy);
-                                                put(x - oy, y - ox);
-                                                put(x + oy, y - ox);
-                                                put(x + ox, y - oy);
-                                              });
+  if (r >= 0) quarter_arcs(0, 0, r, cx, cy, 0xF, color);
 }
 
 // Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
@@ -326,46 +385,53 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
 }
 
 void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool color) {
-  corner_arc(visible(), cx, cy, r, corner, color);
+  if (corner >= 0 && corner <= 3 && r >= 0) {
+    quarter_arcs(0, 0, r, cx, cy, 1u << corner, color);
+  }
 }
 
-void LowLevelRenderer::corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r,
-                                  int corner, bool color) {
-  // Signs of the x and y offsets of each quarter, by corner code.
-  static constexpr signed char signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
-  if (corner < 0 || corner > 3 || r < 0) return;
-  const int sx = signs[corner][0];
-  const int sy = signs[corner][1];
-  // The quarter's bounding box against the window.
-  const std::int64_t qx0 = sx > 0 ? cx : cx - r;
-  const std::int64_t qx1 = sx > 0 ? cx + r : cx;
-  const std::int64_t qy0 = sy > 0 ? cy : cy - r;
-  const std::int64_t qy1 = sy > 0 ? cy + r : cy;
-  if (qx1 < w.x0 || qx0 >= w.x1 || qy1 < w.y0 || qy0 >= w.y1) return;
-  if (qx0 >= w.x0 && qx1 < w.x1 && qy0 >= w.y0 && qy1 < w.y1 &&
+// Each step (ox, oy) of the octant walk gives two points per quarter:
+// quarter 0 (right, below) (right + ox, bottom + oy) and
+// (right + oy, bottom + ox), and the other quarters the same with the
+// offsets negated that go left (quarters 2 and 3) or up (1 and 2).
+void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx,
+                                    std::int64_t cy, unsigned quarters, bool color) {
+  const Window w = visible();
+  // The picked quarters' bounding box.
+  const std::int64_t x_lo = quarters & 0xC ? cx - r : cx + stretch_x;
+  const std::int64_t x_hi = quarters & 0x3 ? cx + stretch_x + r : cx;
+  const std::int64_t y_lo = quarters & 0x6 ? cy - r : cy + stretch_y;
+  const std::int64_t y_hi = quarters & 0x9 ? cy + stretch_y + r : cy;
+  if (x_lo >= w.x0 && x_hi < w.x1 && y_lo >= w.y0 && y_hi < w.y1 &&
       renderer_detail::bits_fit_32(width, height)) {
-    // Wholly visible: 32-bit offsets, negated for the quarters that go left
-    // or up.
-    std::uint8_t* const bytes = buffer;
-    const std::uint8_t flip = flip_of(color);
-    const auto c = static_cast<std::uint32_t>(cy * width + cx);
-    const std::uint32_t x_sign = sx > 0 ? 1u : ~0u;
-    const std::uint32_t y_sign = sy > 0 ? 1u : ~0u;
-    renderer_detail::walk_small_circle_octant(
-        static_cast<std::int32_t>(r), static_cast<std::uint32_t>(width),
-        [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
-          renderer_detail::paint_bit(bytes, c + y_sign * oy_rows + x_sign * ox, flip);
-          renderer_detail::paint_bit(bytes, c + y_sign * ox_rows + x_sign * oy, flip);
-        });
+    const auto stride = static_cast<std::uint32_t>(width);
+    const std::uint32_t upper_left =
+        static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
+    paint_quarters(buffer, stride, upper_left, static_cast<std::uint32_t>(stretch_x),
+                   static_cast<std::uint32_t>(stretch_y) * stride, r, quarters, flip_of(color));
     return;
   }
-  renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
-                                              [&](std::int64_t ox, std::int64_t oy) {
-                                                const std::int64_t ax = cx + sx * ox;
-                                                const std::int64_t ay = cy + sy * oy;
-                                                const std::int64_t bx = cx + sx * oy;
-                                                const std::int64_t by = cy + sy * ox;
-                                                if (w.contains(ax, ay)) plot(ax, ay, color);
-                                                if (w.contains(bx, by)) plot(bx, by, color);
-                                              });
+  clipped_quarter_arcs(stretch_x, stretch_y, r, cx, cy, quarters, color);
+}
+
+void LowLevelRenderer::clipped_quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx,
+                                            std::int64_t cy, unsigned quarters, bool color) {
+  const IntWindow w = int_window();
+  if (w.empty()) return;
+  QuarterWalk q{buffer,
+                static_cast<std::uint32_t>(width),
+                {static_cast<std::uint32_t>(w.x0), static_cast<std::uint32_t>(w.y0),
+                 static_cast<std::uint32_t>(w.x1 - w.x0), static_cast<std::uint32_t>(w.y1 - w.y0)},
+                0,
+                0,
+                r,
+                0,
+                flip_of(color)};
+  const std::int64_t left = cx - w.x0;
+  const std::int64_t top = cy - w.y0;
+  for (unsigned picked = quarters; picked != 0; picked &= picked - 1) {
+    q.k = static_cast<unsigned>(std::countr_zero(picked));
+    walk_clipped_quarter(q, q.k < 2 ? left + stretch_x : left,
+                         q.k == 0 || q.k == 3 ? top + stretch_y : top);
+  }
 }

@@ -286,11 +286,7 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
     column(win, right, std::int64_t{y} + r, bottom - r, color);
   }
   if (r > 0) {
-    const std::int64_t left = std::int64_t{x} + r;
-    const std::int64_t top = std::int64_t{y} + r;
-    corner_arc(win, left, top, r, 2, color);
-    corner_arc(win, right - r, top, r, 1, color);
-    corner_arc(win, left, bottom - r, r, 3, color);
-    corner_arc(win, right - r, bottom - r, r, 0, color);
+    quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,
+                 color);
   }
 }

@@ -207,9 +207,16 @@ class LowLevelRenderer {
   // from bit index `first` on.
   void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);
 
-  // draw_corner_arc about a centre that may lie outside the int range.
-  void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
-                  bool color);
+  // The quarters of a circle of radius r picked by `quarters` (bit k: the
+  // quarter of draw_corner_arc's corner k), its centre split as a rounded
+  // rectangle's corners are: the left quarters about column cx, the right
+  // ones about cx + stretch_x, the upper ones about row cy, the lower ones
+  // about cy + stretch_y.
+  void quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
+                    unsigned quarters, bool color);
+  // The same, point by point, for quarters that reach out of the window.
+  void clipped_quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
+                            unsigned quarters, bool color);
 
   // One glyph of the current font with its cell's corner at (x, y), where x
   // may lie outside the int range, plain or magnified.

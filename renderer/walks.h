@@ -105,26 +105,28 @@ void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&
     const auto rr = static_cast<std::uint64_t>(r);
     return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
   };
-  std::int64_t ox = r;
-  std::int64_t oy = 0;
+  // The walk never passes oy = r, and r < 2^31: offsets hold 32 bits.
+  const auto last = static_cast<std::int32_t>(std::min(hi, r));
+  std::int32_t ox = static_cast<std::int32_t>(r);
+  std::int32_t oy = 0;
   if (lo > 0) {
     // Below 2^62 + 1: r and t are below 2^31.
     const std::int64_t room = r * r - (lo - 1) * (lo - 1) - 2 * (lo - 1);
     if (room < 0) return;
     const std::int64_t m = isqrt(room);
-    ox = err_of(m, lo) > 0 ? m - 1 : m;
-    oy = lo;
+    ox = static_cast<std::int32_t>(err_of(m, lo) > 0 ? m - 1 : m);
+    oy = static_cast<std::int32_t>(lo);
   }
   std::int64_t err = err_of(ox, oy);
-  while (ox >= oy && oy <= hi) {
+  while (ox >= oy && oy <= last) {
     visit(ox, oy);
     if (err <= 0) {
       ++oy;
-      err += 2 * oy + 1;
+      err += 2 * std::int64_t{oy} + 1;
     }
     if (err > 0) {
       --ox;
-      err -= 2 * ox + 1;
+      err -= 2 * std::int64_t{ox} + 1;
     }
   }
 }
