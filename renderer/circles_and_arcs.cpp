@@ -16,71 +16,40 @@ namespace {
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
 
-// The window as unsigned bounds: columns x0 .. x0 + width - 1, rows
-// y0 .. y0 + height - 1, both sizes 0 when it is empty.
-struct Bounds {
-  std::uint32_t x0, y0, width, height;
+// Where the offsets 0 .. r from a centre, one way along a row or column,
+// land in the window's extent along it: the offsets lo .. hi (none if
+// lo > hi), and the centre from the window's start, modulo 2^32.
+struct Axis {
+  std::uint32_t centre;
+  std::int32_t lo, hi;
 };
 
-// One quarter of a circle, as LowLevelRenderer::quarter_arcs draws it, with
-// its centre (x, y) relative to the window's corner, modulo 2^32.
+// The axis of centre c + shift (with c + shift - start relative to a
+// window `size` long), its offsets counted forwards (rightwards or down) or
+// backwards. Wherever some offset lands in the window, the centre lies less
+// than r before it or r after it, so the points' offsets from the window's
+// start lie within r + 2^31 of 0 and are told apart modulo 2^32.
+[[gnu::noinline]] void find_axis(std::int64_t c, int shift, int size, int r, bool forwards,
+                                 Axis& axis) {
+  const std::int64_t at = c + shift;
+  axis.centre = static_cast<std::uint32_t>(at);
+  const std::int64_t lo = forwards ? -at : at - (size - 1);
+  const std::int64_t hi = forwards ? size - 1 - at : at;
+  axis.lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(lo, 0, std::int64_t{r} + 1));
+  axis.hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(hi, -1, r));
+}
+
+// One quarter of a circle about (x, y), given from the window's corner
+// modulo 2^32, point by point.
 struct QuarterWalk {
   std::uint8_t* bytes;
   std::uint32_t stride;  // the buffer's width
-  Bounds window;
+  std::uint32_t x0, y0, width, height;  // the window
   std::uint32_t x, y;
   std::int32_t r;
   unsigned k;  // the quarter, as a corner code
   std::uint8_t flip;
 };
-
-// The steps of the quarter's walk with oy in [lo, hi] (0 <= lo, hi <= r),
-// each point tested against the window. A quarter that reaches into the
-// window has its centre's column less than r left of the window or r right
-// of it (and the same for rows), so the offsets of its points from the
-// window's corner lie within r + 2^31 of 0 and are told apart modulo 2^32.
-[[gnu::noinline]] void walk_quarter(const QuarterWalk& q, std::int32_t lo, std::int32_t hi) {
-  const bool rightwards = q.k < 2;
-  const bool downwards = q.k == 0 || q.k == 3;
-  auto put = [&q](std::uint32_t u, std::uint32_t v) {
-    if (u >= q.window.width || v >= q.window.height) return;
-    const std::uint64_t p = std::uint64_t{q.window.y0 + v} * q.stride + (q.window.x0 + u);
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-    std::uint8_t& byte = q.bytes[p >> 3];
-    byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));
-  };
-  renderer_detail::walk_circle_octant(q.r, lo, hi, [&](std::uint32_t ox, std::uint32_t oy) {
-    put(rightwards ? q.x + ox : q.x - ox, downwards ? q.y + oy : q.y - oy);
-    put(rightwards ? q.x + oy : q.x - oy, downwards ? q.y + ox : q.y - ox);
-  });
-}
-
-// Quarter q.k about (x, y), relative to the window's corner, if it reaches
-// into the window: the steps whose row y +- oy, then those whose column
-// x +- oy, lies in the window, so their number depends on the window, not on
-// r. Steps in both are walked twice, which changes nothing.
-[[gnu::noinline]] void walk_clipped_quarter(QuarterWalk& q, std::int64_t x, std::int64_t y) {
-  const bool rightwards = q.k < 2;
-  const bool downwards = q.k == 0 || q.k == 3;
-  const std::int64_t wide = q.window.width;
-  const std::int64_t high = q.window.height;
-  const std::int64_t r = q.r;
-  const std::int64_t x_end = rightwards ? x + r : x;  // the right end
-  const std::int64_t y_end = downwards ? y + r : y;  // the lower end
-  if (x_end < 0 || x_end >= wide + r || y_end < 0 || y_end >= high + r) return;
-  q.x = static_cast<std::uint32_t>(x);
-  q.y = static_cast<std::uint32_t>(y);
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::int64_t c = pass == 0 ? y : x;
-    const std::int64_t size = pass == 0 ? high : wide;
-    const bool forwards = pass == 0 ? downwards : rightwards;
-    std::int64_t a = forwards ? -c : c - (size - 1);
-    std::int64_t b = forwards ? size - 1 - c : c;
-    if (a < 0) a = 0;
-    if (b > r) b = r;
-    if (a <= b) walk_quarter(q, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-  }
-}
 
 // The quarters of a circle that lies wholly inside the buffer, whose bit
 // indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them: the
@@ -396,42 +365,69 @@ void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool c
 // offsets negated that go left (quarters 2 and 3) or up (1 and 2).
 void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx,
                                     std::int64_t cy, unsigned quarters, bool color) {
-  const Window w = visible();
-  // The picked quarters' bounding box.
-  const std::int64_t x_lo = quarters & 0xC ? cx - r : cx + stretch_x;
-  const std::int64_t x_hi = quarters & 0x3 ? cx + stretch_x + r : cx;
-  const std::int64_t y_lo = quarters & 0x6 ? cy - r : cy + stretch_y;
-  const std::int64_t y_hi = quarters & 0x9 ? cy + stretch_y + r : cy;
-  if (x_lo >= w.x0 && x_hi < w.x1 && y_lo >= w.y0 && y_hi < w.y1 &&
-      renderer_detail::bits_fit_32(width, height)) {
-    const auto stride = static_cast<std::uint32_t>(width);
-    const std::uint32_t upper_left =
-        static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
-    paint_quarters(buffer, stride, upper_left, static_cast<std::uint32_t>(stretch_x),
-                   static_cast<std::uint32_t>(stretch_y) * stride, r, quarters, flip_of(color));
-    return;
-  }
-  clipped_quarter_arcs(stretch_x, stretch_y, r, cx, cy, quarters, color);
-}
-
-void LowLevelRenderer::clipped_quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx,
-                                            std::int64_t cy, unsigned quarters, bool color) {
   const IntWindow w = int_window();
   if (w.empty()) return;
+  const int wide = w.x1 - w.x0;
+  const int high = w.y1 - w.y0;
+  const std::uint8_t flip = flip_of(color);
+  // The picked quarters' bounding box, from the window's corner.
+  {
+    const std::int64_t left = cx - w.x0;
+    const std::int64_t top = cy - w.y0;
+    const std::int64_t x_lo = quarters & 0xC ? left - r : left + stretch_x;
+    const std::int64_t x_hi = quarters & 0x3 ? left + stretch_x + r : left;
+    const std::int64_t y_lo = quarters & 0x6 ? top - r : top + stretch_y;
+    const std::int64_t y_hi = quarters & 0x9 ? top + stretch_y + r : top;
+    if (x_lo >= 0 && x_hi < wide && y_lo >= 0 && y_hi < high &&
+        renderer_detail::bits_fit_32(width, height)) {
+      const auto stride = static_cast<std::uint32_t>(width);
+      const std::uint32_t upper_left =
+          static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
+      paint_quarters(buffer, stride, upper_left, static_cast<std::uint32_t>(stretch_x),
+                     static_cast<std::uint32_t>(stretch_y) * stride, r, quarters, flip);
+      return;
+    }
+  }
+  // Point by point, the steps whose row y +- oy, then those whose column
+  // x +- oy, lies in the window: their number depends on the window, not on
+  // r. Steps in both are walked twice, which changes nothing.
   QuarterWalk q{buffer,
                 static_cast<std::uint32_t>(width),
-                {static_cast<std::uint32_t>(w.x0), static_cast<std::uint32_t>(w.y0),
-                 static_cast<std::uint32_t>(w.x1 - w.x0), static_cast<std::uint32_t>(w.y1 - w.y0)},
+                static_cast<std::uint32_t>(w.x0),
+                static_cast<std::uint32_t>(w.y0),
+                static_cast<std::uint32_t>(wide),
+                static_cast<std::uint32_t>(high),
                 0,
                 0,
                 r,
                 0,
-                flip_of(color)};
-  const std::int64_t left = cx - w.x0;
-  const std::int64_t top = cy - w.y0;
-  for (unsigned picked = quarters; picked != 0; picked &= picked - 1) {
-    q.k = static_cast<unsigned>(std::countr_zero(picked));
-    walk_clipped_quarter(q, q.k < 2 ? left + stretch_x : left,
-                         q.k == 0 || q.k == 3 ? top + stretch_y : top);
+                flip};
+  for (unsigned k = 0; k < 4; ++k) {
+    if ((quarters >> k & 1) == 0) continue;
+    const bool rightwards = k < 2;
+    const bool downwards = k == 0 || k == 3;
+    Axis x;
+    Axis y;
+    find_axis(cx, (rightwards ? stretch_x : 0) - w.x0, wide, r, rightwards, x);
+    find_axis(cy, (downwards ? stretch_y : 0) - w.y0, high, r, downwards, y);
+    if (x.lo > x.hi || y.lo > y.hi) continue;
+    for (int pass = 0; pass < 2; ++pass) {
+      const Axis& along = pass == 0 ? y : x;
+      renderer_detail::walk_circle_octant(
+          r, along.lo, along.hi, [&](std::uint32_t ox, std::uint32_t oy) {
+            // (x + ox, y + oy), then (x + oy, y + ox), turned into the quarter.
+            for (int point = 0; point < 2; ++point) {
+              const std::uint32_t dx = point == 0 ? ox : oy;
+              const std::uint32_t dy = point == 0 ? oy : ox;
+              const std::uint32_t u = rightwards ? x.centre + dx : x.centre - dx;
+              const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
+              if (u >= q.width || v >= q.height) continue;
+              const std::uint64_t p = std::uint64_t{q.y0 + v} * q.stride + (q.x0 + u);
+              const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+              std::uint8_t& byte = q.bytes[p >> 3];
+              byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));
+            }
+          });
+    }
   }
 }

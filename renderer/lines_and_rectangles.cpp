@@ -274,16 +274,24 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
   const int half = (w < h ? w : h) / 2;
   if (r > half) r = half;
   if (r < 0) r = 0;
-  const Window win = visible();
-  const std::int64_t right = std::int64_t{x} + w - 1;
-  const std::int64_t bottom = std::int64_t{y} + h - 1;
+  // The edges' ends, cut to the int range, whose ends lie outside the buffer
+  // as everything beyond them does.
+  auto clamp = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const int right = clamp(std::int64_t{x} + w - 1);
+  const int bottom = clamp(std::int64_t{y} + h - 1);
   if (w > 2 * std::int64_t{r}) {
-    span(win, y, std::int64_t{x} + r, right - r, color);
-    span(win, bottom, std::int64_t{x} + r, right - r, color);
+    const int from = clamp(std::int64_t{x} + r);
+    const int to = clamp(std::int64_t{x} + w - 1 - r);
+    row_run(y, from, to, color);
+    row_run(bottom, from, to, color);
   }
   if (h > 2 * std::int64_t{r}) {
-    column(win, x, std::int64_t{y} + r, bottom - r, color);
-    column(win, right, std::int64_t{y} + r, bottom - r, color);
+    const int from = clamp(std::int64_t{y} + r);
+    const int to = clamp(std::int64_t{y} + h - 1 - r);
+    column_run(x, from, to, color);
+    column_run(right, from, to, color);
   }
   if (r > 0) {
     quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,

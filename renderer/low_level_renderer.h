@@ -214,9 +214,6 @@ class LowLevelRenderer {
   // about cy + stretch_y.
   void quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
                     unsigned quarters, bool color);
-  // The same, point by point, for quarters that reach out of the window.
-  void clipped_quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
-                            unsigned quarters, bool color);
 
   // One glyph of the current font with its cell's corner at (x, y), where x
   // may lie outside the int range, plain or magnified.

@@ -92,32 +92,41 @@ inline void add_mirrored(Ranges<std::int64_t>& ranges, std::int64_t c, std::int6
 // diagonal: each step visits (ox, oy); if err <= 0, oy grows and err by
 // 2 oy + 1; then, if err > 0, ox shrinks and err by 2 ox + 1. Its state obeys
 // err = ox^2 + oy^2 + 2 oy - r^2, and the last ox of each oy = t is the
-// largest m with m^2 <= r^2 - t^2 - 2t. This visits, in walk order, the
-// steps whose oy lies in [lo, hi].
+// largest m with m^2 <= r^2 - t^2 - 2t.
+//
+// The walk's state at its first step with oy = t, for 1 <= t <= r < 2^31:
+// ox, and err as returned. The last ox of oy = t - 1 is the largest m with
+// m^2 <= room = r^2 - t^2 + 1; err at (m, t) is m^2 - room + 2t + 1, small
+// (|err| <= 4 r + 2) though its terms are not, so they are added modulo
+// 2^64. If it is positive, ox shrinks once more at t - 1.
+[[gnu::noinline]] inline std::int64_t circle_octant_state(std::int32_t r, std::int32_t t,
+                                                          std::int32_t& ox) {
+  const auto ur = static_cast<std::uint32_t>(r);
+  const auto ut = static_cast<std::uint32_t>(t);
+  const std::uint64_t room = std::uint64_t{ur - ut} * (ur + ut) + 1;
+  auto m = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(room)));
+  auto err = static_cast<std::int64_t>(std::uint64_t{m} * m - room + 2 * std::uint64_t{ut} + 1);
+  if (err > 0) {
+    err -= 2 * std::int64_t{m} - 1;
+    --m;
+  }
+  ox = static_cast<std::int32_t>(m);
+  return err;
+}
+
+// The steps of the walk whose oy lies in [lo, hi], in walk order.
 template <class Visit>
 void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&& visit) {
-  if (r < 0 || lo > hi) return;
-  // err is small (|err| <= 4 r + 2) while its terms are not: they are added
-  // modulo 2^64, which gives the small result exactly.
-  auto err_of = [r](std::int64_t ox, std::int64_t oy) {
-    const auto x = static_cast<std::uint64_t>(ox);
-    const auto y = static_cast<std::uint64_t>(oy);
-    const auto rr = static_cast<std::uint64_t>(r);
-    return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
-  };
+  if (r < 0 || lo > hi || lo > r) return;
   // The walk never passes oy = r, and r < 2^31: offsets hold 32 bits.
   const auto last = static_cast<std::int32_t>(std::min(hi, r));
   std::int32_t ox = static_cast<std::int32_t>(r);
   std::int32_t oy = 0;
+  std::int64_t err = 0;
   if (lo > 0) {
-    // Below 2^62 + 1: r and t are below 2^31.
-    const std::int64_t room = r * r - (lo - 1) * (lo - 1) - 2 * (lo - 1);
-    if (room < 0) return;
-    const std::int64_t m = isqrt(room);
-    ox = static_cast<std::int32_t>(err_of(m, lo) > 0 ? m - 1 : m);
     oy = static_cast<std::int32_t>(lo);
+    err = circle_octant_state(static_cast<std::int32_t>(r), oy, ox);
   }
-  std::int64_t err = err_of(ox, oy);
   while (ox >= oy && oy <= last) {
     visit(ox, oy);
     if (err <= 0) {
