@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "renderer/walks.h"
 #include "tests/calls.h"
 #include "tests/canvas.h"
 #include "tests/reference/reference_renderer.h"
@@ -428,6 +430,84 @@ TEST(DrawCornerArc, small_and_degenerate_radii) {
   none.renderer.draw_corner_arc(3, 3, 2, -1, true);
   none.renderer.draw_corner_arc(3, 3, 0, 7, true);
   EXPECT_EQ(none.count_set(), 0);
+}
+
+// Rounded rectangles and corner arcs of radii up to the int range's, placed
+// so that one corner's arc crosses a small buffer (or a clip rectangle in
+// it), against a model in 64 bits: each corner's octant walk over the steps
+// that can reach the window, and the edges pixel by pixel.
+TEST(DrawRoundedRectangle, huge_shapes_match_the_corner_by_corner_walk) {
+  constexpr double pi = 3.141592653589793;
+  constexpr int width = 40, height = 30;
+  const std::pair<int, int> signs[] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+  calls::Random random(17);
+  for (int trial = 0; trial < 400; ++trial) {
+    const bool rectangle = random.chance(60);
+    const int r = random.chance(20) ? random.range(1, 3000)
+                                    : random.range(3000, rectangle ? (1 << 30) - 1 : INT_MAX);
+    const int corner = random.range(0, 3);
+    const auto [sx, sy] = signs[corner];
+    // The corner's centre, so that its arc passes near the buffer's middle.
+    const double t = random.range(0, 90) * pi / 180.0;
+    const std::int64_t cx = 20 - sx * std::llround(r * std::cos(t)) + random.range(-3, 3);
+    const std::int64_t cy = 15 - sy * std::llround(r * std::sin(t)) + random.range(-3, 3);
+    int x0 = 0, y0 = 0, x1 = width, y1 = height;
+    Canvas canvas(width, height);
+    if (random.chance(50)) {
+      x0 = random.range(0, 20), y0 = random.range(0, 15);
+      x1 = random.range(x0 + 1, width), y1 = random.range(y0 + 1, height);
+      canvas.renderer.set_clip_rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    Pixels want;
+    auto put = [&](std::int64_t px, std::int64_t py) {
+      if (px >= x0 && px < x1 && py >= y0 && py < y1) {
+        want.insert({static_cast<int>(px), static_cast<int>(py)});
+      }
+    };
+    auto quarter = [&](std::int64_t qx, std::int64_t qy, int k) {
+      const auto [kx, ky] = signs[k];
+      renderer_detail::walk_visible_circle_octant(
+          r, qx, qy, x0, y0, x1, y1, [&](std::int64_t ox, std::int64_t oy) {
+            put(qx + kx * ox, qy + ky * oy);
+            put(qx + kx * oy, qy + ky * ox);
+          });
+    };
+    std::string shape;
+    if (!rectangle) {
+      if (cx < INT_MIN || cx > INT_MAX || cy < INT_MIN || cy > INT_MAX) continue;
+      canvas.renderer.draw_corner_arc(static_cast<int>(cx), static_cast<int>(cy), r, corner, true);
+      quarter(cx, cy, corner);
+      shape = "corner " + std::to_string(corner);
+    } else {
+      const int w = random.range(2 * r, INT_MAX), h = random.range(2 * r, INT_MAX);
+      // The corner's centre lies r inside the rectangle's sides.
+      const std::int64_t x = sx > 0 ? cx - (w - 1 - r) : cx - r;
+      const std::int64_t y = sy > 0 ? cy - (h - 1 - r) : cy - r;
+      if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) continue;
+      canvas.renderer.draw_rounded_rectangle(static_cast<int>(x), static_cast<int>(y), w, h, r,
+                                             true);
+      const std::int64_t right = x + w - 1, bottom = y + h - 1;
+      for (std::int64_t px = std::max<std::int64_t>(x + r, x0);
+           px <= std::min<std::int64_t>(right - r, x1 - 1); ++px) {
+        put(px, y);
+        put(px, bottom);
+      }
+      for (std::int64_t py = std::max<std::int64_t>(y + r, y0);
+           py <= std::min<std::int64_t>(bottom - r, y1 - 1); ++py) {
+        put(x, py);
+        put(right, py);
+      }
+      quarter(right - r, bottom - r, 0);
+      quarter(right - r, y + r, 1);
+      quarter(x + r, y + r, 2);
+      quarter(x + r, bottom - r, 3);
+      shape = "rectangle " + std::to_string(x) + ", " + std::to_string(y) + ", " +
+              std::to_string(w) + " x " + std::to_string(h);
+    }
+    ASSERT_EQ(set_of(canvas), want) << shape << " r " << r << " centre " << cx << ", " << cy
+                                    << " window " << x0 << ", " << y0 << " to " << x1 << ", "
+                                    << y1;
+  }
 }
 
 }  // namespace
