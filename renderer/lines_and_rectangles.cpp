@@ -274,6 +274,14 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
   const int half = (w < h ? w : h) / 2;
   if (r > half) r = half;
   if (r < 0) r = 0;
+  rounded_edges(x, y, w, h, r, color);
+  if (r > 0) {
+    quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,
+                 color);
+  }
+}
+
+void LowLevelRenderer::rounded_edges(int x, int y, int w, int h, int r, bool color) {
   // The edges' ends, cut to the int range, whose ends lie outside the buffer
   // as everything beyond them does.
   auto clamp = [](std::int64_t v) {
@@ -292,9 +300,5 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
     const int to = clamp(std::int64_t{y} + h - 1 - r);
     column_run(x, from, to, color);
     column_run(right, from, to, color);
-  }
-  if (r > 0) {
-    quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,
-                 color);
   }
 }
