@@ -89,72 +89,66 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   if (r >= 0) quarter_arcs(0, 0, r, cx, cy, 0xF, color);
 }
 
-// Row dy holds the columns dx with dx^2 + dy^2 <= r^2: |dx| up to the integer
-// square root of r^2 - dy^2. Only the rows in the window are visited; the
-// band of rows that cover the window's whole width is one block. Up to
-// r = 46340 (r^2 < 2^31) each row's width is stepped from the previous row's
-// in 32 bits, which over all rows moves at most 2 r; larger circles take a
-// square root per visible row.
+// Rows cy - t and cy + t hold the columns cx - h .. cx + h, h the integer
+// square root of r^2 - t^2. Only the offsets t of rows in the window are
+// visited, from the centre out; the band of rows that cover the window's
+// whole width is one block. Up to r = 46340 (r^2 < 2^31) each h is stepped
+// from the last in 32 bits, which over all rows moves at most r; larger
+// circles take a square root per visible row.
 void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
-  const Window w = visible();
-  if (r < 0 || w.empty()) return;
-  if (std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
-  const std::int64_t dy0 = std::max<std::int64_t>(-r, w.y0 - cy);
-  const std::int64_t dy1 = std::min<std::int64_t>(r, w.y1 - 1 - cy);
-  if (dy0 > dy1) return;
+  if (r < 0) return;
+  const IntWindow w = int_window();
+  if (w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
+  // Coordinates beyond the int range lie outside the buffer, as the range's
+  // ends do.
+  auto clamp = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  // The upper row is in the window for t in [-below, above], the lower one
+  // for t in [-above, below].
+  const std::int64_t above = std::int64_t{cy} - w.y0;
+  const std::int64_t below = std::int64_t{w.y1} - 1 - cy;
+  std::int64_t t = std::max<std::int64_t>(0, -std::min(above, below));
+  const std::int64_t last = std::min<std::int64_t>(r, std::max(above, below));
+  if (t > last) return;
   const std::int64_t rr = std::int64_t{r} * r;
-  // Rows with |dy| <= band reach past both sides of the window.
-  const std::int64_t reach = std::max<std::int64_t>(cx - w.x0, w.x1 - 1 - cx);
+  // Rows with t <= band reach past both sides of the window.
+  const std::int64_t reach = std::max<std::int64_t>(std::int64_t{cx} - w.x0, w.x1 - 1 - std::int64_t{cx});
   const std::int64_t band = reach <= r ? isqrt(rr - reach * reach) : -1;
-  const bool small = r <= 46340;
-  std::int32_t hw = 0;  // the last row's half-width, while small
-  std::uint32_t hw_squared = 0;
-  bool started = false;
-  auto half_width = [&](std::int64_t dy) -> std::int64_t {
-    if (!small) return isqrt(rr - dy * dy);
-    const auto room = static_cast<std::uint32_t>(rr - dy * dy);
-    if (!started) {
-      hw = static_cast<std::int32_t>(renderer_detail::isqrt_digits(room));
-      hw_squared = static_cast<std::uint32_t>(hw) * static_cast<std::uint32_t>(hw);
-      started = true;
-      return hw;
-    }
-    while (hw_squared > room) {
-      hw_squared -= 2 * static_cast<std::uint32_t>(hw) - 1;
-      --hw;
-    }
-    while (hw_squared + 2 * static_cast<std::uint32_t>(hw) + 1 <= room) {
-      hw_squared += 2 * static_cast<std::uint32_t>(hw) + 1;
-      ++hw;
-    }
-    return hw;
-  };
-  const std::int64_t x = cx;
-  const std::int64_t y = cy;
-  // Rows by 32-bit bit index where the buffer allows.
-  const bool fits = renderer_detail::bits_fit_32(width, height);
-  std::uint8_t* const bytes = buffer;
-  const std::uint8_t flip = flip_of(color);
-  auto row = [&](std::int64_t dy, std::int64_t h) {
-    if (!fits) {
-      span(w, y + dy, x - h, x + h, color);
-      return;
-    }
-    const std::int64_t a = std::max(x - h, w.x0);
-    const std::int64_t b = std::min(x + h, w.x1 - 1);
-    if (a > b) return;
-    const auto start = static_cast<std::uint32_t>((y + dy) * width);
-    renderer_detail::paint_run(bytes, start + static_cast<std::uint32_t>(a),
-                               start + static_cast<std::uint32_t>(b), flip);
-  };
-  std::int64_t dy = dy0;
-  for (; dy <= dy1 && dy < -band; ++dy) row(dy, half_width(dy));
-  if (dy <= dy1 && dy <= band) {
-    const std::int64_t last = std::min(band, dy1);
-    block(w, w.x0, y + dy, w.x1 - 1, y + last, color);
-    dy = last + 1;
+  if (band >= t) {
+    const std::int64_t m = std::min(band, last);
+    const std::int64_t top = std::max<std::int64_t>(cy - m, w.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(cy + m, w.y1 - 1);
+    fill_block(static_cast<std::uint32_t>(top) * static_cast<std::uint32_t>(width) +
+                   static_cast<std::uint32_t>(w.x0),
+               static_cast<std::uint32_t>(w.x1 - w.x0 - 1),
+               static_cast<std::uint32_t>(bottom - top) + 1, color);
+    t = m + 1;
   }
-  for (; dy <= dy1; ++dy) row(dy, half_width(dy));
+  const bool small = r <= 46340;
+  std::uint32_t room = 0;  // r^2 - t^2, while small
+  std::uint32_t h = 0;
+  std::uint32_t h_squared = 0;
+  if (small && t <= last) {
+    room = static_cast<std::uint32_t>(rr - t * t);
+    h = renderer_detail::isqrt_digits(room);
+    h_squared = h * h;
+  }
+  for (; t <= last; ++t) {
+    if (small) {
+      while (h_squared > room) {
+        h_squared -= 2 * h - 1;
+        --h;
+      }
+    } else {
+      h = static_cast<std::uint32_t>(isqrt(rr - t * t));
+    }
+    const int from = clamp(std::int64_t{cx} - h);
+    const int to = clamp(std::int64_t{cx} + h);
+    row_run(clamp(cy - t), from, to, color);
+    if (t != 0) row_run(clamp(cy + t), from, to, color);
+    room -= 2 * static_cast<std::uint32_t>(t) + 1;
+  }
 }
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {

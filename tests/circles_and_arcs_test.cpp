@@ -1,7 +1,9 @@
 // Circles, filled circles, ellipses, filled ellipses and arcs, pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -121,6 +123,40 @@ TEST(DrawFilledCircle, counts_and_the_distance_test) {
   outline.renderer.draw_circle(5, 5, 5, true);
   EXPECT_FALSE(outline.pixel(5 + 3, 5 + 4));
   EXPECT_FALSE(outline.pixel(5 + 4, 5 + 3));
+}
+
+// Discs of radii up to the int range's whose edge crosses a small buffer (or
+// a clip rectangle in it), with centres up to the ends of the int range:
+// exactly the pixels within r of the centre.
+TEST(DrawFilledCircle, huge_discs_hold_exactly_the_pixels_within_the_radius) {
+  constexpr double pi = 3.141592653589793;
+  calls::Random random(18);
+  for (int trial = 0; trial < 300; ++trial) {
+    const int r = random.chance(20) ? random.range(0, 46400) : random.range(46000, INT_MAX);
+    const double t = random.range(0, 359) * pi / 180.0;
+    const std::int64_t cx = 20 - std::llround(r * std::cos(t)) + random.range(-3, 3);
+    const std::int64_t cy = 15 - std::llround(r * std::sin(t)) + random.range(-3, 3);
+    if (cx < INT_MIN || cx > INT_MAX || cy < INT_MIN || cy > INT_MAX) continue;
+    Canvas canvas(40, 30);
+    int x0 = 0, y0 = 0, x1 = 40, y1 = 30;
+    if (random.chance(50)) {
+      x0 = random.range(0, 20), y0 = random.range(0, 15);
+      x1 = random.range(x0 + 1, 40), y1 = random.range(y0 + 1, 30);
+      canvas.renderer.set_clip_rect(x0, y0, x1 - x0, y1 - y0);
+    }
+    canvas.renderer.draw_filled_circle(static_cast<int>(cx), static_cast<int>(cy), r, true);
+    std::vector<std::pair<int, int>> want;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const auto dx = static_cast<std::uint64_t>(x < cx ? cx - x : x - cx);
+        const auto dy = static_cast<std::uint64_t>(y < cy ? cy - y : y - cy);
+        if (dx * dx + dy * dy <= std::uint64_t{static_cast<std::uint32_t>(r)} * r) {
+          want.emplace_back(x, y);
+        }
+      }
+    }
+    ASSERT_EQ(canvas.set_pixels(), want) << "r " << r << " centre " << cx << ", " << cy;
+  }
 }
 
 TEST(DrawEllipse, regions_and_zero_radii) {
