@@ -408,7 +408,9 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
     for (int pass = 0; pass < 2; ++pass) {
       const Axis& along = pass == 0 ? y : x;
       renderer_detail::walk_circle_octant(
-          r, along.lo, along.hi, [&](std::uint32_t ox, std::uint32_t oy) {
+          r, along.lo, along.hi, [&](std::int32_t step_x, std::int32_t step_y) {
+            const auto ox = static_cast<std::uint32_t>(step_x);
+            const auto oy = static_cast<std::uint32_t>(step_y);
             // (x + ox, y + oy), then (x + oy, y + ox), turned into the quarter.
             for (int point = 0; point < 2; ++point) {
               const std::uint32_t dx = point == 0 ? ox : oy;

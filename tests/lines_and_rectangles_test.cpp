@@ -465,7 +465,7 @@ TEST(DrawRoundedRectangle, huge_shapes_match_the_corner_by_corner_walk) {
       }
     };
     auto quarter = [&](std::int64_t qx, std::int64_t qy, int k) {
-      const auto [kx, ky] = signs[k];
+      const int kx = signs[k].first, ky = signs[k].second;
       renderer_detail::walk_visible_circle_octant(
           r, qx, qy, x0, y0, x1, y1, [&](std::int64_t ox, std::int64_t oy) {
             put(qx + kx * ox, qy + ky * oy);
