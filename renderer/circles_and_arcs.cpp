@@ -51,35 +51,28 @@ struct QuarterWalk {
   std::uint8_t flip;
 };
 
-// The quarters of a circle that lies wholly inside the buffer, whose bit
-// indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them: the
-// left and upper centres at bit index upper_left, the right ones `across`
-// bits and the lower ones `down` bits further.
+// All four quarters of a circle that lies wholly inside the buffer, whose
+// bit indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them:
+// the left and upper centres at bit index upper_left, the right ones
+// `across` bits and the lower ones `down` bits further.
 [[gnu::noinline]] void paint_quarters(std::uint8_t* bytes, std::uint32_t stride,
                                       std::uint32_t upper_left, std::uint32_t across,
-                                      std::uint32_t down, std::int32_t r, unsigned quarters,
-                                      std::uint8_t flip) {
+                                      std::uint32_t down, std::int32_t r, std::uint8_t flip) {
   using renderer_detail::paint_bit;
   const std::uint32_t lower_left = upper_left + down;
+  const std::uint32_t upper_right = upper_left + across;
+  const std::uint32_t lower_right = lower_left + across;
   renderer_detail::walk_small_circle_octant(
       r, stride,
       [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
-        if (quarters & 1) {
-          paint_bit(bytes, lower_left + across + oy_rows + ox, flip);
-          paint_bit(bytes, lower_left + across + ox_rows + oy, flip);
-        }
-        if (quarters & 2) {
-          paint_bit(bytes, upper_left + across - oy_rows + ox, flip);
-          paint_bit(bytes, upper_left + across - ox_rows + oy, flip);
-        }
-        if (quarters & 4) {
-          paint_bit(bytes, upper_left - oy_rows - ox, flip);
-          paint_bit(bytes, upper_left - ox_rows - oy, flip);
-        }
-        if (quarters & 8) {
-          paint_bit(bytes, lower_left + oy_rows - ox, flip);
-          paint_bit(bytes, lower_left + ox_rows - oy, flip);
-        }
+        paint_bit(bytes, lower_right + oy_rows + ox, flip);
+        paint_bit(bytes, lower_right + ox_rows + oy, flip);
+        paint_bit(bytes, upper_right - oy_rows + ox, flip);
+        paint_bit(bytes, upper_right - ox_rows + oy, flip);
+        paint_bit(bytes, upper_left - oy_rows - ox, flip);
+        paint_bit(bytes, upper_left - ox_rows - oy, flip);
+        paint_bit(bytes, lower_left + oy_rows - ox, flip);
+        paint_bit(bytes, lower_left + ox_rows - oy, flip);
       });
 }
 
@@ -364,21 +357,18 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   const int wide = w.x1 - w.x0;
   const int high = w.y1 - w.y0;
   const std::uint8_t flip = flip_of(color);
-  // The picked quarters' bounding box, from the window's corner.
-  {
+  // A whole shape wholly inside the window, by bit index; single quarters
+  // (draw_corner_arc alone) always go point by point.
+  if (quarters == 0xF) {
     const std::int64_t left = cx - w.x0;
     const std::int64_t top = cy - w.y0;
-    const std::int64_t x_lo = quarters & 0xC ? left - r : left + stretch_x;
-    const std::int64_t x_hi = quarters & 0x3 ? left + stretch_x + r : left;
-    const std::int64_t y_lo = quarters & 0x6 ? top - r : top + stretch_y;
-    const std::int64_t y_hi = quarters & 0x9 ? top + stretch_y + r : top;
-    if (x_lo >= 0 && x_hi < wide && y_lo >= 0 && y_hi < high &&
-        renderer_detail::bits_fit_32(width, height)) {
+    if (left - r >= 0 && left + stretch_x + r < wide && top - r >= 0 &&
+        top + stretch_y + r < high && renderer_detail::bits_fit_32(width, height)) {
       const auto stride = static_cast<std::uint32_t>(width);
       const std::uint32_t upper_left =
           static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
       paint_quarters(buffer, stride, upper_left, static_cast<std::uint32_t>(stretch_x),
-                     static_cast<std::uint32_t>(stretch_y) * stride, r, quarters, flip);
+                     static_cast<std::uint32_t>(stretch_y) * stride, r, flip);
       return;
     }
   }
