@@ -39,15 +39,11 @@ struct Axis {
   axis.hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(hi, -1, r));
 }
 
-// One quarter of a circle about (x, y), given from the window's corner
-// modulo 2^32, point by point.
+// Where and how the clipped walk writes: the buffer and the window.
 struct QuarterWalk {
   std::uint8_t* bytes;
   std::uint32_t stride;  // the buffer's width
   std::uint32_t x0, y0, width, height;  // the window
-  std::uint32_t x, y;
-  std::int32_t r;
-  unsigned k;  // the quarter, as a corner code
   std::uint8_t flip;
 };
 
@@ -381,10 +377,6 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
                 static_cast<std::uint32_t>(w.y0),
                 static_cast<std::uint32_t>(wide),
                 static_cast<std::uint32_t>(high),
-                0,
-                0,
-                r,
-                0,
                 flip};
   for (unsigned k = 0; k < 4; ++k) {
     if ((quarters >> k & 1) == 0) continue;
