@@ -42,7 +42,7 @@ struct Axis {
 // Where and how the clipped walk writes: the buffer and the window.
 struct QuarterWalk {
   std::uint8_t* bytes;
-  std::uint32_t stride;  // the buffer's width
+  std::uint32_t stride;                 // the buffer's width
   std::uint32_t x0, y0, width, height;  // the window
   std::uint8_t flip;
 };
@@ -88,11 +88,7 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   if (r < 0) return;
   const IntWindow w = int_window();
   if (w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
-  // Coordinates beyond the int range lie outside the buffer, as the range's
-  // ends do.
-  auto clamp = [](std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
+  using renderer_detail::clamp_to_int;
   // The upper row is in the window for t in [-below, above], the lower one
   // for t in [-above, below].
   const std::int64_t above = std::int64_t{cy} - w.y0;
@@ -102,7 +98,8 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   if (t > last) return;
   const std::int64_t rr = std::int64_t{r} * r;
   // Rows with t <= band reach past both sides of the window.
-  const std::int64_t reach = std::max<std::int64_t>(std::int64_t{cx} - w.x0, w.x1 - 1 - std::int64_t{cx});
+  const std::int64_t reach =
+      std::max<std::int64_t>(std::int64_t{cx} - w.x0, w.x1 - 1 - std::int64_t{cx});
   const std::int64_t band = reach <= r ? isqrt(rr - reach * reach) : -1;
   if (band >= t) {
     const std::int64_t m = std::min(band, last);
@@ -132,10 +129,10 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     } else {
       h = static_cast<std::uint32_t>(isqrt(rr - t * t));
     }
-    const int from = clamp(std::int64_t{cx} - h);
-    const int to = clamp(std::int64_t{cx} + h);
-    row_run(clamp(cy - t), from, to, color);
-    if (t != 0) row_run(clamp(cy + t), from, to, color);
+    const int from = clamp_to_int(std::int64_t{cx} - h);
+    const int to = clamp_to_int(std::int64_t{cx} + h);
+    row_run(clamp_to_int(cy - t), from, to, color);
+    if (t != 0) row_run(clamp_to_int(cy + t), from, to, color);
     room -= 2 * static_cast<std::uint32_t>(t) + 1;
   }
 }

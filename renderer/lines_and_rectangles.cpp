@@ -282,22 +282,18 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
 }
 
 void LowLevelRenderer::rounded_edges(int x, int y, int w, int h, int r, bool color) {
-  // The edges' ends, cut to the int range, whose ends lie outside the buffer
-  // as everything beyond them does.
-  auto clamp = [](std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
-  const int right = clamp(std::int64_t{x} + w - 1);
-  const int bottom = clamp(std::int64_t{y} + h - 1);
+  using renderer_detail::clamp_to_int;
+  const int right = clamp_to_int(std::int64_t{x} + w - 1);
+  const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
   if (w > 2 * std::int64_t{r}) {
-    const int from = clamp(std::int64_t{x} + r);
-    const int to = clamp(std::int64_t{x} + w - 1 - r);
+    const int from = clamp_to_int(std::int64_t{x} + r);
+    const int to = clamp_to_int(std::int64_t{x} + w - 1 - r);
     row_run(y, from, to, color);
     row_run(bottom, from, to, color);
   }
   if (h > 2 * std::int64_t{r}) {
-    const int from = clamp(std::int64_t{y} + r);
-    const int to = clamp(std::int64_t{y} + h - 1 - r);
+    const int from = clamp_to_int(std::int64_t{y} + r);
+    const int to = clamp_to_int(std::int64_t{y} + h - 1 - r);
     column_run(x, from, to, color);
     column_run(right, from, to, color);
   }

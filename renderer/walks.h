@@ -38,6 +38,12 @@ inline std::int64_t isqrt(std::int64_t v) {
   return static_cast<std::int64_t>(isqrt_digits(static_cast<std::uint64_t>(v)));
 }
 
+// v cut to the int range. Rows and columns beyond it lie outside every
+// buffer, as the range's ends do, so a run cut there covers the same pixels.
+inline int clamp_to_int(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 // Up to four closed ranges [lo, hi] of a walk's step index, sorted and
 // without overlaps.
 template <class T>

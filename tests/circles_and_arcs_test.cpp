@@ -150,7 +150,8 @@ TEST(DrawFilledCircle, huge_discs_hold_exactly_the_pixels_within_the_radius) {
       for (int x = x0; x < x1; ++x) {
         const auto dx = static_cast<std::uint64_t>(x < cx ? cx - x : x - cx);
         const auto dy = static_cast<std::uint64_t>(y < cy ? cy - y : y - cy);
-        if (dx * dx + dy * dy <= std::uint64_t{static_cast<std::uint32_t>(r)} * static_cast<std::uint32_t>(r)) {
+        if (dx * dx + dy * dy <=
+            std::uint64_t{static_cast<std::uint32_t>(r)} * static_cast<std::uint32_t>(r)) {
           want.emplace_back(x, y);
         }
       }

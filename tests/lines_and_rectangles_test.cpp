@@ -466,11 +466,11 @@ TEST(DrawRoundedRectangle, huge_shapes_match_the_corner_by_corner_walk) {
     };
     auto quarter = [&](std::int64_t qx, std::int64_t qy, int k) {
       const int kx = signs[k].first, ky = signs[k].second;
-      renderer_detail::walk_visible_circle_octant(
-          r, qx, qy, x0, y0, x1, y1, [&](std::int64_t ox, std::int64_t oy) {
-            put(qx + kx * ox, qy + ky * oy);
-            put(qx + kx * oy, qy + ky * ox);
-          });
+      renderer_detail::walk_visible_circle_octant(r, qx, qy, x0, y0, x1, y1,
+                                                  [&](std::int64_t ox, std::int64_t oy) {
+                                                    put(qx + kx * ox, qy + ky * oy);
+                                                    put(qx + kx * oy, qy + ky * ox);
+                                                  });
     };
     std::string shape;
     if (!rectangle) {
@@ -505,8 +505,7 @@ TEST(DrawRoundedRectangle, huge_shapes_match_the_corner_by_corner_walk) {
               std::to_string(w) + " x " + std::to_string(h);
     }
     ASSERT_EQ(set_of(canvas), want) << shape << " r " << r << " centre " << cx << ", " << cy
-                                    << " window " << x0 << ", " << y0 << " to " << x1 << ", "
-                                    << y1;
+                                    << " window " << x0 << ", " << y0 << " to " << x1 << ", " << y1;
   }
 }
 
