@@ -129,33 +129,61 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   for (; dy <= dy1; ++dy) row(dy, half_width(dy));
 }
 
-void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const Window w = visible();
-  auto put = [&](std::int64_t px, std::int64_t py) {
-    if (w.contains(px, py)) plot(px, py, color);
-  };
-  if (rx == 0 && ry == 0) {
-    // The walk below would never leave its first region.
-    put(cx, cy);
-    return;
+namespace {
+
+// The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
+// those in the window, written into a buffer of rows `stride` bits long. One
+// small object, passed by reference to the walks, so that their frames stay
+// small.
+struct EllipsePen {
+  renderer_detail::CentredWindow w;
+  int stride;
+  std::uint8_t* bytes;
+  bool color;
+
+  [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
+    put(w.cx + ox, w.cy + oy);
+    put(w.cx - ox, w.cy + oy);
+    put(w.cx + ox, w.cy - oy);
+    put(w.cx - ox, w.cy - oy);
   }
+  void put(std::int64_t x, std::int64_t y) const {
+    if (x < w.x0 || x >= w.x1 || y < w.y0 || y >= w.y1) return;
+    const std::int64_t p = y * stride + x;
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+    std::uint8_t& byte = bytes[p >> 3];
+    byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
+  }
+};
+
+// Whether the box of half-axes |rx| and |ry| about the centre meets the
+// window.
+[[gnu::noinline]] bool ellipse_box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  if (std::int64_t{cx} + ax < w.x0 || std::int64_t{cx} - ax >= w.x1 ||
-      std::int64_t{cy} + ay < w.y0 || std::int64_t{cy} - ay >= w.y1) {
-    return;
-  }
-  auto plot4 = [&](std::int64_t ox, std::int64_t oy) {
-    put(cx + ox, cy + oy);
-    put(cx - ox, cy + oy);
-    put(cx + ox, cy - oy);
-    put(cx - ox, cy - oy);
-  };
-  if (ax <= 1024 && ay <= 1024) {
-    renderer_detail::walk_small_ellipse(rx, ry, plot4);
+  return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
+         w.cy - ay < w.y1;
+}
+
+// The ellipse of half-axes rx and ry about the pen's centre. Radii up to
+// 1024 walk whole in 64 bits; larger ones walk only the visible steps.
+void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
+  if (!ellipse_box_meets(pen.w, rx, ry)) return;
+  if (rx == 0 && ry == 0) {
+    // The walk would never leave its first region.
+    pen.put(pen.w.cx, pen.w.cy);
+  } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
+    renderer_detail::walk_small_ellipse(rx, ry, pen);
   } else {
-    renderer_detail::walk_visible_ellipse(rx, ry, cx, cy, w.x0, w.y0, w.x1, w.y1, plot4);
+    renderer_detail::walk_visible_ellipse(rx, ry, pen.w, pen);
   }
+}
+
+}  // namespace
+
+void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const IntWindow w = int_window();
+  walk_ellipse({{cx, cy, w.x0, w.y0, w.x1, w.y1}, width, buffer, color}, rx, ry);
 }
 
 // For rx, ry >= 0 each row's half-width is the largest x >= 0 with
