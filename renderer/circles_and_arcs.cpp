@@ -147,7 +147,7 @@ struct EllipsePen {
     put(w.cx + ox, w.cy - oy);
     put(w.cx - ox, w.cy - oy);
   }
-  void put(std::int64_t x, std::int64_t y) const {
+  [[gnu::always_inline]] void put(std::int64_t x, std::int64_t y) const {
     if (x < w.x0 || x >= w.x1 || y < w.y0 || y >= w.y1) return;
     const std::int64_t p = y * stride + x;
     const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
@@ -171,7 +171,7 @@ void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
   if (!ellipse_box_meets(pen.w, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
-    pen.put(pen.w.cx, pen.w.cy);
+    pen(0, 0);
   } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
     renderer_detail::walk_small_ellipse(rx, ry, pen);
   } else {

@@ -262,30 +262,34 @@ struct EllipseStep {
   std::int64_t a, b, u, v;
 };
 
-// Whether d(u, v) >= 0. With P = (u + 1)^2 - A and Q = 2 v (v - 1) + 1 >= 1,
-// d = 2B P + A Q, which is >= 0 when P >= 0 and otherwise compares two
-// products of unsigned 64-bit values, exactly, in a call of its own.
-inline bool ellipse_d_nonnegative(const EllipseStep& s) {
-  if (s.u + 1 >= (std::int64_t{1} << 31)) return true;  // (u + 1)^2 >= 2^62 >= A
-  const std::int64_t p = (s.u + 1) * (s.u + 1) - s.a;
-  if (p >= 0) return true;
-  const std::uint64_t q = 2 * static_cast<std::uint64_t>(s.v * (s.v - 1)) + 1;
-  return !products_less(static_cast<std::uint64_t>(s.a), q, static_cast<std::uint64_t>(s.b),
-                        static_cast<std::uint64_t>(-p) * 2);
+// Whether A v - B u >= 0 (room), or whether d(u, v) >= 0 (not room), exactly.
+// With P = (u + 1)^2 - A and Q = 2 v (v - 1) + 1 >= 1, d = 2B P + A Q, which
+// is >= 0 when P >= 0; otherwise, as A v - B u for v >= 0, the test compares
+// two products of unsigned 64-bit values. Called, not inlined, so that its
+// 128-bit temporaries never share a frame with the walk's visits.
+[[gnu::noinline]] inline bool ellipse_test(const EllipseStep& s, bool room) {
+  std::uint64_t x = static_cast<std::uint64_t>(s.v);
+  std::uint64_t y = static_cast<std::uint64_t>(s.u);
+  if (room) {
+    if (s.v < 0) return s.a == 0 && (s.b == 0 || s.u == 0);
+  } else {
+    if (s.u + 1 >= (std::int64_t{1} << 31)) return true;  // (u + 1)^2 >= 2^62 >= A
+    const std::int64_t p = (s.u + 1) * (s.u + 1) - s.a;
+    if (p >= 0) return true;
+    x = 2 * static_cast<std::uint64_t>(s.v * (s.v - 1)) + 1;
+    y = static_cast<std::uint64_t>(-p) * 2;
+  }
+  return !Wide::unsigned_product(static_cast<std::uint64_t>(s.a), x)
+              .unsigned_less(Wide::unsigned_product(static_cast<std::uint64_t>(s.b), y));
 }
-
-// Whether A v - B u >= 0, exactly.
-inline bool ellipse_room(const EllipseStep& s) {
-  if (s.v < 0) return s.a == 0 && (s.b == 0 || s.u == 0);
-  return !products_less(static_cast<std::uint64_t>(s.a), static_cast<std::uint64_t>(s.v),
-                        static_cast<std::uint64_t>(s.b), static_cast<std::uint64_t>(s.u));
-}
+inline bool ellipse_room(const EllipseStep& s) { return ellipse_test(s, true); }
+inline bool ellipse_d_nonnegative(const EllipseStep& s) { return ellipse_test(s, false); }
 
 // Moves a step (u, v0) with u = lo > 0 to the region's v there: the
 // smaller of v0 and the largest v with d(lo - 1, v) < 0, which exists when
 // d(lo - 1, 1) < 0, the least d of that step (Q is least, 1, at v = 0 and 1,
 // and grows with |v - 1/2|). False when the region ends before u = lo.
-inline bool start_ellipse_step(EllipseStep& s) {
+[[gnu::always_inline]] inline bool start_ellipse_step(EllipseStep& s) {
   if (s.a <= 0) return false;  // then the region ends after its first step
   const std::int64_t v0 = s.v;
   --s.u;
@@ -313,7 +317,8 @@ inline bool start_ellipse_step(EllipseStep& s) {
 // of d, so the walk keeps only (u, v): no 128-bit value lives across its
 // visits. transposed passes (v, u) instead of (u, v).
 template <class Visit>
-void step_ellipse_region(EllipseStep& s, std::int64_t hi, bool transposed, Visit& visit) {
+[[gnu::always_inline]] inline void step_ellipse_region(EllipseStep& s, std::int64_t hi,
+                                                       bool transposed, Visit& visit) {
   for (; s.u <= hi && ellipse_room(s); ++s.u) {
     if (transposed) {
       visit(s.v, s.u);
@@ -341,23 +346,20 @@ struct CentredWindow {
   int x0, y0, x1, y1;
 };
 
-// The first visible step of region 0 (columns) or 1 (rows) of the ellipse
-// of half-axes rx and ry about the window's centre, and in hi the last step
-// that can be: those whose column (row) offset t has cx + t or cx - t
-// (cy + t or cy - t) in the window. False when the region has none.
-[[gnu::noinline]] inline bool start_visible_ellipse_region(int rx, int ry, const CentredWindow& w,
-                                                           int region, EllipseStep& s,
-                                                           std::int64_t& hi) {
+// The steps of region 0 (columns) or 1 (rows) of the ellipse of half-axes
+// rx and ry about the window's centre that can be visible, from s.u to hi:
+// those whose column (row) offset t has cx + t or cx - t (cy + t or cy - t)
+// in the window. Sets s to the region's A, B and (u, v0).
+[[gnu::noinline]] inline void visible_ellipse_steps(int rx, int ry, const CentredWindow& w,
+                                                    int region, EllipseStep& s, std::int64_t& hi) {
   const std::int64_t c = region == 0 ? w.cx : w.cy;
   const std::int64_t p = (region == 0 ? w.x0 : w.y0) - c;
   const std::int64_t q = (region == 0 ? w.x1 : w.y1) - 1 - c;
   // The offsets t >= 0 with p <= t <= q or p <= -t <= q are one range.
-  const std::int64_t lo = p > 0 ? p : q < 0 ? -q : 0;
   hi = p > 0 ? q : q < 0 ? -p : std::max(-p, q);
   const std::int64_t v0 = region == 0 ? ry : rx;
   const std::int64_t other = region == 0 ? rx : ry;
-  s = {other * other, v0 * v0, lo, v0};
-  return lo == 0 || start_ellipse_step(s);
+  s = {other * other, v0 * v0, p > 0 ? p : q < 0 ? -q : 0, v0};
 }
 
 // The ellipse walk of any size about the window's centre, plotting by
@@ -368,8 +370,10 @@ template <class Plot4>
 [[gnu::noinline]] void walk_visible_ellipse(int rx, int ry, const CentredWindow& w, Plot4& plot4) {
   EllipseStep s;
   std::int64_t hi;
-  if (start_visible_ellipse_region(rx, ry, w, 0, s, hi)) step_ellipse_region(s, hi, false, plot4);
-  if (start_visible_ellipse_region(rx, ry, w, 1, s, hi)) step_ellipse_region(s, hi, true, plot4);
+  for (int region = 0; region < 2; ++region) {
+    visible_ellipse_steps(rx, ry, w, region, s, hi);
+    if (s.u == 0 || start_ellipse_step(s)) step_ellipse_region(s, hi, region == 1, plot4);
+  }
 }
 
 }  // namespace renderer_detail

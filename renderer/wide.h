@@ -30,8 +30,24 @@ class Wide {
   }
 
   // The exact product of two unsigned 64-bit values, as an unsigned value.
-  static constexpr Wide product_of_unsigned(std::uint64_t a, std::uint64_t b) {
-    return unsigned_product(a, b);
+  // Schoolbook on 32-bit halves, each partial product with what it carries
+  // in: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64, so none overflows.
+  [[gnu::always_inline]] static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xFFFFFFFFu;
+    const std::uint64_t a0 = a & half;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & half;
+    const std::uint64_t b1 = b >> 32;
+    std::uint64_t t = a0 * b0;
+    const std::uint64_t word0 = t & half;
+    t = a1 * b0 + (t >> 32);
+    const std::uint64_t middle = t & half;
+    const std::uint64_t high = t >> 32;
+    t = a0 * b1 + middle;
+    Wide r;
+    r.lo = (t << 32) | word0;
+    r.hi = a1 * b1 + high + (t >> 32);
+    return r;
   }
   // The comparison of two values taken as unsigned.
   constexpr bool unsigned_less(const Wide& b) const { return hi != b.hi ? hi < b.hi : lo < b.lo; }
@@ -90,25 +106,6 @@ class Wide {
   }
 
  private:
-  // Schoolbook on 32-bit halves, each partial product with what it carries
-  // in: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64, so none overflows.
-  [[gnu::always_inline]] static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t half = 0xFFFFFFFFu;
-    const std::uint64_t a0 = a & half;
-    const std::uint64_t a1 = a >> 32;
-    const std::uint64_t b0 = b & half;
-    const std::uint64_t b1 = b >> 32;
-    std::uint64_t t = a0 * b0;
-    const std::uint64_t word0 = t & half;
-    t = a1 * b0 + (t >> 32);
-    const std::uint64_t middle = t & half;
-    const std::uint64_t high = t >> 32;
-    t = a0 * b1 + middle;
-    Wide r;
-    r.lo = (t << 32) | word0;
-    r.hi = a1 * b1 + high + (t >> 32);
-    return r;
-  }
   constexpr bool negative() const { return (hi >> 63) != 0; }
   constexpr int leading_zeros() const {
     return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
@@ -146,15 +143,6 @@ class Wide {
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
 };
-
-// Whether a * b < c * d for unsigned 64-bit values, exactly. Called, not
-// inlined: its 128-bit temporaries stay out of the callers' frames.
-[[gnu::noinline]] inline bool products_less(std::uint64_t a, std::uint64_t b, std::uint64_t c,
-                                            std::uint64_t d) {
-  const Wide ab = Wide::product_of_unsigned(a, b);
-  const Wide cd = Wide::product_of_unsigned(c, d);
-  return ab.unsigned_less(cd);
-}
 
 // a * b / c truncated toward zero, exactly, for c != 0 and a quotient that
 // fits 64 bits. Called, not inlined: its 128-bit temporaries stay out of the
