@@ -220,8 +220,9 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // A = 0, and then it ends after u = 0) and B u <= A v0 + B, so no term of d
 // reaches 2^62. transposed passes (v, u) instead of (u, v).
 template <class Visit>
-void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64, std::int64_t v0, bool transposed,
-                               Visit& visit) {
+[[gnu::always_inline]] inline void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64,
+                                                             std::int64_t v0, bool transposed,
+                                                             Visit& visit) {
   const auto a = static_cast<std::int32_t>(a64);
   const auto b = static_cast<std::int32_t>(b64);
   std::int32_t u = 0;
@@ -251,9 +252,12 @@ void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64, std::int64_t 
 
 // Both regions whole, in 64 bits, for |rx|, |ry| <= 1024.
 template <class Plot4>
-[[gnu::noinline]] void walk_small_ellipse(std::int64_t rx, std::int64_t ry, Plot4& plot4) {
-  walk_small_ellipse_region(rx * rx, ry * ry, ry, false, plot4);
-  walk_small_ellipse_region(ry * ry, rx * rx, rx, true, plot4);
+[[gnu::noinline]] void walk_small_ellipse(int rx, int ry, Plot4& plot4) {
+  for (int region = 0; region < 2; ++region) {
+    const std::int64_t v0 = region == 0 ? ry : rx;
+    const std::int64_t other = region == 0 ? rx : ry;
+    walk_small_ellipse_region(other * other, v0 * v0, v0, region == 1, plot4);
+  }
 }
 
 // A step of a region of any size: A and B = v0^2 (|v0| <= 2^31), and
