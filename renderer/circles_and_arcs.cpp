@@ -142,10 +142,8 @@ struct EllipsePen {
   bool color;
 
   [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
-    put(w.cx + ox, w.cy + oy);
-    put(w.cx - ox, w.cy + oy);
-    put(w.cx + ox, w.cy - oy);
-    put(w.cx - ox, w.cy - oy);
+    for (int i = 0; i < 4; ++i)
+      put((i & 1) != 0 ? w.cx - ox : w.cx + ox, i < 2 ? w.cy + oy : w.cy - oy);
   }
   [[gnu::always_inline]] void put(std::int64_t x, std::int64_t y) const {
     if (x < w.x0 || x >= w.x1 || y < w.y0 || y >= w.y1) return;
