@@ -393,44 +393,42 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int end = reduce_degrees(end_angle);
 
   // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees, for points in the window. The integer comparison
+  // in [b0, b1] degrees, for points in the window: two passes, [start, 360]
+  // and [0, end], when the arc runs through 0. The integer comparison
   // decides nearly every point; the few within its margin of a boundary
   // (on the axes and diagonals among them) take the floating-point angle.
-  auto pass = [&](int b0, int b1) {
-    auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
-      const std::int64_t px = std::int64_t{cx} + dx;
-      const std::int64_t py = std::int64_t{cy} + dy;
-      if (!w.contains(px, py)) return;
-      const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
-      const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
-      if (above_start < 0 || below_end < 0) return;
-      if (above_start == 0 || below_end == 0) {
-        double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-        if (angle < 0) angle += two_pi;
-        const double lo = static_cast<double>(b0) * pi / 180.0;
-        const double hi = static_cast<double>(b1) * pi / 180.0;
-        if (!(lo <= angle && angle <= hi)) return;
-      }
-      plot(px, py, color);
-    };
-    renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
-                                                [&](std::int64_t ox, std::int64_t oy) {
-                                                  plot_in_range(ox, oy);
-                                                  plot_in_range(oy, ox);
-                                                  plot_in_range(-oy, ox);
-                                                  plot_in_range(-ox, oy);
-                                                  plot_in_range(-ox, -oy);
-                                                  plot_in_range(-oy, -ox);
-                                                  plot_in_range(oy, -ox);
-                                                  plot_in_range(ox, -oy);
-                                                });
+  int b0 = start;
+  int b1 = start > end ? 360 : end;
+  auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
+    const std::int64_t px = std::int64_t{cx} + dx;
+    const std::int64_t py = std::int64_t{cy} + dy;
+    if (!w.contains(px, py)) return;
+    const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
+    const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
+    if (above_start < 0 || below_end < 0) return;
+    if (above_start == 0 || below_end == 0) {
+      double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+      if (angle < 0) angle += two_pi;
+      const double lo = static_cast<double>(b0) * pi / 180.0;
+      const double hi = static_cast<double>(b1) * pi / 180.0;
+      if (!(lo <= angle && angle <= hi)) return;
+    }
+    plot(px, py, color);
   };
-
-  if (start > end) {
-    pass(start, 360);
-    pass(0, end);
-  } else {
-    pass(start, end);
+  for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
+    // The eight mirror images (ox, oy), (oy, ox), (-oy, ox), (-ox, oy),
+    // (-ox, -oy), (-oy, -ox), (oy, -ox), (ox, -oy).
+    renderer_detail::walk_visible_circle_octant(
+        r, cx, cy, w.x0, w.y0, w.x1, w.y1, [&](std::int64_t ox, std::int64_t oy) {
+          for (int i = 0; i < 8; ++i) {
+            const bool swapped = ((i + 1) & 2) != 0;
+            const std::int64_t dx = swapped ? oy : ox;
+            const std::int64_t dy = swapped ? ox : oy;
+            plot_in_range(i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
+          }
+        });
+    b0 = 0;
+    b1 = end;
   }
 }
 
