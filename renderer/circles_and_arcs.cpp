@@ -142,12 +142,20 @@ struct EllipsePen {
   bool color;
 
   [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
-    for (int i = 0; i < 4; ++i)
-      put((i & 1) != 0 ? w.cx - ox : w.cx + ox, i < 2 ? w.cy + oy : w.cy - oy);
+    const std::int64_t xa = w.cx + ox;
+    const std::int64_t xb = w.cx - ox;
+    const bool a_in = xa >= w.x0 && xa < w.x1;
+    const bool b_in = xb >= w.x0 && xb < w.x1;
+    if (!a_in && !b_in) return;
+    for (int j = 0; j < 2; ++j) {
+      const std::int64_t y = j == 0 ? w.cy + oy : w.cy - oy;
+      if (y < w.y0 || y >= w.y1) continue;
+      const std::int64_t row = y * stride;
+      if (a_in) set(row + xa);
+      if (b_in) set(row + xb);
+    }
   }
-  [[gnu::always_inline]] void put(std::int64_t x, std::int64_t y) const {
-    if (x < w.x0 || x >= w.x1 || y < w.y0 || y >= w.y1) return;
-    const std::int64_t p = y * stride + x;
+  [[gnu::always_inline]] void set(std::int64_t p) const {
     const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
     std::uint8_t& byte = bytes[p >> 3];
     byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
