@@ -392,8 +392,8 @@ int compare_angle(std::int64_t dx, std::int64_t dy, int b) {
 }  // namespace
 
 void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
-  const IntWindow w = int_window();
-  if (w.empty() || r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
+  const Window w = visible();
+  if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
       std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
     return;
   }
@@ -410,7 +410,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
     const std::int64_t px = std::int64_t{cx} + dx;
     const std::int64_t py = std::int64_t{cy} + dy;
-    if (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1) return;
+    if (!w.contains(px, py)) return;
     const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
     const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
     if (above_start < 0 || below_end < 0) return;
