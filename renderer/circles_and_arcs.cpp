@@ -137,83 +137,200 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   }
 }
 
-void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const Window w = visible();
-  auto put = [&](std::int64_t px, std::int64_t py) {
-    if (w.contains(px, py)) plot(px, py, color);
-  };
-  if (rx == 0 && ry == 0) {
-    // The walk below would never leave its first region.
-    put(cx, cy);
-    return;
+namespace {
+
+// The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
+// those in the window, written into a buffer of rows `stride` bits long. One
+// small object, passed by reference to the walks, so that their frames stay
+// small.
+struct EllipsePen {
+  renderer_detail::CentredWindow w;
+  int stride;
+  std::uint8_t* bytes;
+  bool color;
+
+  [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
+    const std::int64_t xa = w.cx + ox;
+    const std::int64_t xb = w.cx - ox;
+    const bool a_in = xa >= w.x0 && xa < w.x1;
+    const bool b_in = xb >= w.x0 && xb < w.x1;
+    if (!a_in && !b_in) return;
+    for (int j = 0; j < 2; ++j) {
+      const std::int64_t y = j == 0 ? w.cy + oy : w.cy - oy;
+      if (y < w.y0 || y >= w.y1) continue;
+      const std::int64_t row = y * stride;
+      if (a_in) set(row + xa);
+      if (b_in) set(row + xb);
+    }
   }
+  [[gnu::always_inline]] void set(std::int64_t p) const {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+    std::uint8_t& byte = bytes[p >> 3];
+    byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
+  }
+};
+
+// Whether the box of half-axes |rx| and |ry| about the centre meets the
+// window.
+[[gnu::noinline]] bool ellipse_box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  if (std::int64_t{cx} + ax < w.x0 || std::int64_t{cx} - ax >= w.x1 ||
-      std::int64_t{cy} + ay < w.y0 || std::int64_t{cy} - ay >= w.y1) {
-    return;
-  }
-  auto plot4 = [&](std::int64_t ox, std::int64_t oy) {
-    put(cx + ox, cy + oy);
-    put(cx - ox, cy + oy);
-    put(cx + ox, cy - oy);
-    put(cx - ox, cy - oy);
-  };
-  if (ax <= 1024 && ay <= 1024) {
-    renderer_detail::walk_small_ellipse(rx, ry, plot4);
+  return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
+         w.cy - ay < w.y1;
+}
+
+// The ellipse of half-axes rx and ry about the pen's centre. Radii up to
+// 1024 walk whole in 64 bits; larger ones walk only the visible steps.
+void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
+  if (!ellipse_box_meets(pen.w, rx, ry)) return;
+  if (rx == 0 && ry == 0) {
+    // The walk would never leave its first region.
+    pen(0, 0);
+  } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
+    renderer_detail::walk_small_ellipse(rx, ry, pen);
   } else {
-    renderer_detail::walk_visible_ellipse(rx, ry, cx, cy, w.x0, w.y0, w.x1, w.y1, plot4);
+    renderer_detail::walk_visible_ellipse(rx, ry, pen.w, pen);
+  }
+}
+
+}  // namespace
+
+void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const IntWindow w = int_window();
+  walk_ellipse({{cx, cy, w.x0, w.y0, w.x1, w.y1}, width, buffer, color}, rx, ry);
+}
+
+namespace {
+
+// A filled ellipse about (cx, cy) and the window columns x0 .. x1 - 1 and
+// rows y0 .. y1 - 1 of a buffer whose bit indices fit 32 bits.
+struct FilledEllipse {
+  std::uint8_t* bytes;
+  int stride;
+  int x0, y0, x1, y1;
+  int cx, cy, rx, ry;
+  bool color;
+};
+
+// Row y from column xa to column xb, both included, in either order, those
+// of its pixels in the window.
+void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int64_t y,
+             std::int64_t xa, std::int64_t xb) {
+  if (y < e.y0 || y >= e.y1) return;
+  if (xa > xb) std::swap(xa, xb);
+  xa = std::max<std::int64_t>(xa, e.x0);
+  xb = std::min<std::int64_t>(xb, e.x1 - 1);
+  if (xa > xb) return;
+  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
+  runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));
+}
+
+// Whether x^2 B <= area.
+[[gnu::always_inline]] inline bool row_fits(const renderer_detail::Wide& area, std::int64_t b,
+                                            std::int64_t x) {
+  return !area.unsigned_less(renderer_detail::Wide::unsigned_product(
+      static_cast<std::uint64_t>(x * x), static_cast<std::uint64_t>(b)));
+}
+
+// Row dy's half-width: the largest x in [0, m] with x^2 B <= A (B - dy^2),
+// m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry, searched from `guess`: a
+// few exact 128-bit comparisons. Called, not inlined, so that they stay out of the row loop's
+// frame.
+[[gnu::noinline]] std::int64_t ellipse_half_width(const FilledEllipse& e, std::int64_t dy,
+                                                  std::int64_t guess) {
+  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
+  const std::int64_t b = std::int64_t{e.ry} * e.ry;
+  const renderer_detail::Wide area = renderer_detail::Wide::unsigned_product(
+      static_cast<std::uint64_t>(m * m), static_cast<std::uint64_t>(b - dy * dy));
+  // The answer lies in [lo, hi], and x^2 B <= area for x = lo. The probes
+  // go up (or down) from the guess in steps that double until they pass
+  // the answer, then halve what is left.
+  std::int64_t lo = 0;
+  std::int64_t hi = m;
+  std::int64_t x = guess;
+  std::int64_t step = 1;
+  int way = 0;  // 1 up, -1 down, 2 halving
+  for (;;) {
+    const bool fits = row_fits(area, b, x);
+    if (fits) {
+      lo = x;
+    } else {
+      hi = x - 1;
+    }
+    if (lo >= hi) return lo;
+    if (way == 0) way = fits ? 1 : -1;
+    if (way == (fits ? -1 : 1)) way = 2;
+    if (way == 1) {
+      x = std::min(hi, lo + step);
+    } else if (way == -1) {
+      x = std::max(lo, hi - step);
+    } else {
+      x = lo + (hi - lo + 1) / 2;
+    }
+    step *= 2;
+  }
+}
+
+// The rows of a small ellipse with a negative rx, followed as the search
+// from row to row goes.
+[[gnu::noinline]] void fill_searched_ellipse(const FilledEllipse& e,
+                                             renderer_detail::RunWriter& runs) {
+  const std::int64_t rx2 = std::int64_t{e.rx} * e.rx;
+  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
+  const std::int64_t limit = rx2 * ry2;
+  std::int64_t hw = e.rx;
+  std::int64_t dhw = 0;
+  for (std::int64_t y = 1; y <= e.ry; ++y) {
+    std::int64_t x = hw - (dhw - 1);
+    const std::int64_t row_term = y * y * rx2;
+    while (x > 0) {
+      if (x * x * ry2 + row_term <= limit) break;
+      --x;
+    }
+    dhw = hw - x;
+    hw = x;
+    add_row(e, runs, e.cy - y, e.cx - hw, e.cx + hw);
+    add_row(e, runs, e.cy + y, e.cx - hw, e.cx + hw);
   }
 }
 
 // For rx, ry >= 0 each row's half-width is the largest x >= 0 with
 // x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
-// so visible rows are computed directly. A negative rx makes the search
-// wander, and its rows are followed step by step as the search goes, as long
-// as the ellipse is small enough for that search's 32-bit arithmetic
-// (ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, at most some 24 000 steps); a larger one
-// is drawn as for |rx|.
-void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const Window w = visible();
-  span(w, cy, std::int64_t{cx} - rx, std::int64_t{cx} + rx, color);
-  if (ry <= 0) return;
-  const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
+// so visible rows are computed directly, each from the row before's. A
+// negative rx makes the search wander, and its rows are followed step by step
+// as the search goes, as long as the ellipse is small enough for that
+// search's 32-bit arithmetic (ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, at most some
+// 24 000 steps); a larger one is drawn as for |rx|.
+[[gnu::noinline]] void fill_ellipse(const FilledEllipse& e) {
+  renderer_detail::RunWriter runs(e.bytes, e.color);
+  add_row(e, runs, e.cy, std::int64_t{e.cx} - e.rx, std::int64_t{e.cx} + e.rx);
+  if (e.ry <= 0 || e.x0 >= e.x1 || e.y0 >= e.y1) return;
+  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
   const std::int64_t rx2 = m * m;
-  const std::int64_t ry2 = std::int64_t{ry} * ry;
+  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
   // Beyond 32767 either radius alone breaks the search's limit.
   const bool searched =
-      rx < 0 && m < 32768 && ry < 32768 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
+      e.rx < 0 && m < 32768 && e.ry < 32768 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
   if (!searched) {
     // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
-    const std::int64_t dy0 = std::max<std::int64_t>(-ry, w.y0 - cy);
-    const std::int64_t dy1 = std::min<std::int64_t>(ry, w.y1 - 1 - cy);
-    renderer_detail::RunWriter runs(buffer, color);
-    for (std::int64_t dy = dy0; dy <= dy1; ++dy) {
+    const std::int64_t dy1 = std::min<std::int64_t>(e.ry, std::int64_t{e.y1} - 1 - e.cy);
+    std::int64_t hw = 0;
+    for (std::int64_t dy = std::max<std::int64_t>(-e.ry, std::int64_t{e.y0} - e.cy); dy <= dy1;
+         ++dy) {
       if (dy == 0) continue;  // the centre row is drawn
-      const std::int64_t hw = isqrt(renderer_detail::product_quotient(rx2, ry2 - dy * dy, ry2));
-      std::int64_t first;
-      std::int64_t last;
-      if (span_bits(w, cy + dy, cx - hw, cx + hw, first, last)) runs.add(first, last);
+      hw = ellipse_half_width(e, dy, hw);
+      add_row(e, runs, e.cy + dy, e.cx - hw, e.cx + hw);
     }
     return;
   }
-  const std::int64_t limit = rx2 * ry2;
-  const std::int64_t rx2_64 = rx2;
-  const std::int64_t ry2_64 = ry2;
-  std::int64_t hw = rx;
-  std::int64_t dhw = 0;
-  for (std::int64_t y = 1; y <= ry; ++y) {
-    std::int64_t x = hw - (dhw - 1);
-    const std::int64_t row_term = y * y * rx2_64;
-    while (x > 0) {
-      if (x * x * ry2_64 + row_term <= limit) break;
-      --x;
-    }
-    dhw = hw - x;
-    hw = x;
-    span(w, cy - y, cx - hw, cx + hw, color);
-    span(w, cy + y, cx - hw, cx + hw, color);
-  }
+  fill_searched_ellipse(e, runs);
+}
+
+}  // namespace
+
+void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const IntWindow w = int_window();
+  fill_ellipse({buffer, width, w.x0, w.y0, w.x1, w.y1, cx, cy, rx, ry, color});
 }
 
 namespace {
@@ -292,44 +409,42 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int end = reduce_degrees(end_angle);
 
   // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees, for points in the window. The integer comparison
+  // in [b0, b1] degrees, for points in the window: two passes, [start, 360]
+  // and [0, end], when the arc runs through 0. The integer comparison
   // decides nearly every point; the few within its margin of a boundary
   // (on the axes and diagonals among them) take the floating-point angle.
-  auto pass = [&](int b0, int b1) {
-    auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
-      const std::int64_t px = std::int64_t{cx} + dx;
-      const std::int64_t py = std::int64_t{cy} + dy;
-      if (!w.contains(px, py)) return;
-      const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
-      const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
-      if (above_start < 0 || below_end < 0) return;
-      if (above_start == 0 || below_end == 0) {
-        double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-        if (angle < 0) angle += two_pi;
-        const double lo = static_cast<double>(b0) * pi / 180.0;
-        const double hi = static_cast<double>(b1) * pi / 180.0;
-        if (!(lo <= angle && angle <= hi)) return;
-      }
-      plot(px, py, color);
-    };
-    renderer_detail::walk_visible_circle_octant(r, cx, cy, w.x0, w.y0, w.x1, w.y1,
-                                                [&](std::int64_t ox, std::int64_t oy) {
-                                                  plot_in_range(ox, oy);
-                                                  plot_in_range(oy, ox);
-                                                  plot_in_range(-oy, ox);
-                                                  plot_in_range(-ox, oy);
-                                                  plot_in_range(-ox, -oy);
-                                                  plot_in_range(-oy, -ox);
-                                                  plot_in_range(oy, -ox);
-                                                  plot_in_range(ox, -oy);
-                                                });
+  int b0 = start;
+  int b1 = start > end ? 360 : end;
+  auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
+    const std::int64_t px = std::int64_t{cx} + dx;
+    const std::int64_t py = std::int64_t{cy} + dy;
+    if (!w.contains(px, py)) return;
+    const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
+    const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
+    if (above_start < 0 || below_end < 0) return;
+    if (above_start == 0 || below_end == 0) {
+      double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+      if (angle < 0) angle += two_pi;
+      const double lo = static_cast<double>(b0) * pi / 180.0;
+      const double hi = static_cast<double>(b1) * pi / 180.0;
+      if (!(lo <= angle && angle <= hi)) return;
+    }
+    plot(px, py, color);
   };
-
-  if (start > end) {
-    pass(start, 360);
-    pass(0, end);
-  } else {
-    pass(start, end);
+  for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
+    // The eight mirror images (ox, oy), (oy, ox), (-oy, ox), (-ox, oy),
+    // (-ox, -oy), (-oy, -ox), (oy, -ox), (ox, -oy).
+    renderer_detail::walk_visible_circle_octant(
+        r, cx, cy, w.x0, w.y0, w.x1, w.y1, [&](std::int64_t ox, std::int64_t oy) {
+          for (int i = 0; i < 8; ++i) {
+            const bool swapped = ((i + 1) & 2) != 0;
+            const std::int64_t dx = swapped ? oy : ox;
+            const std::int64_t dy = swapped ? ox : oy;
+            plot_in_range(i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
+          }
+        });
+    b0 = 0;
+    b1 = end;
   }
 }
 

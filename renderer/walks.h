@@ -87,13 +87,6 @@ struct Ranges {
   }
 };
 
-// The offsets t >= 0 with c + t or c - t in [w0, w1).
-inline void add_mirrored(Ranges<std::int64_t>& ranges, std::int64_t c, std::int64_t w0,
-                         std::int64_t w1) {
-  ranges.add(w0 - c, w1 - 1 - c);
-  ranges.add(c - (w1 - 1), c - w0);
-}
-
 // The midpoint circle walk over one octant, from (r, 0) towards the
 // diagonal: each step visits (ox, oy); if err <= 0, oy grows and err by
 // 2 oy + 1; then, if err > 0, ox shrinks and err by 2 ox + 1. Its state obeys
@@ -238,24 +231,24 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // (u, v) = (oy, ox). Its state obeys
 // d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
 // smaller of v0 and the largest v with d(k - 1, v) < 0.
-//
-// The region's steps from state (u, v, d) on, while u <= hi, with A, B, u
-// and v in 64 bits and d, A v - B u and the steps of d in T: additions
-// only. transposed passes (v, u) instead of (u, v).
-template <class T, class Visit>
-void step_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t u, std::int64_t v, T d,
-                         std::int64_t hi, bool transposed, Visit& visit) {
-  auto times = [](std::int64_t x, std::int64_t y) {
-    if constexpr (sizeof(T) == sizeof(std::int64_t)) {
-      return x * y;
-    } else {
-      return T::product(x, y);
-    }
-  };
-  T room = times(a, v) - times(b, u);  // A v - B u
-  T d_of_v = times(a, 4 * (1 - v));    // 4 A (1 - v)
-  T d_of_u = times(b, 4 * u + 6);      // B (4 u + 6)
-  while (room >= 0 && u <= hi) {
+
+// The whole region in 64-bit arithmetic, for |rx|, |ry| <= 1024, with u, v,
+// A and B in 32 bits. While it runs, v >= -1 (a negative v ends it unless
+// A = 0, and then it ends after u = 0) and B u <= A v0 + B, so no term of d
+// reaches 2^62. transposed passes (v, u) instead of (u, v).
+template <class Visit>
+[[gnu::always_inline]] inline void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64,
+                                                             std::int64_t v0, bool transposed,
+                                                             Visit& visit) {
+  const auto a = static_cast<std::int32_t>(a64);
+  const auto b = static_cast<std::int32_t>(b64);
+  std::int32_t u = 0;
+  auto v = static_cast<std::int32_t>(v0);
+  std::int64_t d = 2 * b64 + a64 * (1 - 2 * v0);
+  std::int64_t room = a64 * v0;              // A v - B u
+  std::int64_t d_of_v = a64 * 4 * (1 - v0);  // 4 A (1 - v)
+  std::int64_t d_of_u = 6 * b64;             // B (4 u + 6)
+  while (room >= 0) {
     if (transposed) {
       visit(v, u);
     } else {
@@ -263,89 +256,144 @@ void step_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t u, std::in
     }
     if (d >= 0) {
       d += d_of_v;
-      d_of_v += T{a} + T{a} + T{a} + T{a};
-      room -= T{a};
+      d_of_v += 4 * a;
+      room -= a;
       --v;
     }
     d += d_of_u;
-    d_of_u += T{b} + T{b} + T{b} + T{b};
-    room -= T{b};
+    d_of_u += 4 * b;
+    room -= b;
     ++u;
   }
 }
 
-// The whole region in 64-bit arithmetic, for |rx|, |ry| <= 1024. While it
-// runs, v >= -1 (a negative v ends it unless A = 0, and then it ends after
-// u = 0) and B u <= A v0 + B, so no term of d reaches 2^62.
-template <class Visit>
-void walk_small_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0, bool transposed,
-                               Visit& visit) {
-  const std::int64_t d = 2 * b + a * (1 - 2 * v0);
-  step_ellipse_region<std::int64_t>(a, b, 0, v0, d, INT64_MAX, transposed, visit);
-}
-
 // Both regions whole, in 64 bits, for |rx|, |ry| <= 1024.
 template <class Plot4>
-[[gnu::noinline]] void walk_small_ellipse(std::int64_t rx, std::int64_t ry, Plot4& plot4) {
-  walk_small_ellipse_region(rx * rx, ry * ry, ry, false, plot4);
-  walk_small_ellipse_region(ry * ry, rx * rx, rx, true, plot4);
-}
-
-// The steps of a region of any size whose u lies in [lo, hi] (|u| < 2^33,
-// |v0| <= 2^31), in 128-bit arithmetic, in a frame of its own.
-template <class Visit>
-[[gnu::noinline]] void walk_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0,
-                                           std::int64_t lo, std::int64_t hi, bool transposed,
-                                           Visit& visit) {
-  if (lo > hi) return;
-  // d(u, v) = 2B ((u + 1)^2 - A) + A (2 v (v - 1) + 1).
-  auto d_of = [a, b](std::int64_t u, std::int64_t v) {
-    return wide{b} * ((wide::product(u + 1, u + 1) - a) * 2) +
-           wide{a} * (wide::product(v, v - 1) * 2 + 1);
-  };
-  std::int64_t u = 0;
-  std::int64_t v = v0;
-  if (lo > 0) {
-    if (a <= 0) return;  // then the region ends after its first step
-    // The largest v with 2A v (v - 1) < -(d(lo - 1, 0)).
-    const wide target = -d_of(lo - 1, 0);
-    if (target <= 0) return;
-    const wide two_a = wide{a} * 2;
-    const wide limit = (target + two_a - 1) / two_a - 1;  // v (v - 1) <= limit
-    if (limit < 0) return;
-    std::int64_t y = isqrt(static_cast<std::int64_t>(std::min<wide>(limit, INT64_MAX)));
-    while (wide::product(y + 1, y) <= limit) ++y;
-    u = lo;
-    v = std::min(v0, y);
-  }
-  step_ellipse_region<wide>(a, b, u, v, d_of(u, v), hi, transposed, visit);
-}
-
-// The ellipse walk of any size about (cx, cy), plotting by plot4(ox, oy):
-// the first region steps one column at a time, the second one row at a time,
-// and only the steps whose column (row) can meet the window columns
-// x0 .. x1 - 1 (rows y0 .. y1 - 1) are walked.
-template <class Plot4>
-[[gnu::noinline]] void walk_visible_ellipse(std::int64_t rx, std::int64_t ry, std::int64_t cx,
-                                            std::int64_t cy, std::int64_t x0, std::int64_t y0,
-                                            std::int64_t x1, std::int64_t y1, Plot4& plot4) {
-  const std::int64_t a = rx * rx;
-  const std::int64_t b = ry * ry;
+[[gnu::noinline]] void walk_small_ellipse(int rx, int ry, Plot4& plot4) {
   for (int region = 0; region < 2; ++region) {
-    Ranges<std::int64_t> steps;
-    if (region == 0) {
-      add_mirrored(steps, cx, x0, x1);
-    } else {
-      add_mirrored(steps, cy, y0, y1);
-    }
-    steps.normalise(0);
-    for (int i = 0; i < steps.count; ++i) {
-      if (region == 0) {
-        walk_ellipse_region(a, b, ry, steps.lo[i], steps.hi[i], false, plot4);
+    const std::int64_t v0 = region == 0 ? ry : rx;
+    const std::int64_t other = region == 0 ? rx : ry;
+    walk_small_ellipse_region(other * other, v0 * v0, v0, region == 1, plot4);
+  }
+}
+
+// A step of a region of any size: A and B = v0^2 (|v0| <= 2^31), and
+// (u, v) with 0 <= u < 2^34, |v| <= 2^31 + 1.
+struct EllipseStep {
+  std::int64_t a, b, u, v;
+};
+
+// Whether A v - B u >= 0 (room), or whether d(u, v) >= 0 (not room), exactly.
+// With P = (u + 1)^2 - A and Q = 2 v (v - 1) + 1 >= 1, d = 2B P + A Q, which
+// is >= 0 when P >= 0; otherwise, as A v - B u for v >= 0, the test compares
+// two products of unsigned 64-bit values. Called, not inlined, so that its
+// 128-bit temporaries never share a frame with the walk's visits.
+[[gnu::noinline]] inline bool ellipse_test(const EllipseStep& s, bool room) {
+  std::uint64_t x = static_cast<std::uint64_t>(s.v);
+  std::uint64_t y = static_cast<std::uint64_t>(s.u);
+  if (room) {
+    if (s.v < 0) return s.a == 0 && (s.b == 0 || s.u == 0);
+  } else {
+    if (s.u + 1 >= (std::int64_t{1} << 31)) return true;  // (u + 1)^2 >= 2^62 >= A
+    const std::int64_t p = (s.u + 1) * (s.u + 1) - s.a;
+    if (p >= 0) return true;
+    x = 2 * static_cast<std::uint64_t>(s.v * (s.v - 1)) + 1;
+    y = static_cast<std::uint64_t>(-p) * 2;
+  }
+  return !Wide::unsigned_product(static_cast<std::uint64_t>(s.a), x)
+              .unsigned_less(Wide::unsigned_product(static_cast<std::uint64_t>(s.b), y));
+}
+inline bool ellipse_room(const EllipseStep& s) { return ellipse_test(s, true); }
+inline bool ellipse_d_nonnegative(const EllipseStep& s) { return ellipse_test(s, false); }
+
+// Moves a step (u, v0) with u = lo > 0 to the region's v there: the
+// smaller of v0 and the largest v with d(lo - 1, v) < 0, which exists when
+// d(lo - 1, 1) < 0, the least d of that step (Q is least, 1, at v = 0 and 1,
+// and grows with |v - 1/2|). False when the region ends before u = lo.
+[[gnu::always_inline]] inline bool start_ellipse_step(EllipseStep& s) {
+  if (s.a <= 0) return false;  // then the region ends after its first step
+  const std::int64_t v0 = s.v;
+  --s.u;
+  s.v = 1;
+  if (ellipse_d_nonnegative(s)) return false;
+  s.v = v0;
+  if (v0 > 1 && ellipse_d_nonnegative(s)) {
+    std::int64_t low = 1;  // d(lo - 1, low) < 0 <= d(lo - 1, high)
+    std::int64_t high = v0;
+    while (high - low > 1) {
+      s.v = low + (high - low) / 2;
+      if (ellipse_d_nonnegative(s)) {
+        high = s.v;
       } else {
-        walk_ellipse_region(b, a, rx, steps.lo[i], steps.hi[i], true, plot4);
+        low = s.v;
       }
     }
+    s.v = low;
+  }
+  ++s.u;
+  return true;
+}
+
+// The steps from s on while u <= hi. Each step decides by the closed form
+// of d, so the walk keeps only (u, v): no 128-bit value lives across its
+// visits. transposed passes (v, u) instead of (u, v).
+template <class Visit>
+[[gnu::always_inline]] inline void step_ellipse_region(EllipseStep& s, std::int64_t hi,
+                                                       bool transposed, Visit& visit) {
+  for (; s.u <= hi && ellipse_room(s); ++s.u) {
+    if (transposed) {
+      visit(s.v, s.u);
+    } else {
+      visit(s.u, s.v);
+    }
+    if (ellipse_d_nonnegative(s)) --s.v;
+  }
+}
+
+// The steps of a region of any size whose u lies in [lo, hi] (0 <= lo,
+// u < 2^33, |v0| <= 2^31).
+template <class Visit>
+void walk_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0, std::int64_t lo,
+                         std::int64_t hi, bool transposed, Visit& visit) {
+  EllipseStep s{a, b, lo, v0};
+  if (lo > hi || (lo > 0 && !start_ellipse_step(s))) return;
+  step_ellipse_region(s, hi, transposed, visit);
+}
+
+// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1,
+// not empty.
+struct CentredWindow {
+  int cx, cy;
+  int x0, y0, x1, y1;
+};
+
+// The steps of region 0 (columns) or 1 (rows) of the ellipse of half-axes
+// rx and ry about the window's centre that can be visible, from s.u to hi:
+// those whose column (row) offset t has cx + t or cx - t (cy + t or cy - t)
+// in the window. Sets s to the region's A, B and (u, v0).
+[[gnu::noinline]] inline void visible_ellipse_steps(int rx, int ry, const CentredWindow& w,
+                                                    int region, EllipseStep& s, std::int64_t& hi) {
+  const std::int64_t c = region == 0 ? w.cx : w.cy;
+  const std::int64_t p = (region == 0 ? w.x0 : w.y0) - c;
+  const std::int64_t q = (region == 0 ? w.x1 : w.y1) - 1 - c;
+  // The offsets t >= 0 with p <= t <= q or p <= -t <= q are one range.
+  hi = p > 0 ? q : q < 0 ? -p : std::max(-p, q);
+  const std::int64_t v0 = region == 0 ? ry : rx;
+  const std::int64_t other = region == 0 ? rx : ry;
+  s = {other * other, v0 * v0, p > 0 ? p : q < 0 ? -q : 0, v0};
+}
+
+// The ellipse walk of any size about the window's centre, plotting by
+// plot4(ox, oy): the first region steps one column at a time, the second one
+// row at a time, and only the steps whose column (row) can meet the window's
+// columns (rows) are walked.
+template <class Plot4>
+[[gnu::noinline]] void walk_visible_ellipse(int rx, int ry, const CentredWindow& w, Plot4& plot4) {
+  EllipseStep s;
+  std::int64_t hi;
+  for (int region = 0; region < 2; ++region) {
+    visible_ellipse_steps(rx, ry, w, region, s, hi);
+    if (s.u == 0 || start_ellipse_step(s)) step_ellipse_region(s, hi, region == 1, plot4);
   }
 }
 

@@ -29,6 +29,29 @@ class Wide {
     return r;
   }
 
+  // The exact product of two unsigned 64-bit values, as an unsigned value.
+  // Schoolbook on 32-bit halves, each partial product with what it carries
+  // in: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64, so none overflows.
+  [[gnu::always_inline]] static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xFFFFFFFFu;
+    const std::uint64_t a0 = a & half;
+    const std::uint64_t a1 = a >> 32;
+    const std::uint64_t b0 = b & half;
+    const std::uint64_t b1 = b >> 32;
+    std::uint64_t t = a0 * b0;
+    const std::uint64_t word0 = t & half;
+    t = a1 * b0 + (t >> 32);
+    const std::uint64_t middle = t & half;
+    const std::uint64_t high = t >> 32;
+    t = a0 * b1 + middle;
+    Wide r;
+    r.lo = (t << 32) | word0;
+    r.hi = a1 * b1 + high + (t >> 32);
+    return r;
+  }
+  // The comparison of two values taken as unsigned.
+  constexpr bool unsigned_less(const Wide& b) const { return hi != b.hi ? hi < b.hi : lo < b.lo; }
+
   friend constexpr Wide operator+(Wide a, Wide b) {
     Wide r;
     r.lo = a.lo + b.lo;
@@ -83,24 +106,7 @@ class Wide {
   }
 
  private:
-  static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t half = 0xFFFFFFFFu;
-    const std::uint64_t a0 = a & half;
-    const std::uint64_t a1 = a >> 32;
-    const std::uint64_t b0 = b & half;
-    const std::uint64_t b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0;
-    const std::uint64_t p01 = a0 * b1;
-    const std::uint64_t p10 = a1 * b0;
-    const std::uint64_t p11 = a1 * b1;
-    const std::uint64_t middle = (p00 >> 32) + (p01 & half) + (p10 & half);
-    Wide r;
-    r.lo = (middle << 32) | (p00 & half);
-    r.hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-    return r;
-  }
   constexpr bool negative() const { return (hi >> 63) != 0; }
-  constexpr bool unsigned_less(const Wide& b) const { return hi != b.hi ? hi < b.hi : lo < b.lo; }
   constexpr int leading_zeros() const {
     return hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/wide.h"
 #include "tests/calls.h"
 #include "tests/canvas.h"
 
@@ -250,6 +251,44 @@ TEST(DrawFilledEllipse, row_widths) {
                 return n;
               }())
         << "rx " << c.rx << " ry " << c.ry;
+  }
+}
+
+TEST(DrawFilledEllipse, huge_ones_keep_the_exact_width_of_every_visible_row) {
+  // Row dy holds |x| up to the largest x with x^2 ry^2 <= rx^2 (ry^2 - dy^2),
+  // here with terms far beyond 64 bits, worked out by halving.
+  using renderer_detail::Wide;
+  calls::Random random(18);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int ry = trial % 2 == 0 ? INT32_MAX - 40 : random.range(1 << 20, INT32_MAX - 40);
+    // Mostly narrow enough for rows shorter than the canvas near the top.
+    const int rx = random.chance(10)   ? INT32_MIN + 1
+                   : random.chance(10) ? random.range(1, INT32_MAX)
+                                       : random.range(1, 4'000'000);
+    const int top = random.range(-5, 30);  // the ellipse's top row
+    Canvas canvas(64, 40);
+    canvas.renderer.draw_filled_ellipse(32, top + ry, rx, ry, true);
+    const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
+    for (int y = 0; y < canvas.height(); ++y) {
+      const std::int64_t dy = std::int64_t{y} - top - ry;
+      std::int64_t want = 0;
+      if (dy >= -ry) {
+        const Wide room = Wide::product(m * m, std::int64_t{ry} * ry - dy * dy);
+        std::int64_t lo = 0, hi = m;
+        while (lo < hi) {
+          const std::int64_t mid = lo + (hi - lo + 1) / 2;
+          if (Wide::product(mid * mid, std::int64_t{ry} * ry) <= room) {
+            lo = mid;
+          } else {
+            hi = mid - 1;
+          }
+        }
+        want = std::min<std::int64_t>(lo, 31) + std::min<std::int64_t>(lo, 32) + 1;
+      }
+      int got = 0;
+      for (int x = 0; x < canvas.width(); ++x) got += canvas.pixel(x, y);
+      ASSERT_EQ(got, want) << "rx " << rx << " ry " << ry << " row " << y;
+    }
   }
 }
 

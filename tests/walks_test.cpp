@@ -46,6 +46,24 @@ std::vector<State> plain_region(std::int64_t a, std::int64_t b, std::int64_t v0)
   return out;
 }
 
+// The same region in 128-bit arithmetic, for radii whose terms pass 2^64.
+std::vector<State> plain_wide_region(std::int64_t a, std::int64_t b, std::int64_t v0) {
+  using renderer_detail::Wide;
+  std::vector<State> out;
+  std::int64_t u = 0, v = v0;
+  Wide d = Wide{b} * 2 + Wide::product(a, 1 - 2 * v0);
+  while (Wide::product(b, u) <= Wide::product(a, v)) {
+    out.emplace_back(u, v);
+    if (d >= 0) {
+      d += Wide::product(a, 4 * (1 - v));
+      --v;
+    }
+    d += Wide::product(b, 4 * u + 6);
+    ++u;
+  }
+  return out;
+}
+
 TEST(Walks, circle_walk_started_anywhere_visits_the_plain_walks_states) {
   calls::Random random(11);
   for (int trial = 0; trial < 3000; ++trial) {
@@ -89,6 +107,28 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
       renderer_detail::walk_small_ellipse_region(a, b, rb, true, transposed);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
     }
+  }
+}
+
+TEST(Walks, huge_ellipse_regions_started_anywhere_visit_the_plain_regions_states) {
+  // v0 up to 2^31 and A up to 2^45: the terms reach 2^126, and a region
+  // (about A / v0 steps) stays short enough to walk plainly.
+  calls::Random random(17);
+  for (int trial = 0; trial < 300; ++trial) {
+    const std::int64_t rb = trial % 2 == 0 ? INT32_MAX : random.range(1 << 26, INT32_MAX);
+    const std::int64_t ra = random.range(1, 4'000'000) * (random.chance(20) ? -1 : 1);
+    const std::int64_t a = ra * ra, b = rb * rb;
+    const std::vector<State> plain = plain_wide_region(a, b, rb);
+    const std::int64_t lo = random.range(0, static_cast<int>(plain.size()) + 3);
+    const std::int64_t hi = lo + random.range(0, 300);
+    std::vector<State> want;
+    for (const State& s : plain) {
+      if (s.first >= lo && s.first <= hi) want.push_back(s);
+    }
+    std::vector<State> got;
+    auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
+    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
+    ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
   }
 }
 
