@@ -216,12 +216,11 @@ class LowLevelRenderer {
   void glyph(const IntWindow& w, std::int64_t x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
 
-  // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
-  // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.
-  void fill_bottom_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                                 std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
-  void fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                              std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
+  // One part of draw_filled_triangle: row y and the `rows` rows after it,
+  // going down or up, each between two edges that start at column x and
+  // move by step1 and step2 a row.
+  void fill_rows(const IntWindow& w, int x, int y, float step1, float step2, std::uint32_t rows,
+                 bool down, bool color);
 
   std::uint8_t* buffer;
   int width;
