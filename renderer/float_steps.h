@@ -48,7 +48,7 @@ class SingleSteps {
   }
 
   void step() {
-    if (bits - fast_lo <= fast_span) {
+    if (fast()) {
       bits += d;
       return;
     }
@@ -57,58 +57,52 @@ class SingleSteps {
 
   // n steps, 0 <= n < 2^32.
   void advance(std::int64_t n) {
-    auto left = static_cast<std::uint32_t>(n);
-    while (left != 0) {
-      if (bits - fast_lo <= fast_span) {
-        // Steps of d that start inside the fast range, all of them when
-        // d is 0.
-        std::uint32_t k = left;
-        if (d != 0) {
-          const bool up = static_cast<std::int32_t>(d) > 0;
-          k = (up ? fast_lo + fast_span - bits : bits - fast_lo) / (up ? d : 0u - d) + 1;
-          if (k > left) k = left;
-        }
-        bits += k * d;
-        left -= k;
-      } else {
+    for (auto left = static_cast<std::uint32_t>(n); left != 0;) {
+      if (!fast()) {
         add();
         --left;
+        continue;
       }
+      if (d == 0) return;
+      // All the steps of d that stay inside the binade, as far as n goes.
+      const bool up = static_cast<std::int32_t>(d) > 0;
+      const std::uint32_t m = bits & mantissa_mask;
+      std::uint32_t k = (up ? mantissa_mask - m : m - 1) / (up ? d : 0u - d);
+      if (k > left) k = left;
+      bits += k * d;
+      left -= k;
     }
   }
 
  private:
   static constexpr std::uint32_t mantissa_mask = 0x7FFFFF;
 
-  // One real addition, learning d from two in a row inside one binade, and
-  // with it the bit patterns from which a step of d stays inside: from the
-  // binade's first pattern to the one d below its last going up, and from
-  // 1 - d above its first going down.
+  // Whether a step of d stays inside the binade: going up the pattern
+  // bits + d, going down bits + d - 1 keeps its sign and exponent.
+  bool fast() const { return ((bits + reach) ^ bits) <= mantissa_mask; }
+
+  // One real addition, learning d from two in a row inside one binade.
   void add() {
     const auto next = std::bit_cast<std::uint32_t>(value() + s);
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     // Sign and exponent unchanged, and far from the subnormals.
     const bool inside = (next >> 23) == (bits >> 23) && exponent > 27 && exponent < 255;
-    fast_lo = ~std::uint32_t{0};  // no pattern passes
-    fast_span = 0;
+    reach = unsettled;
     if (next == bits || (inside && inside_before)) {
       d = next - bits;
-      const std::uint32_t first = next & ~mantissa_mask;
-      const std::uint32_t down = static_cast<std::int32_t>(d) < 0 ? 1 - d : 0;
-      if (down <= mantissa_mask) {
-        fast_lo = first + down;
-        fast_span = mantissa_mask - (down != 0 ? down : d);
-      }
+      reach = static_cast<std::int32_t>(d) < 0 ? d - 1 : d;
     }
     inside_before = inside;
     bits = next;
   }
 
+  // A reach that leaves every binade: no step is taken as fast.
+  static constexpr std::uint32_t unsettled = mantissa_mask + 1;
+
   std::uint32_t bits;
   float s;
   std::uint32_t d = 0;
-  std::uint32_t fast_lo = ~std::uint32_t{0};
-  std::uint32_t fast_span = 0;
+  std::uint32_t reach = unsettled;
   bool inside_before = false;  // the last real addition stayed in its binade
 };
 

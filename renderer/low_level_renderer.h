@@ -219,8 +219,7 @@ class LowLevelRenderer {
   // One part of draw_filled_triangle: row y and the `rows` rows after it,
   // going down or up, each between two edges that start at column x and
   // move by step1 and step2 a row.
-  void fill_rows(const IntWindow& w, int x, int y, float step1, float step2, std::uint32_t rows,
-                 bool down, bool color);
+  void fill_rows(int x, int y, float step1, float step2, std::uint32_t rows, bool down, bool color);
 
   std::uint8_t* buffer;
   int width;

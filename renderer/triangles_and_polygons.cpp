@@ -86,18 +86,19 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
                                : static_cast<std::uint32_t>(x0) + q);
   }
   if (lower == 0 || upper != 0) {
-    fill_rows(w, x0, y0, slope(x0, x1, upper), slope(x0, x3, upper), upper, true, color);
+    fill_rows(x0, y0, slope(x0, x1, upper), slope(x0, x3, upper), upper, true, color);
   }
   if (lower != 0) {
-    fill_rows(w, x2, y2, slope(x2, x1, lower), slope(x2, x3, lower), lower - 1, false, color);
+    fill_rows(x2, y2, slope(x2, x1, lower), slope(x2, x3, lower), lower - 1, false, color);
   }
 }
 
 // Rows outside the window are not drawn. The rows before it still change the
 // running positions by one rounded step each, so those steps are taken in
 // one jump that gives exactly their result; the rows after it are skipped.
-void LowLevelRenderer::fill_rows(const IntWindow& w, int x, int y, float step1, float step2,
-                                 std::uint32_t rows, bool down, bool color) {
+void LowLevelRenderer::fill_rows(int x, int y, float step1, float step2, std::uint32_t rows,
+                                 bool down, bool color) {
+  const IntWindow w = int_window();
   // The rows i = 0 .. rows (row y + i going down, y - i going up) that lie
   // in the window.
   std::int64_t first = down ? std::int64_t{w.y0} - y : std::int64_t{y} - (w.y1 - 1);
