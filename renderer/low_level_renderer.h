@@ -216,11 +216,6 @@ class LowLevelRenderer {
   void glyph(const IntWindow& w, std::int64_t x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
 
-  // One part of draw_filled_triangle: row y and the `rows` rows after it,
-  // going down or up, each between two edges that start at column x and
-  // move by step1 and step2 a row.
-  void fill_rows(int x, int y, float step1, float step2, std::uint32_t rows, bool down, bool color);
-
   std::uint8_t* buffer;
   int width;
   int height;

@@ -69,15 +69,11 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   }
   const IntWindow w = int_window();
   if (w.empty() || y2 < w.y0 || y0 >= w.y1) return;
-  // The rows from y0 down to y1 between the edges toward x1 and toward the
-  // long edge's crossing of row y1, then the rows from y2 up to y1 + 1
-  // between the edges toward x1 and that crossing; a flat top has no first
-  // part, a flat bottom is all first part.
   const auto upper = static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0);
   const auto lower = static_cast<std::uint32_t>(y2) - static_cast<std::uint32_t>(y1);
+  // Where the long edge crosses row y1, rounded toward x0.
   int x3 = upper == 0 ? x0 : x2;
   if (upper != 0 && lower != 0) {
-    // Where the long edge crosses row y1, rounded toward x0.
     const bool left = x2 < x0;
     const std::uint32_t dx = left ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
                                   : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
@@ -85,52 +81,61 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     x3 = static_cast<int>(left ? static_cast<std::uint32_t>(x0) - q
                                : static_cast<std::uint32_t>(x0) + q);
   }
-  if (lower == 0 || upper != 0) {
-    fill_rows(x0, y0, slope(x0, x1, upper), slope(x0, x3, upper), upper, true, color);
-  }
-  if (lower != 0) {
-    fill_rows(x2, y2, slope(x2, x1, lower), slope(x2, x3, lower), lower - 1, false, color);
-  }
-}
-
-// Rows outside the window are not drawn. The rows before it still change the
-// running positions by one rounded step each, so those steps are taken in
-// one jump that gives exactly their result; the rows after it are skipped.
-void LowLevelRenderer::fill_rows(int x, int y, float step1, float step2, std::uint32_t rows,
-                                 bool down, bool color) {
-  const IntWindow w = int_window();
-  // The rows i = 0 .. rows (row y + i going down, y - i going up) that lie
-  // in the window.
-  std::int64_t first = down ? std::int64_t{w.y0} - y : std::int64_t{y} - (w.y1 - 1);
-  std::int64_t last = down ? std::int64_t{w.y1} - 1 - y : std::int64_t{y} - w.y0;
-  if (first < 0) first = 0;
-  if (last > std::int64_t{rows}) last = rows;
-  if (first > last) return;
-  const float start = static_cast<float>(x);
-  renderer_detail::SingleSteps c1(start, step1);
-  renderer_detail::SingleSteps c2(start, step2);
-  c1.advance(first);
-  c2.advance(first);
-  // Bit indices of the buffer hold 32 bits.
-  const auto stride = static_cast<std::uint32_t>(width);
-  const auto top = static_cast<std::uint32_t>(down ? y + first : y - first);
-  std::uint32_t row = top * stride;
-  const std::uint32_t next = down ? stride : 0u - stride;
+  // Two parts, each between two edges that start at one vertex (x, y) and
+  // end on row y1 at x1 and at x3, dy rows away: the rows from y0 down to y1,
+  // then the rows from y2 up to y1 + 1. A flat top has only the second, a
+  // flat bottom only the first.
+  bool down = upper != 0 || lower == 0;
+  int x = down ? x0 : x2;
+  int y = down ? y0 : y2;
+  std::uint32_t dy = down ? upper : lower;
   const std::uint8_t flip = color ? 0x00 : 0xFF;
-  std::uint8_t* const bytes = buffer;
-  for (auto count = static_cast<std::uint32_t>(last - first) + 1; count != 0; --count) {
-    std::int32_t a = c1.truncated();
-    std::int32_t b = c2.truncated();
-    if (a > b) std::swap(a, b);
-    if (a < w.x0) a = w.x0;
-    if (b >= w.x1) b = w.x1 - 1;
-    if (a <= b) {
-      renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
-                                 row + static_cast<std::uint32_t>(b), flip);
+  for (;;) {
+    // The rows i = 0 .. last (row y + i going down, y - i going up) that
+    // lie in the window; the window's far edge lies at or beyond row y.
+    const int near = down ? w.y0 : w.y1 - 1;
+    const auto distance = [down](int from, int to) {
+      return down ? static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from)
+                  : static_cast<std::uint32_t>(from) - static_cast<std::uint32_t>(to);
+    };
+    const std::uint32_t first = (down ? y < near : y > near) ? distance(y, near) : 0;
+    std::uint32_t last = distance(y, down ? w.y1 - 1 : w.y0);
+    const std::uint32_t rows = down ? dy : dy - 1;
+    if (last > rows) last = rows;
+    if (first <= last) {
+      // The rows before the window still change the running positions by
+      // one rounded step each: those steps are taken in one jump that
+      // gives exactly their result.
+      const float start = static_cast<float>(x);
+      renderer_detail::SingleSteps c1(start, slope(x, x1, dy));
+      renderer_detail::SingleSteps c2(start, slope(x, x3, dy));
+      c1.advance(first);
+      c2.advance(first);
+      // Bit indices of the buffer hold 32 bits.
+      const auto stride = static_cast<std::uint32_t>(width);
+      std::uint32_t row =
+          (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *
+          stride;
+      const std::uint32_t next = down ? stride : 0u - stride;
+      for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
+        std::int32_t a = c1.truncated();
+        std::int32_t b = c2.truncated();
+        if (a > b) std::swap(a, b);
+        if (a < w.x0) a = w.x0;
+        if (b >= w.x1) b = w.x1 - 1;
+        if (a <= b) {
+          renderer_detail::paint_run(buffer, row + static_cast<std::uint32_t>(a),
+                                     row + static_cast<std::uint32_t>(b), flip);
+        }
+        c1.step();
+        c2.step();
+      }
     }
-    c1.step();
-    c2.step();
-    row += next;
+    if (!down || lower == 0) return;
+    down = false;
+    x = x2;
+    y = y2;
+    dy = lower;
   }
 }
 
