@@ -74,22 +74,29 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   // Where the long edge crosses row y1, rounded toward x0.
   int x3 = upper == 0 ? x0 : x2;
   if (upper != 0 && lower != 0) {
-    const bool left = x2 < x0;
-    const std::uint32_t dx = left ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
-                                  : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
+    const bool leftward = x2 < x0;
+    const std::uint32_t dx = leftward
+                                 ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
+                                 : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
     const std::uint32_t q = quotient(std::uint64_t{upper} * dx, upper + lower);
-    x3 = static_cast<int>(left ? static_cast<std::uint32_t>(x0) - q
-                               : static_cast<std::uint32_t>(x0) + q);
+    x3 = static_cast<int>(leftward ? static_cast<std::uint32_t>(x0) - q
+                                   : static_cast<std::uint32_t>(x0) + q);
   }
   // Two parts, each between two edges that start at one vertex (x, y) and
   // end on row y1 at x1 and at x3, dy rows away: the rows from y0 down to y1,
   // then the rows from y2 up to y1 + 1. A flat top has only the second, a
-  // flat bottom only the first.
+  // flat bottom only the first. The edge toward the smaller end has the
+  // smaller step, and rounding keeps it at or left of the other on every
+  // row.
+  const int end_left = x1 < x3 ? x1 : x3;
+  const int end_right = x1 < x3 ? x3 : x1;
   bool down = upper != 0 || lower == 0;
   int x = down ? x0 : x2;
   int y = down ? y0 : y2;
   std::uint32_t dy = down ? upper : lower;
   const std::uint8_t flip = color ? 0x00 : 0xFF;
+  std::uint8_t* const bytes = buffer;
+  const auto stride = static_cast<std::uint32_t>(width);
   for (;;) {
     // The rows i = 0 .. last (row y + i going down, y - i going up) that
     // lie in the window; the window's far edge lies at or beyond row y.
@@ -107,28 +114,26 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
       // one rounded step each: those steps are taken in one jump that
       // gives exactly their result.
       const float start = static_cast<float>(x);
-      renderer_detail::SingleSteps c1(start, slope(x, x1, dy));
-      renderer_detail::SingleSteps c2(start, slope(x, x3, dy));
-      c1.advance(first);
-      c2.advance(first);
+      renderer_detail::SingleSteps left(start, slope(x, end_left, dy));
+      renderer_detail::SingleSteps right(start, slope(x, end_right, dy));
+      left.advance(first);
+      right.advance(first);
       // Bit indices of the buffer hold 32 bits.
-      const auto stride = static_cast<std::uint32_t>(width);
       std::uint32_t row =
           (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *
           stride;
       const std::uint32_t next = down ? stride : 0u - stride;
       for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
-        std::int32_t a = c1.truncated();
-        std::int32_t b = c2.truncated();
-        if (a > b) std::swap(a, b);
+        std::int32_t a = left.truncated();
+        std::int32_t b = right.truncated();
         if (a < w.x0) a = w.x0;
         if (b >= w.x1) b = w.x1 - 1;
         if (a <= b) {
-          renderer_detail::paint_run(buffer, row + static_cast<std::uint32_t>(a),
+          renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
                                      row + static_cast<std::uint32_t>(b), flip);
         }
-        c1.step();
-        c2.step();
+        left.step();
+        right.step();
       }
     }
     if (!down || lower == 0) return;
