@@ -82,28 +82,30 @@ class SingleSteps {
   bool fast() const { return ((bits + reach) ^ bits) <= mantissa_mask; }
 
   // One real addition, learning d from two in a row inside one binade.
+  // Whether the one before stayed inside is kept in the reach: settled (d
+  // once learnt from such steps, or 0, after which no addition is made
+  // again), or unsettled + 1.
   void add() {
+    const bool inside_before = reach != unsettled;
     const auto next = std::bit_cast<std::uint32_t>(value() + s);
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     // Sign and exponent unchanged, and far from the subnormals.
     const bool inside = (next >> 23) == (bits >> 23) && exponent > 27 && exponent < 255;
-    reach = unsettled;
+    reach = inside ? unsettled + 1 : unsettled;
     if (next == bits || (inside && inside_before)) {
       d = next - bits;
       reach = static_cast<std::int32_t>(d) < 0 ? d - 1 : d;
     }
-    inside_before = inside;
     bits = next;
   }
 
-  // A reach that leaves every binade: no step is taken as fast.
+  // Reaches that leave every binade: no step is taken as fast.
   static constexpr std::uint32_t unsettled = mantissa_mask + 1;
 
   std::uint32_t bits;
   float s;
   std::uint32_t d = 0;
   std::uint32_t reach = unsettled;
-  bool inside_before = false;  // the last real addition stayed in its binade
 };
 
 }  // namespace renderer_detail

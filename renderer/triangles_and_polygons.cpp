@@ -144,31 +144,26 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   }
 }
 
-void LowLevelRenderer::draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
-  draw_polygon(points.data(), points.size(), color);
-}
-
-void LowLevelRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
-                                           bool color) {
-  draw_filled_polygon(points.data(), points.size(), color);
-}
-
 void LowLevelRenderer::draw_polygon(const std::pair<int, int>* points, std::size_t count,
                                     bool color) {
   if (count < 3) return;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    draw_line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second, color);
+  // The last point back to the first, then each point to the next (all
+  // in one colour, so the order does not show).
+  const std::pair<int, int>* const last = points + count - 1;
+  draw_line(last->first, last->second, points->first, points->second, color);
+  for (const std::pair<int, int>* p = points; p != last; ++p) {
+    draw_line(p[0].first, p[0].second, p[1].first, p[1].second, color);
   }
-  draw_line(points[count - 1].first, points[count - 1].second, points[0].first, points[0].second,
-            color);
 }
 
 void LowLevelRenderer::draw_filled_polygon(const std::pair<int, int>* points, std::size_t count,
                                            bool color) {
   if (count < 3) return;
-  const auto [x0, y0] = points[0];
-  for (std::size_t i = 1; i + 1 < count; ++i) {
-    draw_filled_triangle(x0, y0, points[i].first, points[i].second, points[i + 1].first,
-                         points[i + 1].second, color);
+  // The first point read again for each triangle: one register less across
+  // the calls.
+  const std::pair<int, int>* const last = points + count - 1;
+  for (const std::pair<int, int>* p = points + 1; p != last; ++p) {
+    draw_filled_triangle(points->first, points->second, p[0].first, p[0].second, p[1].first,
+                         p[1].second, color);
   }
 }
