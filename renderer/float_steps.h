@@ -29,22 +29,20 @@ inline float float_difference(std::int32_t a, std::int32_t b) {
 
 class SingleSteps {
  public:
-  SingleSteps(float start, float step) : bits(std::bit_cast<std::uint32_t>(start)), s(step) {}
+  SingleSteps(float start, float step) : bits(std::bit_cast<std::uint32_t>(start)), s(step) {
+    learn_binade();
+  }
 
   float value() const { return std::bit_cast<float>(bits); }
 
-  // The value truncated toward zero; values beyond the int range are held
-  // at its ends, which lie outside any window.
-  std::int32_t truncated() const {
-    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
-    std::uint32_t magnitude = 0;
-    if (exponent >= 127 + 31) {
-      magnitude = 0x80000000u;  // INT32_MIN, or INT32_MAX below
-    } else if (exponent >= 127) {
-      magnitude = ((bits << 8) | 0x80000000u) >> (127 + 31 - exponent);
-    }
-    if ((bits >> 31) != 0) return static_cast<std::int32_t>(0u - magnitude);
-    return static_cast<std::int32_t>(magnitude - (magnitude >> 31));
+  // The column of the value: truncated toward zero from -1 (exclusive) to
+  // 2^31, -1 for values of -1 or less and INT32_MAX from 2^31 on, which lie
+  // left or right of any window. Inside one binade only the mantissa
+  // changes: the top 24 bits of the mantissa with its leading one, shifted
+  // right by an amount of the binade's, less the binade's bias (where the
+  // shift leaves the leading one alone, the bias turns it into the column).
+  std::int32_t column() const {
+    return static_cast<std::int32_t>((((bits << 8) | 0x80000000u) >> shift) - bias);
   }
 
   void step() {
@@ -97,6 +95,22 @@ class SingleSteps {
       reach = static_cast<std::int32_t>(d) < 0 ? d - 1 : d;
     }
     bits = next;
+    learn_binade();
+  }
+
+  void learn_binade() {
+    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+    shift = 31;
+    if (exponent < 127) {
+      bias = 1;  // 0
+    } else if ((bits >> 31) != 0) {
+      bias = 2;  // -1
+    } else if (exponent >= 127 + 31) {
+      bias = 1u - INT32_MAX;
+    } else {
+      shift = static_cast<std::uint8_t>(127 + 31 - exponent);
+      bias = 0;
+    }
   }
 
   // Reaches that leave every binade: no step is taken as fast.
@@ -106,6 +120,8 @@ class SingleSteps {
   float s;
   std::uint32_t d = 0;
   std::uint32_t reach = unsettled;
+  std::uint32_t bias = 0;
+  std::uint8_t shift = 0;
 };
 
 }  // namespace renderer_detail

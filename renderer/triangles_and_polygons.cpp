@@ -124,8 +124,9 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
           stride;
       const std::uint32_t next = down ? stride : 0u - stride;
       for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
-        std::int32_t a = left.truncated();
-        std::int32_t b = right.truncated();
+        // Columns left of 0 read as -1: the window starts at 0 or right of it.
+        std::int32_t a = left.column();
+        std::int32_t b = right.column();
         if (a < w.x0) a = w.x0;
         if (b >= w.x1) b = w.x1 - 1;
         if (a <= b) {

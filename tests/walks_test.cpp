@@ -115,10 +115,10 @@ TEST(FloatSteps, stepping_and_jumping_give_the_value_of_every_single_addition) {
     renderer_detail::SingleSteps stepped(c, s);
     for (std::int64_t i = 0; i < n; ++i) {
       ASSERT_EQ(stepped.value(), want) << "c " << c << " s " << s << " step " << i;
-      const std::int32_t truncated = want >= 0x1p31f    ? INT32_MAX
-                                     : want <= -0x1p31f ? INT32_MIN
-                                                        : static_cast<std::int32_t>(want);
-      ASSERT_EQ(stepped.truncated(), truncated) << want;
+      const std::int32_t column = want >= 0x1p31f ? INT32_MAX
+                                  : want <= -1.0f ? -1
+                                                  : static_cast<std::int32_t>(want);
+      ASSERT_EQ(stepped.column(), column) << want;
       want = want + s;
       stepped.step();
     }
