@@ -4,6 +4,7 @@
 // addition per row, and the pixels depend on that arithmetic exactly. It must
 // not be carried out in wider precision or rewritten by the compiler.
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -37,13 +38,16 @@ void fill_row(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, std:
   if (p == end) return;
   *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
   const auto fill = static_cast<std::uint8_t>(~flip);
-  if (end - p > 4) {
+  const std::ptrdiff_t whole = end - ++p;
+  if (whole >= 4) {
     const std::uint32_t word = 0x01010101u * fill;
-    for (++p; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
+    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
     std::memcpy(end - 4, &word, 4);
-    return;
+  } else if (whole > 0) {
+    p[0] = fill;
+    p[whole - 1] = fill;
+    p[whole / 2] = fill;
   }
-  while (++p < end) *p = fill;
 }
 
 // n / d truncated, for n < d * 2^32 (the quotient fits 32 bits) and d > 0:
