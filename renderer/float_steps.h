@@ -35,12 +35,12 @@ class SingleSteps {
 
   float value() const { return std::bit_cast<float>(bits); }
 
-  // The column of the value: truncated toward zero from -1 (exclusive) to
-  // 2^31, -1 for values of -1 or less and INT32_MAX from 2^31 on, which lie
-  // left or right of any window. Inside one binade only the mantissa
-  // changes: the top 24 bits of the mantissa with its leading one, shifted
-  // right by an amount of the binade's, less the binade's bias (where the
-  // shift leaves the leading one alone, the bias turns it into the column).
+  // The column of the value: truncated toward zero above -1 and below 2^31,
+  // -1 for values of -1 or less and INT32_MAX from 2^31 on, which lie left
+  // or right of any window. Inside one binade only the mantissa changes:
+  // from 1 to 2^31 the column is the mantissa with its leading one, as the
+  // top 24 of 32 bits, shifted right by the binade's amount; elsewhere the
+  // shift leaves only the leading one and the bias turns it into the column.
   std::int32_t column() const {
     return static_cast<std::int32_t>((((bits << 8) | 0x80000000u) >> shift) - bias);
   }
@@ -98,6 +98,7 @@ class SingleSteps {
     learn_binade();
   }
 
+  // The shift and bias of column() for the binade of bits.
   void learn_binade() {
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     shift = 31;
