@@ -19,20 +19,12 @@
 
 namespace renderer_detail {
 
-// The nearest float (ties to even), from 32 bits only: a wider value is
-// first shifted into 31 bits, keeping whether any shifted-out bit was set in
-// the lowest bit, which lies below the rounding point; the power of two is
-// then applied exactly. (The runtime's own 64-bit conversion goes through
-// double on some targets.)
-inline float to_float(std::int64_t v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<float>(static_cast<std::int32_t>(v));
-  std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const int shift = 33 - std::countl_zero(u);  // leaves 31 bits
-  const std::uint64_t dropped = u & ((std::uint64_t{1} << shift) - 1);
-  u = (u >> shift) | (dropped != 0 ? 1u : 0u);
-  const float scale = std::bit_cast<float>(static_cast<std::uint32_t>(127 + shift) << 23);
-  const float magnitude = static_cast<float>(static_cast<std::int32_t>(u)) * scale;
-  return v < 0 ? -magnitude : magnitude;
+// a - b rounded to the nearest float (ties to even): the difference of two
+// ints has at most 32 bits of magnitude, which converts in one rounding.
+inline float float_difference(std::int32_t a, std::int32_t b) {
+  if (a >= b)
+    return static_cast<float>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+  return -static_cast<float>(static_cast<std::uint32_t>(b) - static_cast<std::uint32_t>(a));
 }
 
 class SingleSteps {
@@ -43,98 +35,94 @@ class SingleSteps {
 
   float value() const { return std::bit_cast<float>(bits); }
 
-  // The value truncated toward zero; values beyond the int range are held
-  // at its ends, which lie outside any window. Inside one binade only the
-  // mantissa changes, so the shifts and the sign are worked out per binade.
-  std::int32_t truncated() const {
-    if (huge) return sign != 0 ? INT32_MIN : INT32_MAX;
-    const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-    const auto magnitude = static_cast<std::int32_t>((m << left_shift) >> right_shift);
-    return (magnitude ^ sign) - sign;
+  // The column of the value: truncated toward zero above -1 and below 2^31,
+  // -1 for values of -1 or less and INT32_MAX from 2^31 on, which lie left
+  // or right of any window. Inside one binade only the mantissa changes:
+  // from 1 to 2^31 the column is the mantissa with its leading one, as the
+  // top 24 of 32 bits, shifted right by the binade's amount; elsewhere the
+  // shift leaves only the leading one and the bias turns it into the column.
+  std::int32_t column() const {
+    return static_cast<std::int32_t>((((bits << 8) | 0x80000000u) >> shift) - bias);
   }
 
   void step() {
-    if (mantissa() - fast_lo <= fast_span) {
-      bits += static_cast<std::uint32_t>(d);
+    if (fast()) {
+      bits += d;
       return;
     }
     add();
   }
 
-  // n steps.
+  // n steps, 0 <= n < 2^32.
   void advance(std::int64_t n) {
-    while (n > 0) {
-      if (settled) {
-        const auto room = static_cast<std::int64_t>(steps_inside());
-        const std::int64_t k = room < n ? room : n;
-        bits += static_cast<std::uint32_t>(static_cast<std::int32_t>(k) * d);
-        n -= k;
-        if (n == 0) return;
+    for (auto left = static_cast<std::uint32_t>(n); left != 0;) {
+      if (!fast()) {
+        add();
+        --left;
+        continue;
       }
-      add();
-      --n;
+      if (d == 0) return;
+      // All the steps of d that stay inside the binade, as far as n goes.
+      const bool up = static_cast<std::int32_t>(d) > 0;
+      const std::uint32_t m = bits & mantissa_mask;
+      std::uint32_t k = (up ? mantissa_mask - m : m - 1) / (up ? d : 0u - d);
+      if (k > left) k = left;
+      bits += k * d;
+      left -= k;
     }
   }
 
  private:
-  static constexpr std::int32_t mantissa_mask = 0x7FFFFF;
+  static constexpr std::uint32_t mantissa_mask = 0x7FFFFF;
 
-  std::uint32_t mantissa() const { return bits & 0x7FFFFFu; }
-  // How many steps of d stay inside the binade (any number for d = 0).
-  std::int32_t steps_inside() const {
-    const auto m = static_cast<std::int32_t>(mantissa());
-    if (d == 0) return INT32_MAX;
-    if (d > 0) return (mantissa_mask - m) / d;
-    return m == 0 ? 0 : (m - 1) / -d;
-  }
+  // Whether a step of d stays inside the binade: going up the pattern
+  // bits + d, going down bits + d - 1 keeps its sign and exponent.
+  bool fast() const { return ((bits + reach) ^ bits) <= mantissa_mask; }
+
   // One real addition, learning d from two in a row inside one binade.
+  // Whether the one before stayed inside is kept in the reach: settled (d
+  // once learnt from such steps, or 0, after which no addition is made
+  // again), or unsettled + 1.
   void add() {
+    const bool inside_before = reach != unsettled;
     const auto next = std::bit_cast<std::uint32_t>(value() + s);
     const std::uint32_t exponent = (bits >> 23) & 0xFFu;
     // Sign and exponent unchanged, and far from the subnormals.
     const bool inside = (next >> 23) == (bits >> 23) && exponent > 27 && exponent < 255;
+    reach = inside ? unsettled + 1 : unsettled;
     if (next == bits || (inside && inside_before)) {
-      d = static_cast<std::int32_t>(next - bits);
-      settled = true;
-    } else {
-      settled = false;
+      d = next - bits;
+      reach = static_cast<std::int32_t>(d) < 0 ? d - 1 : d;
     }
-    inside_before = inside;
     bits = next;
     learn_binade();
   }
-  // The fast step's range of mantissas (a step of d from m stays inside
-  // while m + d <= the mask going up, and m + d >= 1 going down, as one
-  // unsigned range test), and the truncation's shifts and sign.
+
+  // The shift and bias of column() for the binade of bits.
   void learn_binade() {
-    if (!settled || 1 - d > mantissa_mask) {
-      fast_lo = ~std::uint32_t{0};  // no mantissa passes
-      fast_span = 0;
-    } else if (d >= 0) {
-      fast_lo = 0;
-      fast_span = static_cast<std::uint32_t>(mantissa_mask - d);
+    const std::uint32_t exponent = (bits >> 23) & 0xFFu;
+    shift = 31;
+    if (exponent < 127) {
+      bias = 1;  // 0
+    } else if ((bits >> 31) != 0) {
+      bias = 2;  // -1
+    } else if (exponent >= 127 + 31) {
+      bias = 1u - INT32_MAX;
     } else {
-      fast_lo = static_cast<std::uint32_t>(1 - d);
-      fast_span = static_cast<std::uint32_t>(mantissa_mask - (1 - d));
+      shift = static_cast<std::uint8_t>(127 + 31 - exponent);
+      bias = 0;
     }
-    const auto exponent = static_cast<std::int32_t>((bits >> 23) & 0xFFu);
-    sign = (bits >> 31) != 0 ? -1 : 0;
-    huge = exponent >= 127 + 31;
-    left_shift = exponent > 150 ? exponent - 150 : 0;
-    right_shift = exponent < 150 ? (150 - exponent < 31 ? 150 - exponent : 31) : 0;
   }
+
+  // Reaches that leave every binade: no step is taken as fast.
+  static constexpr std::uint32_t unsettled = mantissa_mask + 1;
 
   std::uint32_t bits;
   float s;
-  std::int32_t d = 0;
-  bool inside_before = false;  // the last real addition stayed in its binade
-  bool settled = false;        // d is the amount of every step in this binade
-  bool huge = false;
-  std::int32_t sign = 0;
-  std::uint32_t fast_lo = 0;
-  std::uint32_t fast_span = 0;
-  std::int32_t left_shift = 0;
-  std::int32_t right_shift = 0;
+  std::uint32_t d = 0;
+  std::uint32_t reach = unsettled;
+  std::uint32_t bias = 0;
+  std::uint8_t shift = 0;
 };
 
 }  // namespace renderer_detail

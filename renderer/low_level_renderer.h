@@ -110,11 +110,15 @@ class LowLevelRenderer {
   void draw_filled_triangle(int x0, int y0, int x1, int y1, int x2, int y2, bool color);
   // The closed outline through `points` (x, y), back to the first;
   // nothing for fewer than three points.
-  void draw_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+  void draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
+    draw_polygon(points.data(), points.size(), color);
+  }
   // A fan of filled triangles around the first point; nothing for fewer than
   // three points. It covers exactly the inside of outlines that are convex
   // (or whose every point can see the first point).
-  void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color);
+  void draw_filled_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
+    draw_filled_polygon(points.data(), points.size(), color);
+  }
   // The same from `count` points at `points` (an array, say), so that code
   // without std::vector can draw polygons.
   void draw_polygon(const std::pair<int, int>* points, std::size_t count, bool color);
@@ -222,13 +226,6 @@ class LowLevelRenderer {
   // may lie outside the int range, plain or magnified.
   void glyph(const IntWindow& w, std::int64_t x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
-
-  // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
-  // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.
-  void fill_bottom_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                                 std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
-  void fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0, std::int64_t x1,
-                              std::int64_t y1, std::int64_t x2, std::int64_t y2, bool color);
 
   std::uint8_t* buffer;
   int width;

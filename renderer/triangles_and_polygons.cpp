@@ -3,14 +3,14 @@
 // The fills follow their edges in IEEE 754 single precision, one rounded
 // addition per row, and the pixels depend on that arithmetic exactly. It must
 // not be carried out in wider precision or rewritten by the compiler.
-#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 
 #if defined(__FAST_MATH__)
 #error "the triangle fills need exact IEEE arithmetic: build without -ffast-math"
@@ -25,27 +25,56 @@ void LowLevelRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, int
 
 namespace {
 
-// dy * dx / span_y truncated toward zero, for 0 <= dy < 2^32,
-// |dx| < 2^32 and 0 < span_y < 2^32: the product's magnitude fits 64 bits,
-// and it is divided bit by bit, without a division helper.
-std::int64_t scaled_offset(std::int64_t dy, std::int64_t dx, std::int64_t span_y) {
-  const bool negative = dx < 0;
-  std::uint64_t n =
-      static_cast<std::uint64_t>(dy) * static_cast<std::uint64_t>(negative ? -dx : dx);
-  const auto d = static_cast<std::uint64_t>(span_y);
-  std::uint64_t q = 0;
-  std::uint64_t r = 0;
-  for (int bit = 0; bit < 64; ++bit) {
-    r = (r << 1) | (n >> 63);
-    n <<= 1;
-    q <<= 1;
-    if (r >= d) {
-      r -= d;
-      q |= 1;
+// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
+// one row: the whole bytes between its end bytes four at a time, in stores
+// that may overlap, rather than in a call per row.
+void fill_row(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, std::uint8_t flip) {
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  const std::ptrdiff_t whole = end - ++p;
+  if (whole >= 4) {
+    const std::uint32_t word = 0x01010101u * fill;
+    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
+    std::memcpy(end - 4, &word, 4);
+  } else if (whole > 0) {
+    p[0] = fill;
+    p[whole - 1] = fill;
+    p[whole / 2] = fill;
+  }
+}
+
+// n / d truncated, for n < d * 2^32 (the quotient fits 32 bits) and d > 0:
+// divided in 32 bits while n fits there, else bit by bit, without a 64-bit
+// division helper.
+std::uint32_t quotient(std::uint64_t n, std::uint32_t d) {
+  auto high = static_cast<std::uint32_t>(n >> 32);
+  auto low = static_cast<std::uint32_t>(n);
+  if (high == 0) return low / d;
+  // high < d throughout; the quotient's bits come in at the bottom of low.
+  for (int bit = 0; bit < 32; ++bit) {
+    const bool carry = (high >> 31) != 0;
+    high = (high << 1) | (low >> 31);
+    low <<= 1;
+    if (carry || high >= d) {
+      high -= d;
+      low |= 1;
     }
   }
-  const auto magnitude = static_cast<std::int64_t>(q);
-  return negative ? -magnitude : magnitude;
+  return low;
+}
+
+// The edge from column x toward column to over dy rows (0 when dy is 0,
+// where only the starting row is drawn): its step per row.
+float slope(int x, int to, std::uint32_t dy) {
+  if (dy == 0) return 0.0f;
+  return renderer_detail::float_difference(to, x) / static_cast<float>(dy);
 }
 
 }  // namespace
@@ -64,151 +93,104 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     std::swap(x1, x2);
     std::swap(y1, y2);
   }
-  const Window w = visible();
+  const IntWindow w = int_window();
   if (w.empty() || y2 < w.y0 || y0 >= w.y1) return;
-  if (y1 == y2) {
-    fill_bottom_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
-  } else if (y0 == y1) {
-    fill_top_flat_triangle(w, x0, y0, x1, y1, x2, y2, color);
-  } else {
-    // Where the long edge P0-P2 crosses row y1, rounded toward x0: in 32
-    // bits while the product fits there.
-    const std::int64_t dy = std::int64_t{y1} - y0;
-    const std::int64_t dx = std::int64_t{x2} - x0;
-    const std::int64_t span_y = std::int64_t{y2} - y0;
-    std::int64_t x3;
-    if (dy < (1 << 15) && dx < (1 << 15) && dx > -(1 << 15) && span_y < (1 << 15)) {
-      x3 = x0 + static_cast<std::int32_t>(dy) * static_cast<std::int32_t>(dx) /
-                    static_cast<std::int32_t>(span_y);
-    } else {
-      x3 = x0 + scaled_offset(dy, dx, span_y);
+  const auto upper = static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y0);
+  const auto lower = static_cast<std::uint32_t>(y2) - static_cast<std::uint32_t>(y1);
+  // Where the long edge crosses row y1, rounded toward x0.
+  int x3 = upper == 0 ? x0 : x2;
+  if (upper != 0 && lower != 0) {
+    const bool leftward = x2 < x0;
+    const std::uint32_t dx = leftward
+                                 ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
+                                 : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
+    const std::uint32_t q = quotient(std::uint64_t{upper} * dx, upper + lower);
+    x3 = static_cast<int>(leftward ? static_cast<std::uint32_t>(x0) - q
+                                   : static_cast<std::uint32_t>(x0) + q);
+  }
+  // Two parts, each between two edges that start at one vertex (x, y) and
+  // end on row y1 at x1 and at x3, dy rows away: the rows from y0 down to y1,
+  // then the rows from y2 up to y1 + 1. A flat top has only the second, a
+  // flat bottom only the first. The edge toward the smaller end has the
+  // smaller step, and rounding keeps it at or left of the other on every
+  // row.
+  const int end_left = x1 < x3 ? x1 : x3;
+  const int end_right = x1 < x3 ? x3 : x1;
+  bool down = upper != 0 || lower == 0;
+  int x = down ? x0 : x2;
+  int y = down ? y0 : y2;
+  std::uint32_t dy = down ? upper : lower;
+  const std::uint8_t flip = color ? 0x00 : 0xFF;
+  std::uint8_t* const bytes = buffer;
+  const auto stride = static_cast<std::uint32_t>(width);
+  for (;;) {
+    // The rows i = 0 .. last (row y + i going down, y - i going up) that
+    // lie in the window; the window's far edge lies at or beyond row y.
+    const int near = down ? w.y0 : w.y1 - 1;
+    const auto distance = [down](int from, int to) {
+      return down ? static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from)
+                  : static_cast<std::uint32_t>(from) - static_cast<std::uint32_t>(to);
+    };
+    const std::uint32_t first = (down ? y < near : y > near) ? distance(y, near) : 0;
+    std::uint32_t last = distance(y, down ? w.y1 - 1 : w.y0);
+    const std::uint32_t rows = down ? dy : dy - 1;
+    if (last > rows) last = rows;
+    if (first <= last) {
+      // The rows before the window still change the running positions by
+      // one rounded step each: those steps are taken in one jump that
+      // gives exactly their result.
+      const float start = static_cast<float>(x);
+      renderer_detail::SingleSteps left(start, slope(x, end_left, dy));
+      renderer_detail::SingleSteps right(start, slope(x, end_right, dy));
+      left.advance(first);
+      right.advance(first);
+      // Bit indices of the buffer hold 32 bits.
+      std::uint32_t row =
+          (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *
+          stride;
+      const std::uint32_t next = down ? stride : 0u - stride;
+      for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
+        // Columns left of 0 read as -1: the window starts at 0 or right of it.
+        std::int32_t a = left.column();
+        std::int32_t b = right.column();
+        if (a < w.x0) a = w.x0;
+        if (b >= w.x1) b = w.x1 - 1;
+        if (a <= b) {
+          fill_row(bytes, row + static_cast<std::uint32_t>(a), row + static_cast<std::uint32_t>(b),
+                   flip);
+        }
+        left.step();
+        right.step();
+      }
     }
-    fill_bottom_flat_triangle(w, x0, y0, x1, y1, x3, y1, color);
-    fill_top_flat_triangle(w, x1, y1, x3, y1, x2, y2, color);
+    if (!down || lower == 0) return;
+    down = false;
+    x = x2;
+    y = y2;
+    dy = lower;
   }
-}
-
-namespace {
-
-// `count` rows from bit index `row` on, the next one `step` bits on, each
-// from one edge's truncated position to the other's within columns
-// x0 .. x1 - 1; both edges step once per row. All in 32 bits: the rows lie
-// in the window of a buffer whose bit indices fit 32 bits.
-void fill_rows(std::uint8_t* bytes, std::uint32_t row, std::uint32_t step, std::int32_t count,
-               std::int32_t x0, std::int32_t x1, renderer_detail::SingleSteps& c1,
-               renderer_detail::SingleSteps& c2, std::uint8_t flip) {
-  for (; count > 0; --count, row += step) {
-    std::int32_t a = c1.truncated();
-    std::int32_t b = c2.truncated();
-    if (a > b) std::swap(a, b);
-    if (a < x0) a = x0;
-    if (b >= x1) b = x1 - 1;
-    if (a <= b) {
-      renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
-                                 row + static_cast<std::uint32_t>(b), flip);
-    }
-    c1.step();
-    c2.step();
-  }
-}
-
-}  // namespace
-
-// Rows outside the window are not drawn. The rows before it still change the
-// running positions by one rounded step each, so those steps are taken in
-// one jump that gives exactly their result; the rows after it are skipped.
-void LowLevelRenderer::fill_bottom_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0,
-                                                 std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                                 std::int64_t y2, bool color) {
-  if (y1 == y0) {
-    // All three vertices on one row: the one row drawn from the starting
-    // positions is the single pixel (x0, y0). The slopes would divide by
-    // zero and are never used.
-    span(w, y0, x0, x0, color);
-    return;
-  }
-  const float start = renderer_detail::to_float(x0);
-  renderer_detail::SingleSteps c1(
-      start, renderer_detail::to_float(x1 - x0) / renderer_detail::to_float(y1 - y0));
-  renderer_detail::SingleSteps c2(
-      start, renderer_detail::to_float(x2 - x0) / renderer_detail::to_float(y2 - y0));
-  std::int64_t y = y0;
-  if (y < w.y0) {
-    const std::int64_t skip = std::min(w.y0, y1 + 1) - y;
-    c1.advance(skip);
-    c2.advance(skip);
-    y += skip;
-  }
-  const std::int64_t last = std::min<std::int64_t>(y1, w.y1 - 1);
-  if (y <= last && renderer_detail::bits_fit_32(width, height)) {
-    fill_rows(buffer, static_cast<std::uint32_t>(y * width), static_cast<std::uint32_t>(width),
-              static_cast<std::int32_t>(last - y + 1), static_cast<std::int32_t>(w.x0),
-              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
-    return;
-  }
-  for (; y <= last; ++y) {
-    span(w, y, c1.truncated(), c2.truncated(), color);
-    c1.step();
-    c2.step();
-  }
-}
-
-void LowLevelRenderer::fill_top_flat_triangle(const Window& w, std::int64_t x0, std::int64_t y0,
-                                              std::int64_t x1, std::int64_t y1, std::int64_t x2,
-                                              std::int64_t y2, bool color) {
-  // Stepped upwards: c = c - s is c + (-s), exactly.
-  const float start = renderer_detail::to_float(x2);
-  renderer_detail::SingleSteps c1(
-      start, -(renderer_detail::to_float(x2 - x0) / renderer_detail::to_float(y2 - y0)));
-  renderer_detail::SingleSteps c2(
-      start, -(renderer_detail::to_float(x2 - x1) / renderer_detail::to_float(y2 - y1)));
-  std::int64_t y = y2;
-  if (y >= w.y1) {
-    // Rows y2 down to the window's bottom row + 1 (or to y0 + 1).
-    const std::int64_t skip = y - std::max(w.y1 - 1, y0);
-    c1.advance(skip);
-    c2.advance(skip);
-    y -= skip;
-  }
-  const std::int64_t last = std::max<std::int64_t>(y0, w.y0 - 1);
-  if (y > last && renderer_detail::bits_fit_32(width, height)) {
-    fill_rows(buffer, static_cast<std::uint32_t>(y * width), 0u - static_cast<std::uint32_t>(width),
-              static_cast<std::int32_t>(y - last), static_cast<std::int32_t>(w.x0),
-              static_cast<std::int32_t>(w.x1), c1, c2, color ? 0x00 : 0xFF);
-    return;
-  }
-  for (; y > last; --y) {
-    span(w, y, c1.truncated(), c2.truncated(), color);
-    c1.step();
-    c2.step();
-  }
-}
-
-void LowLevelRenderer::draw_polygon(const std::vector<std::pair<int, int>>& points, bool color) {
-  draw_polygon(points.data(), points.size(), color);
-}
-
-void LowLevelRenderer::draw_filled_polygon(const std::vector<std::pair<int, int>>& points,
-                                           bool color) {
-  draw_filled_polygon(points.data(), points.size(), color);
 }
 
 void LowLevelRenderer::draw_polygon(const std::pair<int, int>* points, std::size_t count,
                                     bool color) {
   if (count < 3) return;
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    draw_line(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second, color);
+  // The last point back to the first, then each point to the next (all
+  // in one colour, so the order does not show).
+  const std::pair<int, int>* const last = points + count - 1;
+  draw_line(last->first, last->second, points->first, points->second, color);
+  for (const std::pair<int, int>* p = points; p != last; ++p) {
+    draw_line(p[0].first, p[0].second, p[1].first, p[1].second, color);
   }
-  draw_line(points[count - 1].first, points[count - 1].second, points[0].first, points[0].second,
-            color);
 }
 
 void LowLevelRenderer::draw_filled_polygon(const std::pair<int, int>* points, std::size_t count,
                                            bool color) {
   if (count < 3) return;
-  const auto [x0, y0] = points[0];
-  for (std::size_t i = 1; i + 1 < count; ++i) {
-    draw_filled_triangle(x0, y0, points[i].first, points[i].second, points[i + 1].first,
-                         points[i + 1].second, color);
+  // The first point read again for each triangle: one register less across
+  // the calls.
+  const std::pair<int, int>* const last = points + count - 1;
+  for (const std::pair<int, int>* p = points + 1; p != last; ++p) {
+    draw_filled_triangle(points->first, points->second, p[0].first, p[0].second, p[1].first,
+                         p[1].second, color);
   }
 }

@@ -155,10 +155,10 @@ TEST(FloatSteps, stepping_and_jumping_give_the_value_of_every_single_addition) {
     renderer_detail::SingleSteps stepped(c, s);
     for (std::int64_t i = 0; i < n; ++i) {
       ASSERT_EQ(stepped.value(), want) << "c " << c << " s " << s << " step " << i;
-      const std::int32_t truncated = want >= 0x1p31f    ? INT32_MAX
-                                     : want <= -0x1p31f ? INT32_MIN
-                                                        : static_cast<std::int32_t>(want);
-      ASSERT_EQ(stepped.truncated(), truncated) << want;
+      const std::int32_t column = want >= 0x1p31f ? INT32_MAX
+                                  : want <= -1.0f ? -1
+                                                  : static_cast<std::int32_t>(want);
+      ASSERT_EQ(stepped.column(), column) << want;
       want = want + s;
       stepped.step();
     }
@@ -173,25 +173,25 @@ TEST(FloatSteps, stepping_and_jumping_give_the_value_of_every_single_addition) {
   }
 }
 
-TEST(FloatSteps, conversion_from_64_bits_rounds_to_nearest_even) {
+TEST(FloatSteps, differences_of_ints_round_to_nearest_even) {
   calls::Random random(15);
-  std::vector<std::int64_t> values{INT64_MAX,
-                                   INT64_MIN,
-                                   INT64_MIN + 1,
-                                   (INT64_C(1) << 31),
-                                   -(INT64_C(1) << 31) - 1,
-                                   (INT64_C(1) << 33) - 1,
-                                   (INT64_C(1) << 32) + 256,
-                                   (INT64_C(1) << 32) + 257,
-                                   (INT64_C(1) << 32) + 768,
-                                   -(INT64_C(1) << 32) - 768};
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs{
+      {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, {INT32_MIN, 0},   {0, INT32_MIN},
+      {INT32_MAX, -1},        {-1, INT32_MAX},        {16777217, 0},    {0, 16777217},
+      {INT32_MAX, -385},      {INT32_MAX, -383},      {INT32_MIN, 129}, {7, 7},
+  };
   for (int i = 0; i < 100000; ++i) {
-    const auto bits = static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 34 ^
-                      static_cast<std::uint64_t>(random.range(0, 0x3FFFFFFF)) << 4;
-    values.push_back(static_cast<std::int64_t>(bits) >> random.range(0, 40));
+    // Both magnitudes from 0 to 2^31.
+    const int a = random.range(INT32_MIN, INT32_MAX);
+    const int a_shift = random.range(0, 30);
+    const int b = random.range(INT32_MIN, INT32_MAX);
+    const int b_shift = random.range(0, 30);
+    pairs.emplace_back(a >> a_shift, b >> b_shift);
   }
-  for (const std::int64_t v : values) {
-    ASSERT_EQ(renderer_detail::to_float(v), static_cast<float>(v)) << v;
+  for (const auto& [a, b] : pairs) {
+    ASSERT_EQ(renderer_detail::float_difference(a, b),
+              static_cast<float>(std::int64_t{a} - std::int64_t{b}))
+        << a << " - " << b;
   }
 }
 
