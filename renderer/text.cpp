@@ -49,7 +49,7 @@ inline RowWords transposed(const unsigned char* columns) {
 }
 
 // The same rows, top first, one byte each.
-struct GlyphRows {
+struct alignas(4) GlyphRows {
   std::uint8_t bytes[cell_height];
 };
 
