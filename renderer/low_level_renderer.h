@@ -214,6 +214,8 @@ class LowLevelRenderer {
   // One glyph of the current font with its cell's corner at (x, y), where x
   // may lie outside the int range, plain or magnified.
   void glyph(const IntWindow& w, std::int64_t x, int y, char c);
+  // The same in the visible window, as draw_char_vcol draws it.
+  void visible_glyph(int x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
 
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,

@@ -134,8 +134,10 @@ void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
     return;
   }
 #endif
-  glyph(int_window(), x, y, c);
+  visible_glyph(x, y, c);
 }
+
+void LowLevelRenderer::visible_glyph(int x, int y, char c) { glyph(int_window(), x, y, c); }
 
 void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
   const unsigned g = glyph_index(c);
