@@ -211,12 +211,12 @@ class LowLevelRenderer {
   void corner_arc(const Window& w, std::int64_t cx, std::int64_t cy, std::int64_t r, int corner,
                   bool color);
 
-  // One glyph of the current font with its cell's corner at (x, y), where x
-  // may lie outside the int range, plain or magnified.
-  void glyph(const IntWindow& w, std::int64_t x, int y, char c);
-  // The same in the visible window, as draw_char_vcol draws it.
-  void visible_glyph(int x, int y, char c);
+  // One glyph of the current font with its cell's corner at (x, y), plain
+  // or magnified (where x may lie outside the int range), and the plain one
+  // in the visible window, as draw_char_vcol draws it.
+  void glyph(const IntWindow& w, int x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
+  void visible_glyph(int x, int y, char c);
 
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
   // rows y0 to y1. Top: y0 == y1 and y1 < y2, rows y2 down to y0 + 1.

@@ -139,22 +139,20 @@ void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
 
 void LowLevelRenderer::visible_glyph(int x, int y, char c) { glyph(int_window(), x, y, c); }
 
-void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
+void LowLevelRenderer::glyph(const IntWindow& w, int x, int y, char c) {
   const unsigned g = glyph_index(c);
   if (g >= glyph_count) return;
-  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || std::int64_t{y} + cell_height <= w.y0)
-    return;
+  if (x >= w.x1 || x <= w.x0 - cell_width || y >= w.y1 || y <= w.y0 - cell_height) return;
   // The cell meets the window, so -5 <= x < x1 and -7 <= y < y1.
-  const auto cx = static_cast<int>(x);
   const auto stride = static_cast<std::uint32_t>(width);
 #ifndef MONO_RENDERER_COMPACT_TEXT
-  if ((stride & 7) == 0 && cx >= w.x0 && cx <= w.x1 - cell_width && y >= w.y0 &&
+  if ((stride & 7) == 0 && x >= w.x0 && x <= w.x1 - cell_width && y >= w.y0 &&
       y <= w.y1 - cell_height) {
     // A whole cell; rows converted from columns stay in registers.
     const std::uint32_t step = stride >> 3;
     std::uint8_t* const at =
-        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(cx) >> 3);
-    const unsigned offset = static_cast<unsigned>(cx) & 7u;
+        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3);
+    const unsigned offset = static_cast<unsigned>(x) & 7u;
     if (font == &font_acme_5_outlines) {
       or_table_cell(at, offset, step, g);
     } else {
@@ -169,16 +167,16 @@ void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) 
   const GlyphRows rows = glyph_rows(font, g);
   // The visible columns from `skip` up to `end` and rows from `top` up to
   // `bottom` of the cell; the differences below cannot overflow.
-  const int skip = std::max(0, w.x0 - cx);
+  const int skip = std::max(0, w.x0 - x);
   const unsigned end = std::min(static_cast<unsigned>(cell_width),
-                                static_cast<unsigned>(w.x1) - static_cast<unsigned>(cx));
+                                static_cast<unsigned>(w.x1) - static_cast<unsigned>(x));
   const int top = std::max(0, w.y0 - y);
   const unsigned bottom = std::min(static_cast<unsigned>(cell_height),
                                    static_cast<unsigned>(w.y1) - static_cast<unsigned>(y));
   const unsigned keep = (0xFFu >> skip) & (0xFF00u >> end);
   std::uint8_t* const bytes = buffer;
   std::uint32_t bit =
-      static_cast<std::uint32_t>(y + top) * stride + static_cast<std::uint32_t>(cx + skip);
+      static_cast<std::uint32_t>(y + top) * stride + static_cast<std::uint32_t>(x + skip);
   for (auto j = static_cast<unsigned>(top); j < bottom; ++j, bit += stride) {
     // The row's visible ink, its first visible column in the top bit.
     const unsigned ink = ((rows.bytes[j] & keep) << skip) & 0xFFu;
@@ -198,7 +196,8 @@ namespace {
 // x + i * step. Cells move one way only: once one lies beyond the window on
 // that side - at x1 or right of it, or at `gone` or left of it, where a cell
 // ends before the window - so do all after it, and the walk ends there; so
-// positions never leave 64 bits.
+// positions never leave 64 bits, and each cell drawn lies between x and x1
+// or between `gone` and x: in int when `gone` is.
 template <class More, class Draw>
 void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step, More more,
                    Draw draw) {
@@ -216,7 +215,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return i < text.size(); },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
+      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
 }
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
@@ -225,7 +224,7 @@ void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) 
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return text[i] != '\0'; },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
+      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
 }
 
 // Each run of set pixels along a glyph row becomes one block of
