@@ -78,7 +78,12 @@ void LowLevelRenderer::clear_buffer() {
 void LowLevelRenderer::set_pixel(int x, int y, bool color) {
   if (x < 0 || x >= width || y < 0 || y >= height) return;
   if (!is_point_in_clip_rect(x, y)) return;
-  plot(x, y, color);
+  // Inside the buffer, bit indices hold 32 bits.
+  const std::uint32_t bit = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) +
+                            static_cast<std::uint32_t>(x);
+  std::uint8_t& byte = buffer[bit >> 3];
+  const unsigned mask = 0x80u >> (bit & 7);
+  byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
 }
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
