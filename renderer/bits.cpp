@@ -39,13 +39,13 @@ void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, st
     sbit &= 7;
     ++d;
   }
-  const std::uint32_t whole = n >> 3;
-  std::uint32_t i = 0;
+  const std::size_t whole = n >> 3;
+  std::size_t i = 0;
   if (sbit == 0) {
     if constexpr (sizeof(void*) >= 8) {
       // Eight bytes at a time where registers hold them.
       const std::uint64_t flip8 = invert ? ~std::uint64_t{0} : 0;
-      for (; i + 8 <= whole; i += 8) {
+      for (const std::size_t words = whole & ~std::size_t{7}; i < words; i += 8) {
         std::uint64_t to_word;
         std::uint64_t from_word;
         std::memcpy(&to_word, d + i, 8);
