@@ -228,8 +228,7 @@ void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) 
 }
 
 // Each run of set pixels along a glyph row becomes one block of
-// run length x scale columns and scale rows; equal rows one after another
-// share their blocks.
+// run length x scale columns and scale rows.
 void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
   glyph_scaled(int_window(), x, y, c, scale);
 }
@@ -243,16 +242,12 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   const auto stride = static_cast<std::uint32_t>(width);
   // Block edges step by s from the cell's corner: no products of 64-bit
   // values.
-  std::int64_t band_top = y;
-  for (int j = 0; j < cell_height;) {
-    // The band of rows equal to row j.
+  std::int64_t row_top = y;
+  for (int j = 0; j < cell_height; ++j, row_top += s) {
+    const std::int64_t top = std::max<std::int64_t>(row_top, w.y0);
+    const std::int64_t bottom = std::min<std::int64_t>(row_top + s, w.y1) - 1;
+    if (top > bottom) continue;
     const unsigned row = rows.bytes[j];
-    std::int64_t band_end = band_top + s;
-    for (++j; j < cell_height && rows.bytes[j] == row; ++j) band_end += s;
-    const std::int64_t top = std::max<std::int64_t>(band_top, w.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(band_end, w.y1) - 1;
-    band_top = band_end;
-    if (top > bottom || row == 0) continue;
     std::int64_t run_left = x;
     for (int i = 0; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
