@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include "renderer/bits.h"
 
 namespace renderer_detail {
@@ -39,13 +41,13 @@ void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, st
     sbit &= 7;
     ++d;
   }
-  const std::size_t whole = n >> 3;
-  std::size_t i = 0;
+  const std::ptrdiff_t whole = n >> 3;
+  std::ptrdiff_t i = 0;
   if (sbit == 0) {
     if constexpr (sizeof(void*) >= 8) {
       // Eight bytes at a time where registers hold them.
       const std::uint64_t flip8 = invert ? ~std::uint64_t{0} : 0;
-      for (const std::size_t words = whole & ~std::size_t{7}; i < words; i += 8) {
+      for (; i + 8 <= whole; i += 8) {
         std::uint64_t to_word;
         std::uint64_t from_word;
         std::memcpy(&to_word, d + i, 8);

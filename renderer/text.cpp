@@ -51,11 +51,12 @@ inline RowWords transposed(const unsigned char* columns) {
 // The same rows, top first, one byte each.
 struct alignas(4) GlyphRows {
   std::uint8_t bytes[cell_height];
+  unsigned row(unsigned j) const { return bytes[j]; }
 };
 
 // The rows of glyph g of `font`: the default font's from its row table
 // where the build keeps one, else converted from the columns.
-GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g) {
+inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g) {
   GlyphRows rows;
 #ifndef MONO_RENDERER_COMPACT_TEXT
   if (font == &font_acme_5_outlines) {
@@ -70,6 +71,19 @@ GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g) {
   }
   return rows;
 }
+
+#ifndef MONO_RENDERER_COMPACT_TEXT
+// The same rows in two words, which stay in registers.
+inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
+  if (font != &font_acme_5_outlines) return transposed((*font)[g]);
+  const std::uint8_t* const bytes = font_acme_5_outlines_rows.glyphs[g];
+  auto word = [bytes](int k) {
+    return std::uint32_t{bytes[k]} | (std::uint32_t{bytes[k + 1]} << 8) |
+           (std::uint32_t{bytes[k + 2]} << 16) | (std::uint32_t{bytes[k + 3]} << 24);
+  };
+  return {word(0), word(4)};
+}
+#endif
 
 #ifndef MONO_RENDERER_COMPACT_TEXT
 inline void or_byte(std::uint8_t* at, unsigned bits) {
@@ -238,7 +252,11 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   if (g >= glyph_count) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
   if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  const RowWords rows = row_words(font, g);
+#else
   const GlyphRows rows = glyph_rows(font, g);
+#endif
   const auto stride = static_cast<std::uint32_t>(width);
   // Block edges step by s from the cell's corner: no products of 64-bit
   // values.
@@ -247,7 +265,7 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
     const std::int64_t top = std::max<std::int64_t>(row_top, w.y0);
     const std::int64_t bottom = std::min<std::int64_t>(row_top + s, w.y1) - 1;
     if (top > bottom) continue;
-    const unsigned row = rows.bytes[j];
+    const unsigned row = rows.row(static_cast<unsigned>(j));
     std::int64_t run_left = x;
     for (int i = 0; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
