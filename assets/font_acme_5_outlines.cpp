@@ -131,4 +131,6 @@ constexpr glyph_art::Glyphs sheet = glyph_art::parse(R"(
 const unsigned char font_acme_5_outlines[96][6] = GLYPH_ART_TABLE(sheet);
 #ifndef MONO_RENDERER_COMPACT_TEXT
 constinit const glyph_art::RowTable font_acme_5_outlines_rows = glyph_art::rows_of(sheet);
+static_assert(glyph_art::rows_of(sheet).ink_rows == font_acme_5_outlines_ink_rows,
+              "font_acme_5_outlines_ink_rows must count the rows that hold ink");
 #endif

@@ -104,30 +104,26 @@ consteval Glyphs parse(std::string_view sheet) {
   return out;
 }
 
-// The eight rows of one glyph, one byte each with column 0 in the most
-// significant bit: rows 0 to 3 in the bytes of `upper` from the lowest up,
-// rows 4 to 7 likewise in `lower`.
-struct RowWords {
-  std::uint32_t upper;
-  std::uint32_t lower;
-};
-
+// The rows of every glyph of a column table from the top, one byte each
+// with column 0 in the most significant bit, for fonts that keep them beside
+// their columns so text need not turn columns into rows when drawn; and how
+// many rows from the top hold all of the font's ink (the rest are blank in
+// every glyph).
 struct RowTable {
-  RowWords glyphs[glyph_count];
+  std::uint8_t glyphs[glyph_count][glyph_rows];
+  int ink_rows;
 };
 
-// The rows of every glyph of a column table, for fonts that keep them
-// beside their columns so text need not turn columns into rows when drawn.
 constexpr RowTable rows_of(const Glyphs& glyphs) {
   RowTable out{};
   for (int g = 0; g < glyph_count; ++g) {
     for (int row = 0; row < glyph_rows; ++row) {
-      std::uint32_t bits = 0;
+      unsigned bits = 0;
       for (int col = 0; col < glyph_columns; ++col) {
         if ((glyphs.columns[g][col] >> row) & 1u) bits |= 0x80u >> col;
       }
-      std::uint32_t& word = row < 4 ? out.glyphs[g].upper : out.glyphs[g].lower;
-      word |= bits << (8 * (row & 3));
+      out.glyphs[g][row] = static_cast<std::uint8_t>(bits);
+      if (bits != 0 && row >= out.ink_rows) out.ink_rows = row + 1;
     }
   }
   return out;
@@ -135,12 +131,14 @@ constexpr RowTable rows_of(const Glyphs& glyphs) {
 
 }  // namespace glyph_art
 
-// The rows of the default font's glyphs (see rows_of). Builds that define
-// MONO_RENDERER_COMPACT_TEXT, such as the small devices, leave it out (768
+// The rows of the default font's glyphs (see rows_of), of which only the
+// top seven hold ink (its source checks that). Builds that define
+// MONO_RENDERER_COMPACT_TEXT, such as the small devices, leave it out (772
 // bytes) together with the short way for whole cells, and text converts
 // columns to rows as it draws.
 #ifndef MONO_RENDERER_COMPACT_TEXT
 extern const glyph_art::RowTable font_acme_5_outlines_rows;
+inline constexpr int font_acme_5_outlines_ink_rows = 7;
 #endif
 
 // Expands a glyph_art::Glyphs constant into the brace initializer of a plain

@@ -1,43 +1,49 @@
+#include <cstddef>
+
 #include "renderer/bits.h"
 
 namespace renderer_detail {
 
 namespace {
 
-// `n` (1 to 8) bits of `source` from bit `from` on, right-aligned.
-inline unsigned read_bits(const std::uint8_t* source, std::int64_t from, int n) {
-  const std::int64_t byte = from >> 3;
-  const int offset = static_cast<int>(from & 7);
-  unsigned window = source[byte];
-  int available = 8 - offset;
-  if (available < n) {
-    window = (window << 8) | source[byte + 1];
-    available += 8;
-  }
-  return (window >> (available - n)) & ((1u << n) - 1);
+// ORs the k (1 to 8 - dbit) bits of `source` from bit `sbit` of *s on,
+// complemented when `flip` is 0xFF, into *d from bit `dbit` on. Reads the
+// second source byte only when some of the bits lie in it.
+inline void or_few(std::uint8_t* d, unsigned dbit, const std::uint8_t* s, unsigned sbit, unsigned k,
+                   unsigned flip) {
+  unsigned window = unsigned{s[0]} << 8;
+  if (sbit + k > 8) window |= s[1];
+  // The bits left-aligned in a byte, the first k kept.
+  const unsigned bits = (((window << sbit) >> 8) ^ flip) & (0xFF00u >> k) & 0xFFu;
+  *d = static_cast<std::uint8_t>(*d | (bits >> dbit));
 }
 
 }  // namespace
 
 void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, std::int64_t from,
              std::int64_t count, bool invert) {
+  if (count <= 0) return;
   const unsigned flip = invert ? 0xFFu : 0u;
-  // Up to the next whole destination byte.
-  while (count > 0 && ((to & 7) != 0 || count < 8)) {
-    const int n = static_cast<int>(count < 8 - (to & 7) ? count : 8 - (to & 7));
-    const unsigned bits = (read_bits(source, from, n) ^ flip) & ((1u << n) - 1);
-    dest[to >> 3] = static_cast<std::uint8_t>(dest[to >> 3] | (bits << (8 - (to & 7) - n)));
-    to += n;
-    from += n;
-    count -= n;
+  // Visible bits and a run of them hold 32 bits; the source is in memory,
+  // so its byte offsets hold a pointer.
+  std::uint8_t* d = dest + static_cast<std::uint32_t>(to >> 3);
+  const std::uint8_t* s = source + static_cast<std::size_t>(from >> 3);
+  const auto dbit = static_cast<unsigned>(to & 7);
+  auto sbit = static_cast<unsigned>(from & 7);
+  auto n = static_cast<std::uint32_t>(count);
+  if (dbit != 0) {
+    // Up to the next whole destination byte.
+    const unsigned k = n < 8 - dbit ? n : 8 - dbit;
+    or_few(d, dbit, s, sbit, k, flip);
+    n -= k;
+    sbit += k;
+    s += sbit >> 3;
+    sbit &= 7;
+    ++d;
   }
-  if (count == 0) return;
-  std::uint8_t* d = dest + (to >> 3);
-  const std::int64_t whole = count >> 3;
-  const int shift = static_cast<int>(from & 7);
-  const std::uint8_t* s = source + (from >> 3);
-  if (shift == 0) {
-    std::int64_t i = 0;
+  const std::ptrdiff_t whole = n >> 3;
+  std::ptrdiff_t i = 0;
+  if (sbit == 0) {
     if constexpr (sizeof(void*) >= 8) {
       // Eight bytes at a time where registers hold them.
       const std::uint64_t flip8 = invert ? ~std::uint64_t{0} : 0;
@@ -53,25 +59,13 @@ void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, st
     for (; i < whole; ++i) d[i] = static_cast<std::uint8_t>(d[i] | (s[i] ^ flip));
   } else {
     // Each destination byte takes the low bits of one source byte and the
-    // high bits of the next; the last one's second byte is read only when
-    // it holds some of the bits.
-    for (std::int64_t i = 0; i + 1 < whole; ++i) {
-      const unsigned bits =
-          ((unsigned{s[i]} << shift) | (unsigned{s[i + 1]} >> (8 - shift))) & 0xFFu;
+    // high bits of the next.
+    for (; i < whole; ++i) {
+      const unsigned bits = (unsigned{s[i]} << sbit) | (unsigned{s[i + 1]} >> (8 - sbit));
       d[i] = static_cast<std::uint8_t>(d[i] | ((bits ^ flip) & 0xFFu));
     }
-    const std::int64_t last = whole - 1;
-    const unsigned bits = read_bits(source, from + last * 8, 8);
-    d[last] = static_cast<std::uint8_t>(d[last] | ((bits ^ flip) & 0xFFu));
   }
-  to += whole * 8;
-  from += whole * 8;
-  count -= whole * 8;
-  if (count > 0) {
-    const int n = static_cast<int>(count);
-    const unsigned bits = (read_bits(source, from, n) ^ flip) & ((1u << n) - 1);
-    dest[to >> 3] = static_cast<std::uint8_t>(dest[to >> 3] | (bits << (8 - n)));
-  }
+  if ((n & 7) != 0) or_few(d + whole, 0, s + whole, sbit, n & 7, flip);
 }
 
 }  // namespace renderer_detail

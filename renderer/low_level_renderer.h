@@ -222,10 +222,12 @@ class LowLevelRenderer {
   // its range.
   void rounded_edges(int x, int y, int w, int h, int r, bool color);
 
-  // One glyph of the current font with its cell's corner at (x, y), where x
-  // may lie outside the int range, plain or magnified.
-  void glyph(const IntWindow& w, std::int64_t x, int y, char c);
+  // One glyph of the current font with its cell's corner at (x, y), plain
+  // or magnified (where x may lie outside the int range), and the plain one
+  // in the visible window, as draw_char_vcol draws it.
+  void glyph(const IntWindow& w, int x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
+  void visible_glyph(int x, int y, char c);
 
   std::uint8_t* buffer;
   int width;

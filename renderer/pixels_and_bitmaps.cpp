@@ -78,25 +78,45 @@ void LowLevelRenderer::clear_buffer() {
 void LowLevelRenderer::set_pixel(int x, int y, bool color) {
   if (x < 0 || x >= width || y < 0 || y >= height) return;
   if (!is_point_in_clip_rect(x, y)) return;
-  plot(x, y, color);
+  // Inside the buffer, bit indices hold 32 bits.
+  const std::uint32_t bit = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) +
+                            static_cast<std::uint32_t>(x);
+  std::uint8_t& byte = buffer[bit >> 3];
+  const unsigned mask = 0x80u >> (bit & 7);
+  byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
 }
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
                                    bool invert) {
   if (bitmap == nullptr || w <= 0 || h <= 0) return;
-  const Window win = visible();
-  // The source rows and columns that land in the window.
-  const std::int64_t i0 = std::max<std::int64_t>(0, win.y0 - y);
-  const std::int64_t i1 = std::min<std::int64_t>(h, win.y1 - y);
-  const std::int64_t j0 = std::max<std::int64_t>(0, win.x0 - x);
-  const std::int64_t j1 = std::min<std::int64_t>(w, win.x1 - x);
-  if (i0 >= i1 || j0 >= j1) return;
-  if (j0 == 0 && j1 == w && w == width && x == 0) {
-    // Source and buffer rows are the same length: one run for all rows.
-    renderer_detail::or_bits(buffer, (y + i0) * width, bitmap, i0 * w, (i1 - i0) * w, invert);
+  const IntWindow win = int_window();
+  if (x >= win.x1 || std::int64_t{x} + w <= win.x0 || y >= win.y1 || std::int64_t{y} + h <= win.y0)
     return;
+  // The source rows i0 .. i1 - 1 and columns j0 .. j1 - 1 that land in the
+  // window (none when it is empty). Now x < x1 and y < y1, so the
+  // differences are below 2^32.
+  const auto i0 =
+      y < win.y0 ? static_cast<std::uint32_t>(win.y0) - static_cast<std::uint32_t>(y) : 0u;
+  const auto i1 = std::min(static_cast<std::uint32_t>(h),
+                           static_cast<std::uint32_t>(win.y1) - static_cast<std::uint32_t>(y));
+  const auto j0 =
+      x < win.x0 ? static_cast<std::uint32_t>(win.x0) - static_cast<std::uint32_t>(x) : 0u;
+  const auto j1 = std::min(static_cast<std::uint32_t>(w),
+                           static_cast<std::uint32_t>(win.x1) - static_cast<std::uint32_t>(x));
+  if (i0 >= i1 || j0 >= j1) return;
+  // From here on the visible part's bit indices in the buffer hold 32 bits.
+  const auto stride = static_cast<std::uint32_t>(width);
+  std::uint32_t to =
+      (static_cast<std::uint32_t>(y) + i0) * stride + static_cast<std::uint32_t>(x) + j0;
+  std::int64_t from = std::int64_t{i0} * w + j0;
+  std::uint32_t rows = i1 - i0;
+  std::int64_t count = j1 - j0;
+  if (count == w && w == width) {
+    // Source and buffer rows are the same length: one run for all rows.
+    count *= rows;
+    rows = 1;
   }
-  for (std::int64_t i = i0; i < i1; ++i) {
-    renderer_detail::or_bits(buffer, (y + i) * width + x + j0, bitmap, i * w + j0, j1 - j0, invert);
+  for (; rows != 0; --rows, to += stride, from += w) {
+    renderer_detail::or_bits(buffer, to, bitmap, from, count, invert);
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
@@ -13,24 +14,25 @@ namespace {
 
 constexpr int cell_width = 6;
 constexpr int cell_height = 8;
+constexpr int glyph_count = 96;
 
-// The glyph index of c, or -1 for characters outside 32 to 127 (whether
-// char is signed or not).
-int glyph_index(char c) {
-  const unsigned char code = static_cast<unsigned char>(c);
-  return code >= 32 && code <= 127 ? code - 32 : -1;
-}
+// The glyph index of c: 0 to 95 for the characters 32 to 127 (whether char
+// is signed or not), glyph_count or more for all others.
+unsigned glyph_index(char c) { return static_cast<unsigned char>(c) - 32u; }
 
 // The eight rows of a glyph, one byte each with column 0 in the most
 // significant bit: rows 0 to 3 in the bytes of `upper` from the lowest up,
-// rows 4 to 7 likewise in `lower`. The column bytes, bit 0 on top, are an
-// 8 x 8 bit matrix whose transpose, rows reversed, is the rows; three rounds
-// of swapping blocks of bits transpose it in 32-bit words.
-struct GlyphRows {
+// rows 4 to 7 likewise in `lower`.
+struct RowWords {
   std::uint32_t upper;
   std::uint32_t lower;
+  unsigned row(unsigned j) const { return ((j < 4 ? upper : lower) >> (8 * (j & 3))) & 0xFFu; }
 };
-inline GlyphRows glyph_rows(const unsigned char* columns) {
+
+// The rows from the glyph's six column bytes. The column bytes, bit 0 on
+// top, are an 8 x 8 bit matrix whose transpose, rows reversed, is the rows;
+// three rounds of swapping blocks of bits transpose it in 32-bit words.
+inline RowWords transposed(const unsigned char* columns) {
   std::uint32_t x = (std::uint32_t{columns[0]} << 24) | (std::uint32_t{columns[1]} << 16) |
                     (std::uint32_t{columns[2]} << 8) | columns[3];
   std::uint32_t y = (std::uint32_t{columns[4]} << 24) | (std::uint32_t{columns[5]} << 16);
@@ -42,138 +44,163 @@ inline GlyphRows glyph_rows(const unsigned char* columns) {
   x = x ^ t ^ (t << 14);
   t = (y ^ (y >> 14)) & 0x0000CCCCu;
   y = y ^ t ^ (t << 14);
-  t = (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu);
-  y = ((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu);
-  return {y, t};
+  return {((x << 4) & 0xF0F0F0F0u) | (y & 0x0F0F0F0Fu),
+          (x & 0xF0F0F0F0u) | ((y >> 4) & 0x0F0F0F0Fu)};
 }
 
-// The rows of glyph g of `font`: read from the default font's row table
+// The same rows, top first, one byte each.
+struct alignas(4) GlyphRows {
+  std::uint8_t bytes[cell_height];
+  unsigned row(unsigned j) const { return bytes[j]; }
+};
+
+// The rows of glyph g of `font`: the default font's from its row table
 // where the build keeps one, else converted from the columns.
-inline GlyphRows rows_of_glyph(const LowLevelRenderer::FontTable* font, int g) {
+inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g) {
+  GlyphRows rows;
 #ifndef MONO_RENDERER_COMPACT_TEXT
   if (font == &font_acme_5_outlines) {
-    const glyph_art::RowWords& rows = font_acme_5_outlines_rows.glyphs[g];
-    return {rows.upper, rows.lower};
+    std::memcpy(rows.bytes, font_acme_5_outlines_rows.glyphs[g], sizeof rows.bytes);
+    return rows;
   }
 #endif
-  return glyph_rows((*font)[g]);
-}
-
-// Row j (0 to 7) of a glyph, as above.
-unsigned row_of(const GlyphRows& rows, int j) {
-  return ((j < 4 ? rows.upper : rows.lower) >> (8 * (j & 3))) & 0xFFu;
-}
-
-// Calls visit(row) for rows 0 to 7 in order.
-template <class Visit>
-inline void for_each_row(const GlyphRows& rows, Visit visit) {
-  visit(rows.upper & 0xFFu);
-  visit((rows.upper >> 8) & 0xFFu);
-  visit((rows.upper >> 16) & 0xFFu);
-  visit(rows.upper >> 24);
-  visit(rows.lower & 0xFFu);
-  visit((rows.lower >> 8) & 0xFFu);
-  visit((rows.lower >> 16) & 0xFFu);
-  visit(rows.lower >> 24);
-}
-
-// ORs a glyph's rows into a cell that lies wholly inside the buffer, with
-// its top left pixel at bit index `bit`: each row's six bits into the one or
-// two bytes they cover.
-inline void or_cell(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t bit, GlyphRows rows) {
-  if ((stride & 7) == 0) {
-    // Rows start on a byte: every glyph row has the same offset.
-    const std::uint32_t offset = bit & 7;
-    const std::uint32_t step = stride >> 3;
-    std::uint8_t* at = bytes + (bit >> 3);
-    if (offset + cell_width <= 8) {
-      for_each_row(rows, [&](unsigned row) {
-        *at = static_cast<std::uint8_t>(*at | (row >> offset));
-        at += step;
-      });
-    } else if constexpr (std::endian::native == std::endian::little) {
-      // Two bytes per row as one 16-bit OR: rotated right by the offset,
-      // the row's first bits land in the low byte and the rest at the top
-      // of the high one.
-      const auto turn = static_cast<int>(offset);
-      for_each_row(rows, [&](unsigned row) {
-        std::uint16_t word;
-        std::memcpy(&word, at, 2);
-        word = static_cast<std::uint16_t>(word | std::rotr(static_cast<std::uint16_t>(row), turn));
-        std::memcpy(at, &word, 2);
-        at += step;
-      });
-    } else {
-      for_each_row(rows, [&](unsigned row) {
-        at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
-        at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
-        at += step;
-      });
-    }
-    return;
+  const RowWords words = transposed((*font)[g]);
+  for (int k = 0; k < 4; ++k) {
+    rows.bytes[k] = static_cast<std::uint8_t>(words.upper >> (8 * k));
+    rows.bytes[k + 4] = static_cast<std::uint8_t>(words.lower >> (8 * k));
   }
-  for_each_row(rows, [&](unsigned row) {
-    const std::uint32_t offset = bit & 7;
-    std::uint8_t* at = bytes + (bit >> 3);
-    at[0] = static_cast<std::uint8_t>(at[0] | (row >> offset));
-    if (offset + cell_width > 8) {
-      at[1] = static_cast<std::uint8_t>(at[1] | ((row << (8 - offset)) & 0xFFu));
-    }
-    bit += stride;
-  });
+  return rows;
 }
+
+#ifndef MONO_RENDERER_COMPACT_TEXT
+// The same rows in two words, which stay in registers.
+inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
+  if (font != &font_acme_5_outlines) return transposed((*font)[g]);
+  const std::uint8_t* const bytes = font_acme_5_outlines_rows.glyphs[g];
+  auto word = [bytes](int k) {
+    return std::uint32_t{bytes[k]} | (std::uint32_t{bytes[k + 1]} << 8) |
+           (std::uint32_t{bytes[k + 2]} << 16) | (std::uint32_t{bytes[k + 3]} << 24);
+  };
+  return {word(0), word(4)};
+}
+#endif
+
+#ifndef MONO_RENDERER_COMPACT_TEXT
+inline void or_byte(std::uint8_t* at, unsigned bits) {
+  *at = static_cast<std::uint8_t>(*at | bits);
+}
+
+// ORs a row that starts at bit `offset` (3 to 7) of *at into that byte and
+// the next.
+inline void or_two_bytes(std::uint8_t* at, unsigned row, unsigned offset) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // As one 16-bit OR: rotated right by the offset, the row's first bits
+    // land in the low byte and the rest at the top of the high one.
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    word = static_cast<std::uint16_t>(
+        word | std::rotr(static_cast<std::uint16_t>(row), static_cast<int>(offset)));
+    std::memcpy(at, &word, 2);
+  } else {
+    or_byte(at, row >> offset);
+    or_byte(at + 1, (row << (8 - offset)) & 0xFFu);
+  }
+}
+
+// ORs the rows J of a glyph, row(j) each, into a cell that lies wholly
+// inside a buffer whose rows start on a byte: `at` is the byte of the cell's
+// top-left pixel, `offset` that pixel's bit in it and `step` the bytes of a
+// buffer row. Each row covers one byte or, from offset 3 on, two.
+template <class Row, unsigned... J>
+inline void or_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, Row row,
+                    std::integer_sequence<unsigned, J...>) {
+  if (offset <= 8 - cell_width) {
+    (or_byte(at + J * step, row(J) >> offset), ...);
+  } else {
+    (or_two_bytes(at + J * step, row(J), offset), ...);
+  }
+}
+
+// The same for glyph g of the default font, from its row table; only the
+// rows that hold ink in some glyph are written.
+inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, unsigned g) {
+  const std::uint8_t* const rows = font_acme_5_outlines_rows.glyphs[g];
+  or_cell(
+      at, offset, step, [rows](unsigned j) { return unsigned{rows[j]}; },
+      std::make_integer_sequence<unsigned, font_acme_5_outlines_ink_rows>());
+}
+#endif
 
 }  // namespace
 
 void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
 #ifndef MONO_RENDERER_COMPACT_TEXT
-  // Without a clip rectangle a cell inside the buffer needs one test.
-  if (!clip_enabled && x >= 0 && y >= 0 && x <= std::int64_t{width} - cell_width &&
-      y <= std::int64_t{height} - cell_height) {
-    const int g = glyph_index(c);
-    if (g < 0) return;
-    const auto stride = static_cast<std::uint32_t>(width);
-    or_cell(buffer, stride, static_cast<std::uint32_t>(y) * stride + static_cast<std::uint32_t>(x),
-            rows_of_glyph(font, g));
+  // The default font without a clip rectangle, in a cell inside a buffer
+  // whose rows start on a byte, takes one test and the table's rows.
+  const unsigned g = glyph_index(c);
+  if (font == &font_acme_5_outlines && !clip_enabled && (width & 7) == 0 && x >= 0 && y >= 0 &&
+      x <= std::int64_t{width} - cell_width && y <= std::int64_t{height} - cell_height &&
+      g < glyph_count) {
+    const auto step = static_cast<std::uint32_t>(width) >> 3;
+    or_table_cell(
+        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3),
+        static_cast<unsigned>(x) & 7u, step, g);
     return;
   }
 #endif
-  glyph(int_window(), x, y, c);
+  visible_glyph(x, y, c);
 }
 
-void LowLevelRenderer::glyph(const IntWindow& w, std::int64_t x, int y, char c) {
-  const int g = glyph_index(c);
-  if (g < 0) return;
-  if (x >= w.x1 || x + cell_width <= w.x0 || y >= w.y1 || std::int64_t{y} + cell_height <= w.y0)
-    return;
-  // The cell meets the window: from here on its corner is an int.
-  const auto cx = static_cast<int>(x);
-  const int cy = y;
-  const int x0 = w.x0;
-  const int y0 = w.y0;
-  const int x1 = w.x1;
-  const int y1 = w.y1;
-  const GlyphRows rows = rows_of_glyph(font, g);
-  std::uint8_t* const bytes = buffer;
+void LowLevelRenderer::visible_glyph(int x, int y, char c) { glyph(int_window(), x, y, c); }
+
+void LowLevelRenderer::glyph(const IntWindow& w, int x, int y, char c) {
+  const unsigned g = glyph_index(c);
+  if (g >= glyph_count) return;
+  if (x >= w.x1 || x <= w.x0 - cell_width || y >= w.y1 || y <= w.y0 - cell_height) return;
+  // The cell meets the window, so -5 <= x < x1 and -7 <= y < y1.
   const auto stride = static_cast<std::uint32_t>(width);
-  if (cx >= x0 && cx + cell_width <= x1 && cy >= y0 && cy + cell_height <= y1) {
-    or_cell(bytes, stride, static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx),
-            rows);
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  if ((stride & 7) == 0 && x >= w.x0 && x <= w.x1 - cell_width && y >= w.y0 &&
+      y <= w.y1 - cell_height) {
+    // A whole cell; rows converted from columns stay in registers.
+    const std::uint32_t step = stride >> 3;
+    std::uint8_t* const at =
+        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3);
+    const unsigned offset = static_cast<unsigned>(x) & 7u;
+    if (font == &font_acme_5_outlines) {
+      or_table_cell(at, offset, step, g);
+    } else {
+      const RowWords words = transposed((*font)[g]);
+      or_cell(
+          at, offset, step, [words](unsigned j) { return words.row(j); },
+          std::make_integer_sequence<unsigned, cell_height>());
+    }
     return;
   }
-  // Partly visible: pixel by pixel.
-  for (int j = 0; j < cell_height; ++j) {
-    const int py = cy + j;
-    if (py < y0 || py >= y1) continue;
-    const unsigned row = row_of(rows, j);
-    for (int i = 0; i < cell_width; ++i) {
-      const int px = cx + i;
-      if (((row >> (7 - i)) & 1u) && px >= x0 && px < x1) {
-        const std::uint32_t bit =
-            static_cast<std::uint32_t>(py) * stride + static_cast<std::uint32_t>(px);
-        bytes[bit >> 3] = static_cast<std::uint8_t>(bytes[bit >> 3] | (0x80u >> (bit & 7)));
-      }
-    }
+#endif
+  const GlyphRows rows = glyph_rows(font, g);
+  // The visible columns from `skip` up to `end` and rows from `top` up to
+  // `bottom` of the cell; the differences below cannot overflow.
+  const int skip = std::max(0, w.x0 - x);
+  const unsigned end = std::min(static_cast<unsigned>(cell_width),
+                                static_cast<unsigned>(w.x1) - static_cast<unsigned>(x));
+  const int top = std::max(0, w.y0 - y);
+  const unsigned bottom = std::min(static_cast<unsigned>(cell_height),
+                                   static_cast<unsigned>(w.y1) - static_cast<unsigned>(y));
+  const unsigned keep = (0xFFu >> skip) & (0xFF00u >> end);
+  std::uint8_t* const bytes = buffer;
+  std::uint32_t bit =
+      static_cast<std::uint32_t>(y + top) * stride + static_cast<std::uint32_t>(x + skip);
+  for (auto j = static_cast<unsigned>(top); j < bottom; ++j, bit += stride) {
+    // The row's visible ink, its first visible column in the top bit.
+    const unsigned ink = ((rows.bytes[j] & keep) << skip) & 0xFFu;
+    if (ink == 0) continue;
+    // The ink over the two bytes from the one that holds `bit`, high byte
+    // first; the second is touched only when some ink falls in it.
+    const unsigned both = ink << (8 - (bit & 7));
+    std::uint8_t* const at = bytes + (bit >> 3);
+    at[0] = static_cast<std::uint8_t>(at[0] | (both >> 8));
+    if ((both & 0xFFu) != 0) at[1] = static_cast<std::uint8_t>(at[1] | (both & 0xFFu));
   }
 }
 
@@ -183,7 +210,8 @@ namespace {
 // x + i * step. Cells move one way only: once one lies beyond the window on
 // that side - at x1 or right of it, or at `gone` or left of it, where a cell
 // ends before the window - so do all after it, and the walk ends there; so
-// positions never leave 64 bits.
+// positions never leave 64 bits, and each cell drawn lies between x and x1
+// or between `gone` and x: in int when `gone` is.
 template <class More, class Draw>
 void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step, More more,
                    Draw draw) {
@@ -201,7 +229,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return i < text.size(); },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
+      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
 }
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
@@ -210,7 +238,7 @@ void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) 
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return text[i] != '\0'; },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, cell, y, text[i]); });
+      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
 }
 
 // Each run of set pixels along a glyph row becomes one block of
@@ -220,11 +248,15 @@ void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
 }
 
 void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale) {
-  const int g = glyph_index(c);
-  if (g < 0) return;
+  const unsigned g = glyph_index(c);
+  if (g >= glyph_count) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
   if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
-  const GlyphRows rows = rows_of_glyph(font, g);
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  const RowWords rows = row_words(font, g);
+#else
+  const GlyphRows rows = glyph_rows(font, g);
+#endif
   const auto stride = static_cast<std::uint32_t>(width);
   // Block edges step by s from the cell's corner: no products of 64-bit
   // values.
@@ -233,7 +265,7 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
     const std::int64_t top = std::max<std::int64_t>(row_top, w.y0);
     const std::int64_t bottom = std::min<std::int64_t>(row_top + s, w.y1) - 1;
     if (top > bottom) continue;
-    const unsigned row = row_of(rows, j);
+    const unsigned row = rows.row(static_cast<unsigned>(j));
     std::int64_t run_left = x;
     for (int i = 0; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {

@@ -1,7 +1,10 @@
 // Pixels, the packed layout, clipping, whole-buffer operations and bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tests/canvas.h"
@@ -267,6 +270,21 @@ TEST(DrawBitmap, empty_sizes_draw_nothing_and_read_no_source) {
     // A null source would fault on the first read.
     canvas.renderer.draw_bitmap(nullptr, 1, 1, w, h, true);
     EXPECT_EQ(canvas.count_set(), 0) << w << " x " << h;
+  }
+}
+
+// A buffer whose width or height is not positive has a window that ends
+// left of or above its start; a bitmap that starts further out and reaches
+// past 0 must still find nothing to draw.
+TEST(DrawBitmap, reaching_across_an_empty_buffer_draws_nothing) {
+  std::uint8_t source[32];
+  std::memset(source, 0xFF, sizeof source);
+  const std::pair<int, int> sizes[] = {{-8, -8}, {0, 8}, {8, 0}, {-8, 8}, {8, -8}};
+  for (auto [width, height] : sizes) {
+    std::uint8_t bytes[64] = {};
+    LowLevelRenderer renderer(bytes, width, height);
+    for (bool invert : {false, true}) renderer.draw_bitmap(source, -10, -10, 13, 11, invert);
+    EXPECT_EQ(std::count(std::begin(bytes), std::end(bytes), 0), 64) << width << " x " << height;
   }
 }
 

@@ -274,23 +274,28 @@ TEST(NullPointers, null_font_or_string_crashes) {
 
 // The default font may be drawn from rows kept beside its columns; a copy of
 // its table is drawn from the columns. Both must give the same pixels, whole
-// cells at every bit offset of a byte, cut cells and magnified ones alike.
+// cells at every bit offset of a byte, cut cells and magnified ones alike,
+// in buffers whose rows start on a byte and in others.
 TEST(DefaultFont, draws_as_a_copy_of_its_table_does) {
   unsigned char copy[96][6];
   std::memcpy(copy, font_acme_5_outlines, sizeof copy);
-  for (int code = 32; code < 128; ++code) {
-    Canvas built_in(36, 20);
-    Canvas copied(36, 20);
-    copied.renderer.set_font(&copy);
-    for (Canvas* canvas : {&built_in, &copied}) {
-      const char c = static_cast<char>(code);
-      for (int offset = 0; offset < 8; ++offset)
-        canvas->renderer.draw_char_vcol(offset * 4, offset % 2 * 9, c);
-      canvas->renderer.draw_char_vcol(-3, 14, c);
-      canvas->renderer.draw_char_vcol(33, -2, c);
-      canvas->renderer.draw_char_scaled(8, 12, c, 2);
+  for (int width : {36, 40}) {
+    for (int code = 32; code < 128; ++code) {
+      Canvas built_in(width, 20);
+      Canvas copied(width, 20);
+      copied.renderer.set_font(&copy);
+      for (Canvas* canvas : {&built_in, &copied}) {
+        const char c = static_cast<char>(code);
+        // Columns 0, 9, 18, 27 and 4, 13, 22, 31: every bit offset once.
+        for (int offset = 0; offset < 8; ++offset)
+          canvas->renderer.draw_char_vcol(9 * offset % 32, offset / 4 * 9, c);
+        canvas->renderer.draw_char_vcol(-3, 14, c);
+        canvas->renderer.draw_char_vcol(width - 3, -2, c);
+        canvas->renderer.draw_char_scaled(8, 12, c, 2);
+      }
+      EXPECT_EQ(built_in.region(0, 0, width, 20), copied.region(0, 0, width, 20))
+          << "code " << code << ", width " << width;
     }
-    EXPECT_EQ(built_in.region(0, 0, 36, 20), copied.region(0, 0, 36, 20)) << "code " << code;
   }
 }
 
