@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
@@ -40,17 +41,81 @@ std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t ad
   return q;
 }
 
-// Writers of one pixel's bits, for loops that are made once per colour.
+// Writers of bits into a byte or a word, for loops that are made once per
+// colour.
 struct SetBits {
-  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
-    byte = static_cast<std::uint8_t>(byte | mask);
+  template <class T>
+  void operator()(T& bits, std::uint32_t mask) const {
+    bits = static_cast<T>(bits | mask);
   }
 };
 struct ClearBits {
-  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
-    byte = static_cast<std::uint8_t>(byte & ~mask);
+  template <class T>
+  void operator()(T& bits, std::uint32_t mask) const {
+    bits = static_cast<T>(bits & ~mask);
   }
 };
+
+// Writes the 16-bit `mask` into the two bytes at `at`, its high byte into
+// the first: as one word where the byte order allows.
+template <class Paint>
+void paint_pair(std::uint8_t* at, std::uint32_t mask, Paint paint) {
+  if constexpr (std::endian::native == std::endian::little ||
+                std::endian::native == std::endian::big) {
+    auto word_mask = static_cast<std::uint16_t>(mask);
+    if constexpr (std::endian::native == std::endian::little) {
+      word_mask = static_cast<std::uint16_t>((word_mask >> 8) | (word_mask << 8));
+    }
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    paint(word, word_mask);
+    std::memcpy(at, &word, 2);
+  } else {
+    paint(at[0], mask >> 8);
+    paint(at[1], mask & 0xFFu);
+  }
+}
+
+// The row runs of a line with q = floor(b / a) < 8 while more than q + 1
+// steps are left (so another run follows): each run is q or q + 1 pixels,
+// the longer one when the remainder `after` the run before is below r, in
+// the 16-bit window at its first byte, whose second byte is known to lie in
+// the buffer. `bit` is where the next run starts, `left` the steps still to
+// draw; each run steps on by its length and `minor_step`. The state lives
+// in locals, which stores through `bytes` cannot change, and the next
+// remainder is a select rather than a branch: the slope's digits defeat
+// prediction.
+template <class Paint>
+void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
+                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t two_a,
+                    std::uint32_t minor_step, Paint paint) {
+  struct Shape {
+    std::uint32_t top;   // the run's bits at the top of 16
+    std::uint32_t step;  // from its first bit to the next run's
+  };
+  const std::uint32_t short_top = (0xFFFF0000u >> q) & 0xFFFFu;
+  const Shape shapes[2] = {{short_top, q + minor_step},
+                           {short_top | (0x8000u >> q), q + 1 + minor_step}};
+  const std::uint32_t up = two_a - r;
+  std::uint32_t at_bit = bit;
+  std::uint32_t rest = after;
+  // The steps left beyond q + 2: while not negative, another run follows.
+  auto more = static_cast<std::int32_t>(left - (q + 2));
+  const auto short_count = static_cast<std::int32_t>(q);
+  while (more >= 0) {
+    const std::uint32_t after_short = rest - r;
+    const std::uint32_t after_long = rest + up;
+    const bool longer = rest < r;
+    rest = longer ? after_long : after_short;
+    const Shape& shape = shapes[longer];
+    paint_pair(bytes + (at_bit >> 3), shape.top >> (at_bit & 7), paint);
+    at_bit += shape.step;
+    more -= short_count + longer;
+  }
+  bit = at_bit;
+  after = rest;
+  left = static_cast<std::uint32_t>(more) + q + 2;
+}
 
 }  // namespace
 
@@ -175,29 +240,30 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
                       : forward && r == 0 ? ((q - 1) >> 1) + 1
                                           : (q >> 1) + 1;
 
-  if (x_major && q < 8) {
+  if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
-    // first byte, written as two bytes without a test of its length (the
-    // second is skipped only at the end of the buffer), in a loop made once
-    // per colour.
+    // first byte. Rows of 8 bits or more leave only a run on the buffer's
+    // last row with that window's second byte possibly past the end: on a
+    // line going up that is the first run, on one going down one of the
+    // last two, the runs that are written with a test.
     auto rows = [&](auto paint) {
       std::uint32_t after = rest + run * two_a - two_b;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
-      for (;;) {
-        const std::uint32_t count = run < left ? run : left;
-        const std::uint32_t offset = bit & 7;
-        const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
-        std::uint8_t* byte = bytes + (bit >> 3);
-        paint(byte[0], mask >> 8);
-        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
-        left -= count;
-        if (left == 0) return;
+      auto checked = [&](std::uint32_t count) {
+        const std::uint32_t mask = ((0xFFFF0000u >> count) & 0xFFFFu) >> (bit & 7);
+        std::uint8_t* const at = bytes + (bit >> 3);
+        paint(at[0], mask >> 8);
+        if ((bit >> 3) < last_byte) paint(at[1], mask & 0xFFu);
         bit += count + minor_step;
-        // The next run, without a branch: whether it is the longer one
-        // follows the slope's digits and defeats prediction.
+        left -= count;
+      };
+      checked(run < left ? run : left);
+      short_row_runs(bytes, bit, left, after, q, r, two_a, minor_step, paint);
+      while (left != 0) {
         const std::uint32_t longer = after < r ? 1u : 0u;
-        run = q + longer;
         after = after + (two_a & (0u - longer)) - r;
+        const std::uint32_t count = q + longer;
+        checked(count < left ? count : left);
       }
     };
     if (color) {
