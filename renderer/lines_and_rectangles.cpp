@@ -249,21 +249,25 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     auto rows = [&](auto paint) {
       std::uint32_t after = rest + run * two_a - two_b;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
-      auto checked = [&](std::uint32_t count) {
-        const std::uint32_t mask = ((0xFFFF0000u >> count) & 0xFFFFu) >> (bit & 7);
-        std::uint8_t* const at = bytes + (bit >> 3);
-        paint(at[0], mask >> 8);
-        if ((bit >> 3) < last_byte) paint(at[1], mask & 0xFFu);
-        bit += count + minor_step;
+      for (;;) {
+        const std::uint32_t count = run < left ? run : left;
+        const std::uint32_t offset = bit & 7;
+        const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
+        std::uint8_t* byte = bytes + (bit >> 3);
+        paint(byte[0], mask >> 8);
+        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
         left -= count;
-      };
-      checked(run < left ? run : left);
-      short_row_runs(bytes, bit, left, after, q, r, two_a, minor_step, paint);
-      while (left != 0) {
+        if (left == 0) return;
+        bit += count + minor_step;
+        // Where registers are 64 bits wide, the runs between the first and
+        // the last two in a loop of their own (it leaves at least one step);
+        // 32-bit devices keep the smaller code.
+        if constexpr (sizeof(void*) >= 8) {
+          short_row_runs(bytes, bit, left, after, q, r, two_a, minor_step, paint);
+        }
         const std::uint32_t longer = after < r ? 1u : 0u;
+        run = q + longer;
         after = after + (two_a & (0u - longer)) - r;
-        const std::uint32_t count = q + longer;
-        checked(count < left ? count : left);
       }
     };
     if (color) {
