@@ -139,7 +139,33 @@ void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std:
     write_bits(buffer, first, first + rows * stride - 1, color);
     return;
   }
-  for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
-    write_bits(buffer, first, first + extra, color);
+  // Where registers are 64 bits wide, rows that start on bytes share their
+  // first and last byte's masks and the whole bytes between, found once;
+  // 32-bit devices keep the smaller code, a run per row.
+  if (sizeof(void*) < 8 || (stride & 7) != 0 || rows == 1) {
+    for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
+      write_bits(buffer, first, first + extra, color);
+    }
+    return;
+  }
+  const std::uint32_t last = first + extra;
+  const std::uint32_t span = (last >> 3) - (first >> 3);  // bytes after the first
+  std::uint32_t head = 0xFFu >> (first & 7);
+  const std::uint32_t tail = (0xFF00u >> ((last & 7) + 1)) & 0xFFu;
+  if (span == 0) head &= tail;
+  const std::uint32_t row_bytes = stride >> 3;
+  std::uint8_t* at = buffer + (first >> 3);
+  auto rows_of = [&](auto paint) {
+    for (std::uint32_t i = 0; i < rows; ++i, at += row_bytes) {
+      paint(at[0], head);
+      if (span == 0) continue;
+      if (span > 1) renderer_detail::fill_bytes(at + 1, span - 1, color);
+      paint(at[span], tail);
+    }
+  };
+  if (color) {
+    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b | mask); });
+  } else {
+    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b & ~mask); });
   }
 }
