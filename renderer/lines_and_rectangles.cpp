@@ -324,13 +324,18 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 }
 
 void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
-  const Window win = visible();
-  const std::int64_t right = std::int64_t{x} + w - 1;
-  const std::int64_t bottom = std::int64_t{y} + h - 1;
-  span(win, y, x, right, color);
-  span(win, bottom, x, right, color);
-  column(win, x, y, bottom, color);
-  column(win, right, y, bottom, color);
+  // The far edges held in int: one beyond its range lies outside every
+  // window, and so does the end of the range it is moved to.
+  auto far_edge = [](int from, int size) {
+    const std::int64_t edge = std::int64_t{from} + size - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
+  };
+  const int right = far_edge(x, w);
+  const int bottom = far_edge(y, h);
+  row_run(y, x, right, color);
+  row_run(bottom, x, right, color);
+  column_run(x, y, bottom, color);
+  column_run(right, y, bottom, color);
 }
 
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {
