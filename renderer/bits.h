@@ -7,28 +7,6 @@
 
 namespace renderer_detail {
 
-// Sets (color true) or clears `n` (>= 1) whole bytes from `at` on, up to
-// 16 of them as two overlapping stores of a word (or of its halves) rather
-// than a call. For hosts whose registers are 64 bits wide.
-inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
-  if (n > 16) {
-    std::memset(at, color ? 0xFF : 0x00, n);
-    return;
-  }
-  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
-  if (n >= 8) {
-    std::memcpy(at, &word, 8);
-    std::memcpy(at + n - 8, &word, 8);
-  } else if (n >= 4) {
-    std::memcpy(at, &word, 4);
-    std::memcpy(at + n - 4, &word, 4);
-  } else {
-    at[0] = static_cast<std::uint8_t>(word);
-    at[n - 1] = static_cast<std::uint8_t>(word);
-    at[n / 2] = static_cast<std::uint8_t>(word);
-  }
-}
-
 // Sets (color true) or clears bits first .. last, both included; bit
 // indices of a buffer hold 32 bits.
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
@@ -54,11 +32,7 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
     *end = color ? static_cast<std::uint8_t>(*end | tail) : static_cast<std::uint8_t>(*end & ~tail);
     --to;
   }
-  if constexpr (sizeof(void*) >= 8) {
-    if (to > from) fill_bytes(bytes + from, to - from, color);
-  } else {
-    if (to > from) std::memset(bytes + from, color ? 0xFF : 0x00, to - from);
-  }
+  if (to > from) std::memset(bytes + from, color ? 0xFF : 0x00, to - from);
 }
 
 // The same for 64-bit bit indices of visible pixels.
