@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
@@ -40,17 +41,81 @@ std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t ad
   return q;
 }
 
-// Writers of one pixel's bits, for loops that are made once per colour.
+// Writers of bits into a byte or a word, for loops that are made once per
+// colour.
 struct SetBits {
-  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
-    byte = static_cast<std::uint8_t>(byte | mask);
+  template <class T>
+  void operator()(T& bits, std::uint32_t mask) const {
+    bits = static_cast<T>(bits | mask);
   }
 };
 struct ClearBits {
-  void operator()(std::uint8_t& byte, std::uint32_t mask) const {
-    byte = static_cast<std::uint8_t>(byte & ~mask);
+  template <class T>
+  void operator()(T& bits, std::uint32_t mask) const {
+    bits = static_cast<T>(bits & ~mask);
   }
 };
+
+// Writes the 16-bit `mask` into the two bytes at `at`, its high byte into
+// the first: as one word where the byte order allows.
+template <class Paint>
+void paint_pair(std::uint8_t* at, std::uint32_t mask, Paint paint) {
+  if constexpr (std::endian::native == std::endian::little ||
+                std::endian::native == std::endian::big) {
+    auto word_mask = static_cast<std::uint16_t>(mask);
+    if constexpr (std::endian::native == std::endian::little) {
+      word_mask = static_cast<std::uint16_t>((word_mask >> 8) | (word_mask << 8));
+    }
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    paint(word, word_mask);
+    std::memcpy(at, &word, 2);
+  } else {
+    paint(at[0], mask >> 8);
+    paint(at[1], mask & 0xFFu);
+  }
+}
+
+// The row runs of a line with q = floor(b / a) < 8 while more than q + 1
+// steps are left (so another run follows): each run is q or q + 1 pixels,
+// the longer one when the remainder `after` the run before is below r, in
+// the 16-bit window at its first byte, whose second byte is known to lie in
+// the buffer. `bit` is where the next run starts, `left` the steps still to
+// draw; each run steps on by its length and `minor_step`. The state lives
+// in locals, which stores through `bytes` cannot change, and the next
+// remainder is a select rather than a branch: the slope's digits defeat
+// prediction.
+template <class Paint>
+void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
+                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t two_a,
+                    std::uint32_t minor_step, Paint paint) {
+  struct Shape {
+    std::uint32_t top;   // the run's bits at the top of 16
+    std::uint32_t step;  // from its first bit to the next run's
+  };
+  const std::uint32_t short_top = (0xFFFF0000u >> q) & 0xFFFFu;
+  const Shape shapes[2] = {{short_top, q + minor_step},
+                           {short_top | (0x8000u >> q), q + 1 + minor_step}};
+  const std::uint32_t up = two_a - r;
+  std::uint32_t at_bit = bit;
+  std::uint32_t rest = after;
+  // The steps left beyond q + 2: while not negative, another run follows.
+  auto more = static_cast<std::int32_t>(left - (q + 2));
+  const auto short_count = static_cast<std::int32_t>(q);
+  while (more >= 0) {
+    const std::uint32_t after_short = rest - r;
+    const std::uint32_t after_long = rest + up;
+    const bool longer = rest < r;
+    rest = longer ? after_long : after_short;
+    const Shape& shape = shapes[longer];
+    paint_pair(bytes + (at_bit >> 3), shape.top >> (at_bit & 7), paint);
+    at_bit += shape.step;
+    more -= short_count + longer;
+  }
+  bit = at_bit;
+  after = rest;
+  left = static_cast<std::uint32_t>(more) + q + 2;
+}
 
 }  // namespace
 
@@ -175,11 +240,12 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
                       : forward && r == 0 ? ((q - 1) >> 1) + 1
                                           : (q >> 1) + 1;
 
-  if (x_major && q < 8) {
+  if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
-    // first byte, written as two bytes without a test of its length (the
-    // second is skipped only at the end of the buffer), in a loop made once
-    // per colour.
+    // first byte. Rows of 8 bits or more leave only a run on the buffer's
+    // last row with that window's second byte possibly past the end: on a
+    // line going up that is the first run, on one going down one of the
+    // last two, the runs that are written with a test.
     auto rows = [&](auto paint) {
       std::uint32_t after = rest + run * two_a - two_b;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
@@ -193,8 +259,12 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         left -= count;
         if (left == 0) return;
         bit += count + minor_step;
-        // The next run, without a branch: whether it is the longer one
-        // follows the slope's digits and defeats prediction.
+        // Where registers are 64 bits wide, the runs between the first and
+        // the last two in a loop of their own (it leaves at least one step);
+        // 32-bit devices keep the smaller code.
+        if constexpr (sizeof(void*) >= 8) {
+          short_row_runs(bytes, bit, left, after, q, r, two_a, minor_step, paint);
+        }
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
         after = after + (two_a & (0u - longer)) - r;
@@ -254,13 +324,18 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 }
 
 void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
-  const Window win = visible();
-  const std::int64_t right = std::int64_t{x} + w - 1;
-  const std::int64_t bottom = std::int64_t{y} + h - 1;
-  span(win, y, x, right, color);
-  span(win, bottom, x, right, color);
-  column(win, x, y, bottom, color);
-  column(win, right, y, bottom, color);
+  // The far edges held in int: one beyond its range lies outside every
+  // window, and so does the end of the range it is moved to.
+  auto far_edge = [](int from, int size) {
+    const std::int64_t edge = std::int64_t{from} + size - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
+  };
+  const int right = far_edge(x, w);
+  const int bottom = far_edge(y, h);
+  row_run(y, x, right, color);
+  row_run(bottom, x, right, color);
+  column_run(x, y, bottom, color);
+  column_run(right, y, bottom, color);
 }
 
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {

@@ -21,6 +21,28 @@ bool clip_run(int& a, int& b, int lo, int hi) {
   return a <= b;
 }
 
+// Sets (color true) or clears `n` (>= 1) whole bytes from `at` on, up to
+// 16 of them as two overlapping stores of a word (or of its halves) rather
+// than a call. For hosts whose registers are 64 bits wide.
+void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
+  if (n > 16) {
+    std::memset(at, color ? 0xFF : 0x00, n);
+    return;
+  }
+  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
+  if (n >= 8) {
+    std::memcpy(at, &word, 8);
+    std::memcpy(at + n - 8, &word, 8);
+  } else if (n >= 4) {
+    std::memcpy(at, &word, 4);
+    std::memcpy(at + n - 4, &word, 4);
+  } else {
+    at[0] = static_cast<std::uint8_t>(word);
+    at[n - 1] = static_cast<std::uint8_t>(word);
+    at[n / 2] = static_cast<std::uint8_t>(word);
+  }
+}
+
 }  // namespace
 
 LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
@@ -139,7 +161,33 @@ void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std:
     write_bits(buffer, first, first + rows * stride - 1, color);
     return;
   }
-  for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
-    write_bits(buffer, first, first + extra, color);
+  // Where registers are 64 bits wide, rows that start on bytes share their
+  // first and last byte's masks and the whole bytes between, found once;
+  // 32-bit devices keep the smaller code, a run per row.
+  if (sizeof(void*) < 8 || (stride & 7) != 0 || rows == 1) {
+    for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
+      write_bits(buffer, first, first + extra, color);
+    }
+    return;
+  }
+  const std::uint32_t last = first + extra;
+  const std::uint32_t span = (last >> 3) - (first >> 3);  // bytes after the first
+  std::uint32_t head = 0xFFu >> (first & 7);
+  const std::uint32_t tail = (0xFF00u >> ((last & 7) + 1)) & 0xFFu;
+  if (span == 0) head &= tail;
+  const std::uint32_t row_bytes = stride >> 3;
+  std::uint8_t* at = buffer + (first >> 3);
+  auto rows_of = [&](auto paint) {
+    for (std::uint32_t i = 0; i < rows; ++i, at += row_bytes) {
+      paint(at[0], head);
+      if (span == 0) continue;
+      if (span > 1) fill_bytes(at + 1, span - 1, color);
+      paint(at[span], tail);
+    }
+  };
+  if (color) {
+    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b | mask); });
+  } else {
+    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b & ~mask); });
   }
 }

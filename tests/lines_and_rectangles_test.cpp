@@ -253,6 +253,30 @@ TEST(DrawRectangle, small_zero_and_negative_sizes) {
   EXPECT_EQ(negative.count_set(), 10);
 }
 
+// Edges whose coordinates lie beyond the int range are off every buffer:
+// only the near edges show, from the corner to the buffer's border.
+TEST(DrawRectangle, far_edges_beyond_the_int_range) {
+  Canvas huge(6, 5);
+  huge.renderer.draw_rectangle(2, 1, INT32_MAX, INT32_MAX, true);
+  EXPECT_TRUE(huge.shows(0, 0, R"(
+      ......
+      ..####
+      ..#...
+      ..#...
+      ..#...
+  )"));
+
+  Canvas backwards(6, 5);
+  backwards.renderer.draw_rectangle(3, 2, INT32_MIN, INT32_MIN, true);
+  EXPECT_TRUE(backwards.shows(0, 0, R"(
+      ...#..
+      ...#..
+      ####..
+      ......
+      ......
+  )"));
+}
+
 TEST(DrawRectangle, outline_of_an_ordinary_rectangle) {
   Canvas canvas(7, 5);
   canvas.renderer.draw_rectangle(1, 1, 5, 3, true);
