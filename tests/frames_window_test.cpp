@@ -57,7 +57,8 @@ class FramesWindow : public testing::Test {
   void SetUp() override {
     dir = fs::path(testing::TempDir()) /
           ("frames-window-" +
-           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string error;

@@ -200,7 +200,7 @@ class SceneWindow : public testing::Test {
     if (child <= 0) return;
     const int status = finish(true);
     EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "raw status " << status;
+        << "raw status " << status << "; stderr: " << errors;
   }
 
   // Waits for the emulator to end (asking the window to close first when
@@ -227,6 +227,7 @@ class SceneWindow : public testing::Test {
     }
     child = -1;
     window = 0;
+    read_errors();
     close(err_fd);
     close(out_fd);
     close(terminal);
