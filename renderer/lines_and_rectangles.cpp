@@ -340,9 +340,10 @@ void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
 
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {
   if (h <= 0) return;
-  const std::int64_t right = std::int64_t{x} + w - 1;
-  block(visible(), std::min<std::int64_t>(x, right), y, std::max<std::int64_t>(x, right),
-        std::int64_t{y} + h - 1, color);
+  // Far ends beyond the int range lie outside every buffer, as their clamps do.
+  using renderer_detail::clamp_to_int;
+  block_run(x, y, clamp_to_int(std::int64_t{x} + w - 1), clamp_to_int(std::int64_t{y} + h - 1),
+            color);
 }
 
 void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r, bool color) {

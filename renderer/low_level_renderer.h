@@ -185,7 +185,7 @@ class LowLevelRenderer {
     int x0, y0, x1, y1;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
-  IntWindow int_window() const {
+  [[gnu::always_inline]] IntWindow int_window() const {
     return clip_enabled ? clipped_window() : IntWindow{0, 0, width, height};
   }
   IntWindow clipped_window() const;
@@ -193,20 +193,12 @@ class LowLevelRenderer {
   // both ends included, in either order, for int coordinates.
   void row_run(int y, int xa, int xb, bool color);
   void column_run(int x, int ya, int yb, bool color);
-  // Row y from column xa to column xb, both included, in either order.
-  void span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb, bool color);
-  // The same row run as bit indices first .. last; false when none of it is
-  // visible.
-  bool span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
-                 std::int64_t& first, std::int64_t& last) const;
+  // The block of columns xa to xb and rows ya to yb, all ends included, each
+  // pair in either order, for int coordinates.
+  void block_run(int xa, int ya, int xb, int yb, bool color);
   // `count` (>= 1) pixels down one column from bit index `first`, each one
   // `width` bits after the one before, all known to be visible.
   void run_down(std::uint32_t first, std::uint32_t count, bool color);
-  // Column x from row ya to row yb, both included, in either order.
-  void column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb, bool color);
-  // The rows ya .. yb (ya <= yb) of columns xa .. xb (xa <= xb).
-  void block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb, std::int64_t yb,
-             bool color);
   // The same block when visible: `rows` rows (>= 1) of 1 + extra pixels
   // from bit index `first` on.
   void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);

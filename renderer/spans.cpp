@@ -14,7 +14,7 @@ namespace {
 
 // Puts the run from a to b (either order) in order and cuts it to
 // [lo, hi); false when nothing is left.
-bool clip_run(int& a, int& b, int lo, int hi) {
+[[gnu::always_inline]] inline bool clip_run(int& a, int& b, int lo, int hi) {
   if (a > b) std::swap(a, b);
   a = std::max(a, lo);
   b = std::min(b, hi - 1);
@@ -70,37 +70,12 @@ void LowLevelRenderer::column_run(int x, int ya, int yb, bool color) {
            static_cast<std::uint32_t>(yb - ya) + 1, color);
 }
 
-bool LowLevelRenderer::span_bits(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
-                                 std::int64_t& first, std::int64_t& last) const {
-  if (y < w.y0 || y >= w.y1) return false;
-  if (xa > xb) std::swap(xa, xb);
-  xa = std::max(xa, w.x0);
-  xb = std::min(xb, w.x1 - 1);
-  if (xa > xb) return false;
-  // Inside the buffer, bit indices hold 32 bits.
-  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width);
-  first = row + static_cast<std::uint32_t>(xa);
-  last = row + static_cast<std::uint32_t>(xb);
-  return true;
-}
-
-void LowLevelRenderer::span(const Window& w, std::int64_t y, std::int64_t xa, std::int64_t xb,
-                            bool color) {
-  std::int64_t first;
-  std::int64_t last;
-  if (span_bits(w, y, xa, xb, first, last)) write_bits(buffer, first, last, color);
-}
-
-void LowLevelRenderer::column(const Window& w, std::int64_t x, std::int64_t ya, std::int64_t yb,
-                              bool color) {
-  if (x < w.x0 || x >= w.x1) return;
-  if (ya > yb) std::swap(ya, yb);
-  ya = std::max(ya, w.y0);
-  yb = std::min(yb, w.y1 - 1);
-  if (ya > yb) return;
-  run_down(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
-               static_cast<std::uint32_t>(x),
-           static_cast<std::uint32_t>(yb - ya + 1), color);
+void LowLevelRenderer::block_run(int xa, int ya, int xb, int yb, bool color) {
+  const IntWindow w = int_window();
+  if (!clip_run(xa, xb, w.x0, w.x1) || !clip_run(ya, yb, w.y0, w.y1)) return;
+  fill_block(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
+                 static_cast<std::uint32_t>(xa),
+             static_cast<std::uint32_t>(xb - xa), static_cast<std::uint32_t>(yb - ya) + 1, color);
 }
 
 void LowLevelRenderer::run_down(std::uint32_t first, std::uint32_t count, bool color) {
@@ -139,18 +114,6 @@ void LowLevelRenderer::run_down(std::uint32_t first, std::uint32_t count, bool c
     std::uint8_t& b = bytes[first >> 3];
     b = color ? static_cast<std::uint8_t>(b | mask) : static_cast<std::uint8_t>(b & ~mask);
   }
-}
-
-void LowLevelRenderer::block(const Window& w, std::int64_t xa, std::int64_t ya, std::int64_t xb,
-                             std::int64_t yb, bool color) {
-  xa = std::max(xa, w.x0);
-  xb = std::min(xb, w.x1 - 1);
-  ya = std::max(ya, w.y0);
-  yb = std::min(yb, w.y1 - 1);
-  if (xa > xb || ya > yb) return;
-  fill_block(static_cast<std::uint32_t>(ya) * static_cast<std::uint32_t>(width) +
-                 static_cast<std::uint32_t>(xa),
-             static_cast<std::uint32_t>(xb - xa), static_cast<std::uint32_t>(yb - ya) + 1, color);
 }
 
 void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows,
