@@ -219,7 +219,7 @@ void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int6
   if (y < e.y0 || y >= e.y1) return;
   if (xa > xb) std::swap(xa, xb);
   xa = std::max<std::int64_t>(xa, e.x0);
-  xb = std::min<std::int64_t>(xb, e.x1 - 1);
+  xb = std::min<std::int64_t>(xb, std::int64_t{e.x1} - 1);
   if (xa > xb) return;
   const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
   runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));

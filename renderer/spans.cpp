@@ -13,8 +13,10 @@ using renderer_detail::write_bits;
 namespace {
 
 // Puts the run from a to b (either order) in order and cuts it to
-// [lo, hi); false when nothing is left.
+// [lo, hi); false when nothing is left (also when hi <= lo, as for a buffer
+// of no positive size).
 [[gnu::always_inline]] inline bool clip_run(int& a, int& b, int lo, int hi) {
+  if (hi <= lo) return false;
   if (a > b) std::swap(a, b);
   a = std::max(a, lo);
   b = std::min(b, hi - 1);
