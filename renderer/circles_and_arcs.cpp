@@ -88,7 +88,6 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   if (r < 0) return;
   const IntWindow w = int_window();
   if (w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
-  using renderer_detail::clamp_to_int;
   // The upper row is in the window for t in [-below, above], the lower one
   // for t in [-above, below].
   const std::int64_t above = std::int64_t{cy} - w.y0;
@@ -120,7 +119,16 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     h = renderer_detail::isqrt_digits(room);
     h_squared = h * h;
   }
-  for (; t <= last; ++t) {
+  // Both rows of an offset t share their columns, cut to the window once;
+  // the upper row is written while t <= upper, the lower while t <= lower.
+  // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
+  const std::int64_t upper = std::min(last, above);
+  const std::int64_t lower = std::min(last, below);
+  const auto stride = static_cast<std::uint32_t>(width);
+  const std::uint8_t flip = flip_of(color);
+  std::uint32_t up = (static_cast<std::uint32_t>(cy) - static_cast<std::uint32_t>(t)) * stride;
+  std::uint32_t down = (static_cast<std::uint32_t>(cy) + static_cast<std::uint32_t>(t)) * stride;
+  for (; t <= last; ++t, up -= stride, down += stride) {
     if (small) {
       while (h_squared > room) {
         h_squared -= 2 * h - 1;
@@ -129,11 +137,14 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     } else {
       h = static_cast<std::uint32_t>(isqrt(rr - t * t));
     }
-    const int from = clamp_to_int(std::int64_t{cx} - h);
-    const int to = clamp_to_int(std::int64_t{cx} + h);
-    row_run(clamp_to_int(cy - t), from, to, color);
-    if (t != 0) row_run(clamp_to_int(cy + t), from, to, color);
     room -= 2 * static_cast<std::uint32_t>(t) + 1;
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{cx} - h, w.x0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{cx} + h, w.x1 - 1);
+    if (from > to) continue;
+    const auto a = static_cast<std::uint32_t>(from);
+    const auto b = static_cast<std::uint32_t>(to);
+    if (t <= upper) renderer_detail::paint_run(buffer, up + a, up + b, flip);
+    if (t != 0 && t <= lower) renderer_detail::paint_run(buffer, down + a, down + b, flip);
   }
 }
 
