@@ -175,11 +175,7 @@ inline bool bits_fit_32(int width, int height) {
 
 // Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
 // one row: the whole bytes between its end bytes four at a time, in stores
-// that may overlap, rather than in a call per row. Builds optimised for size
-// keep one copy of it.
-#if defined(__OPTIMIZE_SIZE__)
-[[gnu::noinline]]
-#endif
+// that may overlap, rather than in a call per row.
 inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
                       std::uint8_t flip) {
   std::uint8_t* p = bytes + (first >> 3);
