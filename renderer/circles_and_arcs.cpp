@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "renderer/bits.h"
@@ -47,6 +48,71 @@ struct QuarterWalk {
   std::uint8_t flip;
 };
 
+// Builds optimised for size keep one painter for every row length.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool aligned_painter = false;
+#else
+constexpr bool aligned_painter = true;
+#endif
+
+// paint_quarters for rows that start on byte boundaries, `row_bytes` bytes
+// long, where a column has the same byte and mask in every row: each of the
+// four columns of a step serves both rows it meets. The steps come in runs
+// with one ox; the two columns that depend on ox alone keep their bytes and
+// masks through a run, and only the rows move.
+void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes, std::uint32_t upper_left,
+                            std::uint32_t across, std::uint32_t down, std::int32_t r,
+                            std::uint8_t flip) {
+  const std::uint32_t right = upper_left + across;
+  const auto rows = static_cast<std::ptrdiff_t>(row_bytes);
+  // down may stand for a negative distance (a stretch of -1).
+  const std::ptrdiff_t lower = static_cast<std::int32_t>(down) / 8;
+  const auto put = [bytes, flip](std::uint32_t column, std::ptrdiff_t row_a, std::ptrdiff_t row_b) {
+    std::uint8_t* const p = bytes + (column >> 3);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (column & 7));
+    const auto change = static_cast<std::uint8_t>(mask & flip);
+    p[row_a] = static_cast<std::uint8_t>((p[row_a] | mask) ^ change);
+    p[row_b] = static_cast<std::uint8_t>((p[row_b] | mask) ^ change);
+  };
+  std::int32_t ox = r;
+  std::int32_t oy = 0;
+  std::int32_t err = 0;
+  std::ptrdiff_t near = 0;                        // oy rows
+  std::ptrdiff_t far = std::ptrdiff_t{r} * rows;  // ox rows
+  while (ox >= oy) {
+    const auto uox = static_cast<std::uint32_t>(ox);
+    std::uint8_t* const at_right = bytes + ((right + uox) >> 3);
+    std::uint8_t* const at_left = bytes + ((upper_left - uox) >> 3);
+    const auto right_mask = static_cast<std::uint8_t>(0x80u >> ((right + uox) & 7));
+    const auto left_mask = static_cast<std::uint8_t>(0x80u >> ((upper_left - uox) & 7));
+    const auto right_change = static_cast<std::uint8_t>(right_mask & flip);
+    const auto left_change = static_cast<std::uint8_t>(left_mask & flip);
+    do {
+      std::uint8_t& a = at_right[lower + near];
+      a = static_cast<std::uint8_t>((a | right_mask) ^ right_change);
+      std::uint8_t& b = at_right[-near];
+      b = static_cast<std::uint8_t>((b | right_mask) ^ right_change);
+      std::uint8_t& c = at_left[lower + near];
+      c = static_cast<std::uint8_t>((c | left_mask) ^ left_change);
+      std::uint8_t& d = at_left[-near];
+      d = static_cast<std::uint8_t>((d | left_mask) ^ left_change);
+      const auto uoy = static_cast<std::uint32_t>(oy);
+      put(right + uoy, lower + far, -far);
+      put(upper_left - uoy, lower + far, -far);
+      if (err <= 0) {
+        ++oy;
+        err += 2 * oy + 1;
+        near += rows;
+      }
+    } while (err <= 0 && ox >= oy);
+    if (err > 0) {
+      --ox;
+      err -= 2 * ox + 1;
+      far -= rows;
+    }
+  }
+}
+
 // All four quarters of a circle that lies wholly inside the buffer, whose
 // bit indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them:
 // the left and upper centres at bit index upper_left, the right ones
@@ -55,6 +121,10 @@ struct QuarterWalk {
                                       std::uint32_t upper_left, std::uint32_t across,
                                       std::uint32_t down, std::int32_t r, std::uint8_t flip) {
   using renderer_detail::paint_bit;
+  if (aligned_painter && stride % 8 == 0) {
+    paint_aligned_quarters(bytes, stride >> 3, upper_left, across, down, r, flip);
+    return;
+  }
   const std::uint32_t lower_left = upper_left + down;
   const std::uint32_t upper_right = upper_left + across;
   const std::uint32_t lower_right = lower_left + across;
@@ -88,7 +158,6 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   if (r < 0) return;
   const IntWindow w = int_window();
   if (w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
-  using renderer_detail::clamp_to_int;
   // The upper row is in the window for t in [-below, above], the lower one
   // for t in [-above, below].
   const std::int64_t above = std::int64_t{cy} - w.y0;
@@ -120,7 +189,16 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     h = renderer_detail::isqrt_digits(room);
     h_squared = h * h;
   }
-  for (; t <= last; ++t) {
+  // Both rows of an offset t share their columns, cut to the window once;
+  // the upper row is written while t <= upper, the lower while t <= lower.
+  // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
+  const std::int64_t upper = std::min(last, above);
+  const std::int64_t lower = std::min(last, below);
+  const auto stride = static_cast<std::uint32_t>(width);
+  const std::uint8_t flip = flip_of(color);
+  std::uint32_t up = (static_cast<std::uint32_t>(cy) - static_cast<std::uint32_t>(t)) * stride;
+  std::uint32_t down = (static_cast<std::uint32_t>(cy) + static_cast<std::uint32_t>(t)) * stride;
+  for (; t <= last; ++t, up -= stride, down += stride) {
     if (small) {
       while (h_squared > room) {
         h_squared -= 2 * h - 1;
@@ -129,11 +207,14 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     } else {
       h = static_cast<std::uint32_t>(isqrt(rr - t * t));
     }
-    const int from = clamp_to_int(std::int64_t{cx} - h);
-    const int to = clamp_to_int(std::int64_t{cx} + h);
-    row_run(clamp_to_int(cy - t), from, to, color);
-    if (t != 0) row_run(clamp_to_int(cy + t), from, to, color);
     room -= 2 * static_cast<std::uint32_t>(t) + 1;
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{cx} - h, w.x0);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t{cx} + h, w.x1 - 1);
+    if (from > to) continue;
+    const auto a = static_cast<std::uint32_t>(from);
+    const auto b = static_cast<std::uint32_t>(to);
+    if (t <= upper) renderer_detail::paint_run(buffer, up + a, up + b, flip);
+    if (t != 0 && t <= lower) renderer_detail::paint_run(buffer, down + a, down + b, flip);
   }
 }
 

@@ -6,11 +6,11 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/walks.h"
 
 #if defined(__FAST_MATH__)
 #error "the triangle fills need exact IEEE arithmetic: build without -ffast-math"
@@ -24,31 +24,6 @@ void LowLevelRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, int
 }
 
 namespace {
-
-// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
-// one row: the whole bytes between its end bytes four at a time, in stores
-// that may overlap, rather than in a call per row.
-void fill_row(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, std::uint8_t flip) {
-  std::uint8_t* p = bytes + (first >> 3);
-  std::uint8_t* const end = bytes + (last >> 3);
-  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
-  if (p == end) head = static_cast<std::uint8_t>(head & tail);
-  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
-  if (p == end) return;
-  *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
-  const auto fill = static_cast<std::uint8_t>(~flip);
-  const std::ptrdiff_t whole = end - ++p;
-  if (whole >= 4) {
-    const std::uint32_t word = 0x01010101u * fill;
-    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
-    std::memcpy(end - 4, &word, 4);
-  } else if (whole > 0) {
-    p[0] = fill;
-    p[whole - 1] = fill;
-    p[whole / 2] = fill;
-  }
-}
 
 // n / d truncated, for n < d * 2^32 (the quotient fits 32 bits) and d > 0:
 // divided in 32 bits while n fits there, else bit by bit, without a 64-bit
@@ -156,8 +131,8 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
         if (a < w.x0) a = w.x0;
         if (b >= w.x1) b = w.x1 - 1;
         if (a <= b) {
-          fill_row(bytes, row + static_cast<std::uint32_t>(a), row + static_cast<std::uint32_t>(b),
-                   flip);
+          renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
+                                     row + static_cast<std::uint32_t>(b), flip);
         }
         left.step();
         right.step();

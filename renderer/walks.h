@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "renderer/wide.h"
 
@@ -171,7 +173,9 @@ inline bool bits_fit_32(int width, int height) {
          UINT32_MAX;
 }
 
-// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last).
+// Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
+// one row: the whole bytes between its end bytes four at a time, in stores
+// that may overlap, rather than in a call per row.
 inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
                       std::uint8_t flip) {
   std::uint8_t* p = bytes + (first >> 3);
@@ -181,9 +185,18 @@ inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t la
   if (p == end) head = static_cast<std::uint8_t>(head & tail);
   *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
   if (p == end) return;
+  *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
   const auto fill = static_cast<std::uint8_t>(~flip);
-  while (++p < end) *p = fill;
-  *p = static_cast<std::uint8_t>((*p | tail) ^ (tail & flip));
+  const std::ptrdiff_t whole = end - ++p;
+  if (whole >= 4) {
+    const std::uint32_t word = 0x01010101u * fill;
+    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
+    std::memcpy(end - 4, &word, 4);
+  } else if (whole > 0) {
+    p[0] = fill;
+    p[whole - 1] = fill;
+    p[whole / 2] = fill;
+  }
 }
 
 // Sets (flip 0) or clears (flip 0xFF) bit p.

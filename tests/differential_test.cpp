@@ -102,4 +102,46 @@ TEST(Differential, renderer_matches_the_reference_on_random_sequences) {
   }
 }
 
+// Circles and rounded rectangles wholly inside buffers whose rows are whole
+// bytes, where every column keeps its byte and mask from row to row: each
+// shape in both colours on a patterned buffer, touching the buffer's edges,
+// and rounded rectangles whose corners meet (an even side with r = half).
+TEST(Differential, whole_shapes_in_byte_rows_match_the_reference) {
+  using calls::Kind;
+  struct Shape {
+    Kind kind;
+    int a[5];
+  };
+  const Shape shapes[] = {
+      {Kind::draw_circle, {7, 7, 7}},
+      {Kind::draw_circle, {8, 5, 0}},
+      {Kind::draw_circle, {12, 6, 3}},
+      {Kind::draw_circle, {200, 150, 149}},
+      {Kind::draw_circle, {399 - 31, 299 - 31, 31}},
+      {Kind::draw_filled_circle, {9, 7, 7}},
+      {Kind::draw_filled_circle, {399 - 20, 299 - 20, 20}},
+      {Kind::draw_rounded_rectangle, {0, 0, 16, 10, 5}},
+      {Kind::draw_rounded_rectangle, {3, 2, 10, 12, 99}},
+      {Kind::draw_rounded_rectangle, {1, 1, 9, 13, 99}},
+      {Kind::draw_rounded_rectangle, {360, 280, 40, 20, 10}},
+      {Kind::draw_rounded_rectangle, {5, 5, 100, 60, 17}},
+  };
+  const Size byte_rows[] = {{16, 16}, {24, 15}, {400, 300}};
+  for (const Size size : byte_rows) {
+    std::vector<std::uint8_t> start(static_cast<std::size_t>(size.width * size.height / 8));
+    for (std::size_t i = 0; i < start.size(); ++i)
+      start[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const Shape& shape : shapes) {
+      for (const bool color : {true, false}) {
+        calls::Call call;
+        call.kind = shape.kind;
+        for (int i = 0; i < 5; ++i) call.a[i] = shape.a[i];
+        call.flag = color;
+        EXPECT_TRUE(same_result({call}, size, start))
+            << "buffer " << size.width << " x " << size.height << ": " << calls::describe(call);
+      }
+    }
+  }
+}
+
 }  // namespace
