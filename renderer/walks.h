@@ -199,28 +199,53 @@ void walk_circle_octant(std::int64_t r, Visit&& visit) {
   walk_circle_octant(r, 0, r, visit);
 }
 
-// The whole octant walk of a circle about (cx, cy), but only the steps that
-// can put one of their eight mirrored points into the window columns
-// x0 .. x1 - 1 and rows y0 .. y1 - 1: those whose oy puts a row cy +- oy or
-// a column cx +- oy inside. Their number depends on the window, not on r.
-template <class Visit>
-void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
-                                std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
+// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1.
+struct CircleWindow {
+  std::int64_t cx, cy;
+  std::int64_t x0, y0, x1, y1;
+};
+
+// The ranges of oy of the steps of the octant walk of radius r about the
+// window's centre that can put one of their eight mirrored points into the
+// window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
+// Window is CircleWindow or any type with the same members. Called, not
+// inlined, so that its 64-bit temporaries are gone while the walk runs.
+template <class Window>
+[[gnu::noinline]] void visible_circle_steps(std::int64_t r, const Window& w,
+                                            Ranges<std::int32_t>& steps) {
   // Offsets beyond r are never visited, so 32 bits hold the ranges.
-  Ranges<std::int32_t> steps;
+  steps.count = 0;
   auto add = [&](std::int64_t a, std::int64_t b) {
     if (a < 0) a = 0;
     if (b > r) b = r;
     if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
   };
-  add(y0 - cy, y1 - 1 - cy);
-  add(cy - (y1 - 1), cy - y0);
-  add(x0 - cx, x1 - 1 - cx);
-  add(cx - (x1 - 1), cx - x0);
+  const std::int64_t cx = w.cx, cy = w.cy;
+  add(w.y0 - cy, w.y1 - 1 - cy);
+  add(cy - (w.y1 - 1), cy - w.y0);
+  add(w.x0 - cx, w.x1 - 1 - cx);
+  add(cx - (w.x1 - 1), cx - w.x0);
   steps.normalise(0);
+}
+
+// The whole octant walk of a circle about the window's centre, but only the
+// steps that can put one of their eight mirrored points into the window.
+// Their number depends on the window, not on r.
+template <class Window, class Visit>
+void walk_visible_circle_octant(std::int64_t r, const Window& w, Visit&& visit) {
+  Ranges<std::int32_t> steps;
+  visible_circle_steps(r, w, steps);
   for (int i = 0; i < steps.count; ++i) {
     walk_circle_octant(r, steps.lo[i], steps.hi[i], visit);
   }
+}
+
+// The same about (cx, cy) and the window columns x0 .. x1 - 1 and rows
+// y0 .. y1 - 1.
+template <class Visit>
+void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
+                                std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
+  walk_visible_circle_octant(r, CircleWindow{cx, cy, x0, y0, x1, y1}, visit);
 }
 
 // One region of the ellipse walk, in the frame where the region's index u
