@@ -172,7 +172,7 @@ struct EllipsePen {
 
 // Whether the box of half-axes |rx| and |ry| about the centre meets the
 // window.
-[[gnu::noinline]] bool ellipse_box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
+[[gnu::noinline]] bool box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
   return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
@@ -186,7 +186,7 @@ struct EllipsePen {
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
 // 1024 walk whole in 64 bits; larger ones walk only the visible steps.
 void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
-  if (!ellipse_box_meets(pen.w, rx, ry)) return;
+  if (!box_meets(pen.w, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
     plot_centre(pen);
@@ -378,9 +378,9 @@ int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
   const int k = b % 90;
-  const std::int64_t c = sines[static_cast<std::size_t>(90 - k)];
-  const std::int64_t s = sines[static_cast<std::size_t>(k)];
-  std::int64_t ux = c, uy = s;  // b's direction, turned by its quarter
+  const std::int32_t c = sines[static_cast<std::size_t>(90 - k)];
+  const std::int32_t s = sines[static_cast<std::size_t>(k)];
+  std::int32_t ux = c, uy = s;  // b's direction, turned by its quarter
   switch (b / 90) {
     case 1:
       ux = -s, uy = c;
@@ -394,7 +394,8 @@ int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
     default:
       break;
   }
-  const std::int64_t cross = ux * dy - uy * dx;
+  const std::int64_t cross =
+      renderer_detail::product_32(ux, dy) - renderer_detail::product_32(uy, dx);
   const std::int64_t bound = (dx < 0 ? -std::int64_t{dx} : dx) + (dy < 0 ? -std::int64_t{dy} : dy);
   if (cross > bound) return 1;
   if (cross < -bound) return -1;
@@ -464,15 +465,19 @@ void walk_arc(const ArcPen& pen, int r) {
 // in [b0, b1] degrees, for points in the window: two passes, [start, 360]
 // and [0, end], when the arc runs through 0.
 void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
-  const IntWindow w = int_window();
-  if (r < 0 || w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
-      std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
-    return;
-  }
+  if (r < 0) return;
   const int start = reduce_degrees(start_angle);
   const int end = reduce_degrees(end_angle);
   const int first_end = start > end ? 360 : end;
-  ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1}, buffer, width, start, first_end, color};
+  ArcPen pen{{cx, cy, 0, 0, width, height}, buffer, width, start, first_end, color};
+  if (clip_enabled) {
+    const IntWindow w = clipped_window();
+    pen.w.x0 = w.x0;
+    pen.w.y0 = w.y0;
+    pen.w.x1 = w.x1;
+    pen.w.y1 = w.y1;
+  }
+  if (!box_meets(pen.w, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;
