@@ -213,18 +213,19 @@ struct CircleWindow {
 template <class Window>
 [[gnu::noinline]] void visible_circle_steps(std::int64_t r, const Window& w,
                                             Ranges<std::int32_t>& steps) {
-  // Offsets beyond r are never visited, so 32 bits hold the ranges.
+  // Offsets beyond r are never visited, so 32 bits hold the ranges. The
+  // rows below and above the centre, then the columns right and left.
   steps.count = 0;
-  auto add = [&](std::int64_t a, std::int64_t b) {
-    if (a < 0) a = 0;
-    if (b > r) b = r;
+  for (int side = 0; side < 4; ++side) {
+    const bool rows = side < 2;
+    const std::int64_t c = rows ? w.cy : w.cx;
+    const std::int64_t first = rows ? w.y0 : w.x0;
+    const std::int64_t last = std::int64_t{rows ? w.y1 : w.x1} - 1;
+    const bool forwards = (side & 1) == 0;
+    const std::int64_t a = std::max<std::int64_t>(forwards ? first - c : c - last, 0);
+    const std::int64_t b = std::min<std::int64_t>(forwards ? last - c : c - first, r);
     if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-  };
-  const std::int64_t cx = w.cx, cy = w.cy;
-  add(w.y0 - cy, w.y1 - 1 - cy);
-  add(cy - (w.y1 - 1), cy - w.y0);
-  add(w.x0 - cx, w.x1 - 1 - cx);
-  add(cx - (w.x1 - 1), cx - w.x0);
+  }
   steps.normalise(0);
 }
 
