@@ -146,7 +146,7 @@ class Wide {
 
 // The exact product of two 32-bit values from four 16 x 16 -> 32 bit
 // products. Each partial sum stays below 2^32: (2^16 - 1)^2 + 2^16 - 1 does.
-constexpr std::int64_t product_of_halves(std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] constexpr std::int64_t product_of_halves(std::int32_t a, std::int32_t b) {
   const bool negative = (a < 0) != (b < 0);
   const std::uint32_t ua =
       a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
