@@ -253,20 +253,24 @@ struct EllipsePen {
 
 // Whether the box of half-axes |rx| and |ry| about the centre meets the
 // window.
-[[gnu::noinline]] bool ellipse_box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
+[[gnu::noinline]] bool box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
   return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
          w.cy - ay < w.y1;
 }
 
+// The centre alone, called so that its 64-bit arguments take no room in
+// the caller's frame.
+[[gnu::noinline]] void plot_centre(const EllipsePen& pen) { pen(0, 0); }
+
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
 // 1024 walk whole in 64 bits; larger ones walk only the visible steps.
 void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
-  if (!ellipse_box_meets(pen.w, rx, ry)) return;
+  if (!box_meets(pen.w, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
-    pen(0, 0);
+    plot_centre(pen);
   } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
     renderer_detail::walk_small_ellipse(rx, ry, pen);
   } else {
@@ -450,14 +454,14 @@ constexpr auto sines = [] {
 // (|dx| + |dy|) / 2, so a larger product has the exact sign; and the angle
 // then lies more than 2^-31 radians from b, far beyond the rounding of the
 // floating-point angle test, which therefore agrees.
-int compare_angle(std::int64_t dx, std::int64_t dy, int b) {
+int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
   const int k = b % 90;
-  const std::int64_t c = sines[static_cast<std::size_t>(90 - k)];
-  const std::int64_t s = sines[static_cast<std::size_t>(k)];
-  std::int64_t ux = c, uy = s;  // b's direction, turned by its quarter
+  const std::int32_t c = sines[static_cast<std::size_t>(90 - k)];
+  const std::int32_t s = sines[static_cast<std::size_t>(k)];
+  std::int32_t ux = c, uy = s;  // b's direction, turned by its quarter
   switch (b / 90) {
     case 1:
       ux = -s, uy = c;
@@ -471,61 +475,94 @@ int compare_angle(std::int64_t dx, std::int64_t dy, int b) {
     default:
       break;
   }
-  const std::int64_t cross = ux * dy - uy * dx;
-  const std::int64_t bound = (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+  const std::int64_t cross =
+      renderer_detail::product_32(ux, dy) - renderer_detail::product_32(uy, dx);
+  const std::int64_t bound = (dx < 0 ? -std::int64_t{dx} : dx) + (dy < 0 ? -std::int64_t{dy} : dy);
   if (cross > bound) return 1;
   if (cross < -bound) return -1;
   return 0;
 }
 
-}  // namespace
+// Where an arc's points go and which of them it keeps: those in the window
+// whose angle about the centre lies in [b0, b1] degrees. One small object,
+// passed by reference, so that the walk's frame and the points' frames stay
+// apart.
+struct ArcPen {
+  renderer_detail::CentredWindow w;
+  std::uint8_t* bytes;
+  int stride;
+  int b0, b1;
+  bool color;
+};
 
-void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
-  const Window w = visible();
-  if (r < 0 || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1 ||
-      std::int64_t{cy} + r < w.y0 || std::int64_t{cy} - r >= w.y1) {
-    return;
-  }
-  const int start = reduce_degrees(start_angle);
-  const int end = reduce_degrees(end_angle);
+// Whether the floating-point angle of (dx, dy), in [0, 2 pi), lies within
+// [b0, b1] degrees: for the few points too close to a boundary for the
+// integer test. Called, not inlined, so that its frame is there only for them.
+[[gnu::noinline]] bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
+  double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+  if (angle < 0) angle += two_pi;
+  const double lo = static_cast<double>(b0) * pi / 180.0;
+  const double hi = static_cast<double>(b1) * pi / 180.0;
+  return lo <= angle && angle <= hi;
+}
 
-  // One pass over the whole circle walk, keeping the points whose angle lies
-  // in [b0, b1] degrees, for points in the window: two passes, [start, 360]
-  // and [0, end], when the arc runs through 0. The integer comparison
-  // decides nearly every point; the few within its margin of a boundary
-  // (on the axes and diagonals among them) take the floating-point angle.
-  int b0 = start;
-  int b1 = start > end ? 360 : end;
-  auto plot_in_range = [&](std::int64_t dx, std::int64_t dy) {
-    const std::int64_t px = std::int64_t{cx} + dx;
-    const std::int64_t py = std::int64_t{cy} + dy;
-    if (!w.contains(px, py)) return;
-    const int above_start = b0 == 0 ? 1 : compare_angle(dx, dy, b0);
-    const int below_end = b1 == 360 ? 1 : -compare_angle(dx, dy, b1);
-    if (above_start < 0 || below_end < 0) return;
-    if (above_start == 0 || below_end == 0) {
-      double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-      if (angle < 0) angle += two_pi;
-      const double lo = static_cast<double>(b0) * pi / 180.0;
-      const double hi = static_cast<double>(b1) * pi / 180.0;
-      if (!(lo <= angle && angle <= hi)) return;
-    }
-    plot(px, py, color);
-  };
-  for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
+// The point at offset (dx, dy) from the centre, when the pen keeps it. The
+// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
+// The integer comparison decides nearly every point; the few within its
+// margin of a boundary (on the axes and diagonals among them) take the
+// floating-point angle.
+[[gnu::noinline]] void arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  const std::int64_t px = std::int64_t{pen.w.cx} + dx;
+  const std::int64_t py = std::int64_t{pen.w.cy} + dy;
+  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return;
+  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
+  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
+  if (above_start < 0 || below_end < 0) return;
+  if ((above_start == 0 || below_end == 0) && !angle_within(dx, dy, pen.b0, pen.b1)) return;
+  const std::int64_t p = py * pen.stride + px;
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = pen.bytes[p >> 3];
+  byte = static_cast<std::uint8_t>(pen.color ? byte | mask : byte & ~mask);
+}
+
+// The steps of the circle walk of radius r about the pen's centre that can
+// land in its window, each as its eight mirror images.
+void walk_arc(const ArcPen& pen, int r) {
+  renderer_detail::walk_visible_circle_octant(r, pen.w, [&pen](std::int32_t ox, std::int32_t oy) {
     // The eight mirror images (ox, oy), (oy, ox), (-oy, ox), (-ox, oy),
     // (-ox, -oy), (-oy, -ox), (oy, -ox), (ox, -oy).
-    renderer_detail::walk_visible_circle_octant(
-        r, cx, cy, w.x0, w.y0, w.x1, w.y1, [&](std::int64_t ox, std::int64_t oy) {
-          for (int i = 0; i < 8; ++i) {
-            const bool swapped = ((i + 1) & 2) != 0;
-            const std::int64_t dx = swapped ? oy : ox;
-            const std::int64_t dy = swapped ? ox : oy;
-            plot_in_range(i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
-          }
-        });
-    b0 = 0;
-    b1 = end;
+    for (int i = 0; i < 8; ++i) {
+      const bool swapped = ((i + 1) & 2) != 0;
+      const std::int32_t dx = swapped ? oy : ox;
+      const std::int32_t dy = swapped ? ox : oy;
+      arc_point(pen, i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
+    }
+  });
+}
+
+}  // namespace
+
+// One pass over the whole circle walk, keeping the points whose angle lies
+// in [b0, b1] degrees, for points in the window: two passes, [start, 360]
+// and [0, end], when the arc runs through 0.
+void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_angle, bool color) {
+  if (r < 0) return;
+  const int start = reduce_degrees(start_angle);
+  const int end = reduce_degrees(end_angle);
+  const int first_end = start > end ? 360 : end;
+  ArcPen pen{{cx, cy, 0, 0, width, height}, buffer, width, start, first_end, color};
+  if (clip_enabled) {
+    const IntWindow w = clipped_window();
+    pen.w.x0 = w.x0;
+    pen.w.y0 = w.y0;
+    pen.w.x1 = w.x1;
+    pen.w.y1 = w.y1;
+  }
+  if (!box_meets(pen.w, r, r)) return;
+  for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
+    walk_arc(pen, r);
+    pen.b0 = 0;
+    pen.b1 = end;
   }
 }
 

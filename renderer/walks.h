@@ -212,28 +212,54 @@ void walk_circle_octant(std::int64_t r, Visit&& visit) {
   walk_circle_octant(r, 0, r, visit);
 }
 
-// The whole octant walk of a circle about (cx, cy), but only the steps that
-// can put one of their eight mirrored points into the window columns
-// x0 .. x1 - 1 and rows y0 .. y1 - 1: those whose oy puts a row cy +- oy or
-// a column cx +- oy inside. Their number depends on the window, not on r.
-template <class Visit>
-void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
-                                std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
-  // Offsets beyond r are never visited, so 32 bits hold the ranges.
-  Ranges<std::int32_t> steps;
-  auto add = [&](std::int64_t a, std::int64_t b) {
-    if (a < 0) a = 0;
-    if (b > r) b = r;
+// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1.
+struct CircleWindow {
+  std::int64_t cx, cy;
+  std::int64_t x0, y0, x1, y1;
+};
+
+// The ranges of oy of the steps of the octant walk of radius r about the
+// window's centre that can put one of their eight mirrored points into the
+// window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
+// Window is CircleWindow or any type with the same members. Called, not
+// inlined, so that its 64-bit temporaries are gone while the walk runs.
+template <class Window>
+[[gnu::noinline]] void visible_circle_steps(std::int64_t r, const Window& w,
+                                            Ranges<std::int32_t>& steps) {
+  // Offsets beyond r are never visited, so 32 bits hold the ranges. The
+  // rows below and above the centre, then the columns right and left.
+  steps.count = 0;
+  for (int side = 0; side < 4; ++side) {
+    const bool rows = side < 2;
+    const std::int64_t c = rows ? w.cy : w.cx;
+    const std::int64_t first = rows ? w.y0 : w.x0;
+    const std::int64_t last = std::int64_t{rows ? w.y1 : w.x1} - 1;
+    const bool forwards = (side & 1) == 0;
+    const std::int64_t a = std::max<std::int64_t>(forwards ? first - c : c - last, 0);
+    const std::int64_t b = std::min<std::int64_t>(forwards ? last - c : c - first, r);
     if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
-  };
-  add(y0 - cy, y1 - 1 - cy);
-  add(cy - (y1 - 1), cy - y0);
-  add(x0 - cx, x1 - 1 - cx);
-  add(cx - (x1 - 1), cx - x0);
+  }
   steps.normalise(0);
+}
+
+// The whole octant walk of a circle about the window's centre, but only the
+// steps that can put one of their eight mirrored points into the window.
+// Their number depends on the window, not on r.
+template <class Window, class Visit>
+void walk_visible_circle_octant(std::int64_t r, const Window& w, Visit&& visit) {
+  Ranges<std::int32_t> steps;
+  visible_circle_steps(r, w, steps);
   for (int i = 0; i < steps.count; ++i) {
     walk_circle_octant(r, steps.lo[i], steps.hi[i], visit);
   }
+}
+
+// The same about (cx, cy) and the window columns x0 .. x1 - 1 and rows
+// y0 .. y1 - 1.
+template <class Visit>
+void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy, std::int64_t x0,
+                                std::int64_t y0, std::int64_t x1, std::int64_t y1, Visit&& visit) {
+  walk_visible_circle_octant(r, CircleWindow{cx, cy, x0, y0, x1, y1}, visit);
 }
 
 // One region of the ellipse walk, in the frame where the region's index u

@@ -144,6 +144,35 @@ class Wide {
   std::uint64_t hi = 0;
 };
 
+// The exact product of two 32-bit values from four 16 x 16 -> 32 bit
+// products. Each partial sum stays below 2^32: (2^16 - 1)^2 + 2^16 - 1 does.
+[[gnu::always_inline]] constexpr std::int64_t product_of_halves(std::int32_t a, std::int32_t b) {
+  const bool negative = (a < 0) != (b < 0);
+  const std::uint32_t ua =
+      a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
+  const std::uint32_t ub =
+      b < 0 ? 0u - static_cast<std::uint32_t>(b) : static_cast<std::uint32_t>(b);
+  const std::uint32_t a0 = ua & 0xFFFFu, a1 = ua >> 16;
+  const std::uint32_t b0 = ub & 0xFFFFu, b1 = ub >> 16;
+  const std::uint32_t low = a0 * b0;
+  const std::uint32_t middle = a1 * b0 + (low >> 16);
+  const std::uint32_t middle2 = a0 * b1 + (middle & 0xFFFFu);
+  const std::uint32_t high = a1 * b1 + (middle >> 16) + (middle2 >> 16);
+  const std::uint64_t u = std::uint64_t{high} << 32 | (middle2 << 16) | (low & 0xFFFFu);
+  return negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
+}
+
+// The exact product of two 32-bit values. A core without a 32 x 32 -> 64 bit
+// multiply (Thumb-1: Cortex-M0+) would call the runtime's 64-bit multiply,
+// whose frame comes below the caller's; there it is built from halves inline.
+constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
+#if defined(__ARM_ARCH_ISA_THUMB) && __ARM_ARCH_ISA_THUMB == 1
+  return product_of_halves(a, b);
+#else
+  return std::int64_t{a} * b;
+#endif
+}
+
 // a * b / c truncated toward zero, exactly, for c != 0 and a quotient that
 // fits 64 bits. Called, not inlined: its 128-bit temporaries stay out of the
 // callers' frames.

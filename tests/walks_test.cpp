@@ -237,4 +237,20 @@ TEST(Wide, products_quotients_and_comparisons_are_exact) {
   }
 }
 
+TEST(Wide, products_of_halves_are_the_exact_products) {
+  calls::Random random(15);
+  const std::int32_t edges[] = {INT32_MIN, INT32_MIN + 1, -65537, -65536, -65535,   -1, 0,
+                                1,         65535,         65536,  65537,  INT32_MAX};
+  for (const std::int32_t a : edges) {
+    for (const std::int32_t b : edges) {
+      ASSERT_EQ(renderer_detail::product_of_halves(a, b), std::int64_t{a} * b) << a << " * " << b;
+    }
+  }
+  for (int trial = 0; trial < 100000; ++trial) {
+    const auto a = static_cast<std::int32_t>(wide_operand(random));
+    const auto b = static_cast<std::int32_t>(wide_operand(random));
+    ASSERT_EQ(renderer_detail::product_of_halves(a, b), std::int64_t{a} * b) << a << " * " << b;
+  }
+}
+
 }  // namespace
