@@ -173,12 +173,4 @@ constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
 #endif
 }
 
-// a * b / c truncated toward zero, exactly, for c != 0 and a quotient that
-// fits 64 bits. Called, not inlined: its 128-bit temporaries stay out of the
-// callers' frames.
-[[gnu::noinline]] inline std::int64_t product_quotient(std::int64_t a, std::int64_t b,
-                                                       std::int64_t c) {
-  return static_cast<std::int64_t>(Wide::product(a, b) / c);
-}
-
 }  // namespace renderer_detail
