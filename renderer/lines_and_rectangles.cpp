@@ -8,6 +8,8 @@
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 
+using renderer_detail::clamp_to_int;
+
 namespace {
 
 // floor((x * y + add) / d) for x, y, add below 2^35 and 0 < d < 2^35,
@@ -55,6 +57,16 @@ struct ClearBits {
     bits = static_cast<T>(bits & ~mask);
   }
 };
+
+// Runs `loop` with the writer of `color`: the loop is made once per colour.
+template <class Loop>
+[[gnu::always_inline]] inline void with_writer(bool color, Loop loop) {
+  if (color) {
+    loop(SetBits{});
+  } else {
+    loop(ClearBits{});
+  }
+}
 
 // Writes the 16-bit `mask` into the two bytes at `at`, its high byte into
 // the first: as one word where the byte order allows.
@@ -270,11 +282,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         after = after + (two_a & (0u - longer)) - r;
       }
     };
-    if (color) {
-      rows(SetBits{});
-    } else {
-      rows(ClearBits{});
-    }
+    with_writer(color, rows);
     return;
   }
   if (!x_major && (stride & 7) == 0) {
@@ -297,11 +305,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         after = after + (two_a & (0u - longer)) - r;
       }
     };
-    if (color) {
-      columns(SetBits{});
-    } else {
-      columns(ClearBits{});
-    }
+    with_writer(color, columns);
     return;
   }
   // Long runs: a span of bits or a column each.
@@ -326,12 +330,8 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
   // The far edges held in int: one beyond its range lies outside every
   // window, and so does the end of the range it is moved to.
-  auto far_edge = [](int from, int size) {
-    const std::int64_t edge = std::int64_t{from} + size - 1;
-    return static_cast<int>(std::clamp<std::int64_t>(edge, INT32_MIN, INT32_MAX));
-  };
-  const int right = far_edge(x, w);
-  const int bottom = far_edge(y, h);
+  const int right = clamp_to_int(std::int64_t{x} + w - 1);
+  const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
   row_run(y, x, right, color);
   row_run(bottom, x, right, color);
   column_run(x, y, bottom, color);
@@ -341,7 +341,6 @@ void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {
   if (h <= 0) return;
   // Far ends beyond the int range lie outside every buffer, as their clamps do.
-  using renderer_detail::clamp_to_int;
   block_run(x, y, clamp_to_int(std::int64_t{x} + w - 1), clamp_to_int(std::int64_t{y} + h - 1),
             color);
 }
@@ -358,7 +357,6 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
 }
 
 void LowLevelRenderer::rounded_edges(int x, int y, int w, int h, int r, bool color) {
-  using renderer_detail::clamp_to_int;
   const int right = clamp_to_int(std::int64_t{x} + w - 1);
   const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
   if (w > 2 * std::int64_t{r}) {
