@@ -148,38 +148,7 @@ class LowLevelRenderer {
  private:
   // The pixels that drawing may change: the buffer, and within it the clip
   // rectangle while one is set. Half-open: columns x0 .. x1 - 1, rows
-  // y0 .. y1 - 1; 64-bit so that no clip rectangle overflows it.
-  struct Window {
-    std::int64_t x0, y0, x1, y1;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-    bool contains(std::int64_t x, std::int64_t y) const {
-      return x >= x0 && x < x1 && y >= y0 && y < y1;
-    }
-  };
-  Window visible() const {
-    Window w{0, 0, width, height};
-    if (clip_enabled) {
-      if (clip_x > w.x0) w.x0 = clip_x;
-      if (clip_y > w.y0) w.y0 = clip_y;
-      if (std::int64_t{clip_x} + clip_w < w.x1) w.x1 = std::int64_t{clip_x} + clip_w;
-      if (std::int64_t{clip_y} + clip_h < w.y1) w.y1 = std::int64_t{clip_y} + clip_h;
-    }
-    return w;
-  }
-
-  // Writers below the shapes. Each clips once against `w`, then writes
-  // whole runs of bits; plot writes a pixel known to lie in the window, and
-  // put_bit the same pixel given as its bit index.
-  void put_bit(std::int64_t p, bool color) {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-    if (color) {
-      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] | mask);
-    } else {
-      buffer[p >> 3] = static_cast<std::uint8_t>(buffer[p >> 3] & ~mask);
-    }
-  }
-  void plot(std::int64_t x, std::int64_t y, bool color) { put_bit(y * width + x, color); }
-  // The window with int bounds, which hold it whenever it is not empty (an
+  // y0 .. y1 - 1, with int bounds, which hold it whenever it is not empty (an
   // empty one may be given as all zero).
   struct IntWindow {
     int x0, y0, x1, y1;
