@@ -12,35 +12,36 @@ using renderer_detail::clamp_to_int;
 
 namespace {
 
-// floor((x * y + add) / d) for x, y, add below 2^35 and 0 < d < 2^35,
-// exactly, when the quotient is below 2^64: in 32 bits when the dividend
-// and d fit there, else bit by bit from a 128-bit dividend held in two
-// halves, with nothing wider than 64 bits and no division helper.
-std::uint64_t scaled_quotient(std::uint64_t x, std::uint64_t y, std::uint64_t add,
-                              std::uint64_t d) {
-  constexpr std::uint64_t low32 = 0xFFFFFFFFu;
-  const std::uint64_t cross = (x >> 32) * (y & low32) + (x & low32) * (y >> 32);  // < 2^36
-  const std::uint64_t low = (x & low32) * (y & low32);
-  std::uint64_t lo = low + (cross << 32);
-  std::uint64_t hi = (x >> 32) * (y >> 32) + (cross >> 32) + (lo < low ? 1 : 0);
-  lo += add;
-  if (lo < add) ++hi;
-  if (hi == 0 && lo <= low32 && d <= low32) {
-    return static_cast<std::uint32_t>(lo) / static_cast<std::uint32_t>(d);
-  }
-  std::uint64_t q = 0;
-  std::uint64_t r = 0;
-  const int top = hi != 0 ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(lo);
-  for (int i = top; i >= 0; --i) {
-    const std::uint64_t digit = i >= 64 ? hi >> (i - 64) : lo >> i;
-    r = (r << 1) | (digit & 1);
-    q <<= 1;
-    if (r >= d) {
-      r -= d;
-      q |= 1;
+// Builds optimised for size (the device) walk every slanted line with one
+// loop of runs and the colour decided per run; the others add loops of
+// their own for short row runs and for columns, made once per colour.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool run_loops = false;
+#else
+constexpr bool run_loops = true;
+#endif
+
+// The quotient and remainder of n / d for n < d * 2^32, so that the
+// quotient holds 32 bits: in one 32-bit division when n fits there, else
+// bit by bit, with no 64-bit division.
+struct Division {
+  std::uint32_t quotient;
+  std::uint32_t remainder;
+};
+Division divide(std::uint64_t n, std::uint32_t d) {
+  auto high = static_cast<std::uint32_t>(n >> 32);  // the remainder, below d
+  auto low = static_cast<std::uint32_t>(n);         // the quotient's bits come in below
+  if (high == 0) return {low / d, low % d};
+  for (int i = 0; i < 32; ++i) {
+    const bool carry = (high >> 31) != 0;
+    high = (high << 1) | (low >> 31);
+    low <<= 1;
+    if (carry || high >= d) {
+      high -= d;
+      low |= 1;
     }
   }
-  return q;
+  return {low, high};
 }
 
 // Writers of bits into a byte or a word, for loops that are made once per
@@ -99,7 +100,7 @@ void paint_pair(std::uint8_t* at, std::uint32_t mask, Paint paint) {
 // prediction.
 template <class Paint>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t two_a,
+                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
                     std::uint32_t minor_step, Paint paint) {
   struct Shape {
     std::uint32_t top;   // the run's bits at the top of 16
@@ -108,7 +109,7 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   const std::uint32_t short_top = (0xFFFF0000u >> q) & 0xFFFFu;
   const Shape shapes[2] = {{short_top, q + minor_step},
                            {short_top | (0x8000u >> q), q + 1 + minor_step}};
-  const std::uint32_t up = two_a - r;
+  const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
   std::uint32_t rest = after;
   // The steps left beyond q + 2: while not negative, another run follows.
@@ -137,11 +138,12 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
 // difference (on a tie, x counts as major). Seen from the other end, the
 // same pixels have minor offsets floor((2ak + b - 1) / 2b): so every line is
 // walked with its major coordinate growing, from its start (c = b) or from
-// its end (c = b - 1), t(k) = floor((2ak + c) / 2b). The steps that land in
-// the window are found directly, once per call, and only those are walked.
-// The minor coordinate stays the same for runs of floor(b / a) or one more
-// steps; a row run is written as one span of bits, a column run with a
-// pointer step.
+// its end (c = b - 1), t(k) = floor((2ak + c) / 2b) = floor((ak + h0) / b)
+// with h0 = floor(c / 2), as 2ak is even. The steps that land in the window
+// are found directly, once per call, and only those are walked, with the
+// remainder h of (ak + h0) / b, which stays below b < 2^32. The minor
+// coordinate stays the same for runs of floor(b / a) or one more steps; a
+// row run is written as one span of bits, a column run with a pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (y0 == y1) {
     row_run(y0, x0, x1, color);
@@ -175,7 +177,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const int n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
   const int n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
   const bool sn = n0 < n1;  // the minor coordinate grows
-  const std::uint32_t c = forward ? b : b - 1;
+  const std::uint32_t h0 = (forward ? b : b - 1) >> 1;
   const int m_lo = x_major ? wx0 : wy0;
   const int m_hi = (x_major ? wx1 : wy1) - 1;
   const int n_lo = x_major ? wy0 : wx0;
@@ -185,81 +187,55 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::int64_t first = std::int64_t{m_lo} - m0;
   const std::int64_t last = std::int64_t{m_hi} - m0;
   if (last < 0 || first > b) return;
-  std::uint64_t k0 = first > 0 ? static_cast<std::uint64_t>(first) : 0;
-  std::uint64_t k1 = last < b ? static_cast<std::uint64_t>(last) : b;
+  auto k0 = static_cast<std::uint32_t>(first > 0 ? first : 0);
+  auto k1 = static_cast<std::uint32_t>(last < b ? last : b);
   // Steps whose minor offset t(k), which runs from 0 to a, lies in
-  // [t_lo, t_hi]: from the first k with 2ak + c >= 2b t_lo to the last with
-  // 2ak + c < 2b (t_hi + 1).
+  // [t_lo, t_hi]: from the first k with ak + h0 >= b t_lo to the last with
+  // ak + h0 < b (t_hi + 1). The products stay below 2^64 and the quotients,
+  // at most b, below 2^32.
   const std::int64_t t_lo = sn ? std::int64_t{n_lo} - n0 : std::int64_t{n0} - n_hi;
   const std::int64_t t_hi = sn ? std::int64_t{n_hi} - n0 : std::int64_t{n0} - n_lo;
   if (t_lo > a || t_hi < 0) return;
-  const std::uint64_t two_a64 = 2 * std::uint64_t{a};
-  const std::uint64_t two_b64 = 2 * std::uint64_t{b};
   if (t_lo > 0) {
-    k0 = std::max(k0, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_lo - 1),
-                                      two_b64 - c + two_a64 - 1, two_a64));
+    const std::uint64_t reach = std::uint64_t{b} * static_cast<std::uint32_t>(t_lo) - h0;
+    k0 = std::max(k0, divide(reach + a - 1, a).quotient);
   }
   if (t_hi < a) {
-    k1 = std::min(
-        k1, scaled_quotient(two_b64, static_cast<std::uint64_t>(t_hi), two_b64 - c - 1, two_a64));
+    const std::uint64_t reach = std::uint64_t{b} * static_cast<std::uint32_t>(t_hi + 1) - h0;
+    k1 = std::min(k1, divide(reach - 1, a).quotient);
   }
   if (k0 > k1) return;
 
-  // The state at step k0: minor offset t and remainder rem of (2ak + c) / 2b;
-  // rem < 2b, so arithmetic modulo 2^64 gives it exactly.
-  std::uint64_t t = 0;
-  std::uint64_t rem = c;
-  if (k0 > 0) {
-    t = scaled_quotient(two_a64, k0, c, two_b64);
-    rem = two_a64 * k0 + c - two_b64 * t;
-  }
-  const auto m = static_cast<std::uint32_t>(m0 + static_cast<std::int64_t>(k0));
-  const auto n = static_cast<std::uint32_t>(sn ? n0 + static_cast<std::int64_t>(t)
-                                               : n0 - static_cast<std::int64_t>(t));
+  // The state at step k0: minor offset t and remainder h of (ak + h0) / b.
+  const Division start = divide(std::uint64_t{a} * k0 + h0, b);
+  const std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
+  const std::uint32_t n = sn ? static_cast<std::uint32_t>(n0) + start.quotient
+                             : static_cast<std::uint32_t>(n0) - start.quotient;
   const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
   auto bit = x_major ? n * stride + m : m * stride + n;
-  auto left = static_cast<std::uint32_t>(k1 - k0 + 1);
+  std::uint32_t left = k1 - k0 + 1;
 
-  if (b > INT32_MAX) {
-    // Longer than 32-bit run arithmetic reaches: step by step.
-    const std::uint32_t major_step = x_major ? 1u : stride;
-    for (;;) {
-      const auto mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
-      std::uint8_t& byte = bytes[bit >> 3];
-      byte =
-          color ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
-      if (--left == 0) return;
-      bit += major_step;
-      rem += two_a64;
-      if (rem >= two_b64) {
-        rem -= two_b64;
-        bit += minor_step;
-      }
-    }
-  }
-
-  // Everything below fits 32 bits: 2b < 2^32. A run lasts while
-  // rem + 2a * j < 2b; after the first, each run is q = floor(b / a) steps,
-  // one more when its starting remainder is below r = 2b mod 2a.
-  const std::uint32_t two_a = 2 * a;
-  const std::uint32_t two_b = 2 * b;
+  // A run lasts while h + a j < b; after the first, each run is
+  // q = floor(b / a) steps, one more when its starting remainder is below
+  // r = b mod a.
   const std::uint32_t q = b / a;
-  const std::uint32_t r = two_b - q * two_a;
-  auto rest = static_cast<std::uint32_t>(rem);
-  // From the first step (rem = c) the first run is floor((2b - c - 1) / 2a)
-  // + 1 steps, which b = q a + r / 2 gives without a division.
-  std::uint32_t run = k0 > 0              ? (two_b - rest - 1) / two_a + 1
-                      : forward && r == 0 ? ((q - 1) >> 1) + 1
-                                          : (q >> 1) + 1;
+  const std::uint32_t r = b - q * a;
+  const std::uint32_t h = start.remainder;
+  // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
+  // + 1 steps, which b = q a + r gives without a division.
+  std::uint32_t run = !run_loops || k0 > 0 ? (b - h - 1) / a + 1
+                      : forward && r == 0  ? ((q - 1) >> 1) + 1
+                                           : (q >> 1) + 1;
+  // The remainder after the run being written.
+  std::uint32_t after = h + run * a - b;
 
-  if (x_major && q < 8 && stride >= 8) {
+  if (run_loops && x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
     // first byte. Rows of 8 bits or more leave only a run on the buffer's
     // last row with that window's second byte possibly past the end: on a
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
     auto rows = [&](auto paint) {
-      std::uint32_t after = rest + run * two_a - two_b;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
@@ -273,23 +249,22 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         bit += count + minor_step;
         // Where registers are 64 bits wide, the runs between the first and
         // the last two in a loop of their own (it leaves at least one step);
-        // 32-bit devices keep the smaller code.
+        // 32-bit hosts keep the smaller code.
         if constexpr (sizeof(void*) >= 8) {
-          short_row_runs(bytes, bit, left, after, q, r, two_a, minor_step, paint);
+          short_row_runs(bytes, bit, left, after, q, r, a, minor_step, paint);
         }
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
-        after = after + (two_a & (0u - longer)) - r;
+        after = after + (a & (0u - longer)) - r;
       }
     };
     with_writer(color, rows);
     return;
   }
-  if (!x_major && (stride & 7) == 0) {
+  if (run_loops && !x_major && (stride & 7) == 0) {
     // Column runs where every row starts on a byte: one mask per run, a
     // pointer step per row.
     auto columns = [&](auto paint) {
-      std::uint32_t after = rest + run * two_a - two_b;
       const std::uint32_t row_bytes = stride >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
@@ -302,14 +277,13 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         bit += count * stride + minor_step;
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
-        after = after + (two_a & (0u - longer)) - r;
+        after = after + (a & (0u - longer)) - r;
       }
     };
     with_writer(color, columns);
     return;
   }
-  // Long runs: a span of bits or a column each.
-  std::uint32_t after = rest + run * two_a - two_b;
+  // Every other line: a span of bits or a column a run.
   for (;;) {
     const std::uint32_t count = run < left ? run : left;
     if (x_major) {
@@ -323,7 +297,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     if (left == 0) return;
     const std::uint32_t longer = after < r ? 1u : 0u;
     run = q + longer;
-    after = after + (two_a & (0u - longer)) - r;
+    after = after + (a & (0u - longer)) - r;
   }
 }
 
