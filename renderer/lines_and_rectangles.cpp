@@ -1,6 +1,6 @@
 // Lines, outlined, filled and rounded rectangles.
 #include <algorithm>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -69,46 +69,33 @@ template <class Loop>
   }
 }
 
-// Writes the 16-bit `mask` into the two bytes at `at`, its high byte into
-// the first: as one word where the byte order allows.
-template <class Paint>
-void paint_pair(std::uint8_t* at, std::uint32_t mask, Paint paint) {
-  if constexpr (std::endian::native == std::endian::little ||
-                std::endian::native == std::endian::big) {
-    auto word_mask = static_cast<std::uint16_t>(mask);
-    if constexpr (std::endian::native == std::endian::little) {
-      word_mask = static_cast<std::uint16_t>((word_mask >> 8) | (word_mask << 8));
-    }
-    std::uint16_t word;
-    std::memcpy(&word, at, 2);
-    paint(word, word_mask);
-    std::memcpy(at, &word, 2);
-  } else {
-    paint(at[0], mask >> 8);
-    paint(at[1], mask & 0xFFu);
-  }
-}
-
 // The row runs of a line with q = floor(b / a) < 8 while more than q + 1
 // steps are left (so another run follows): each run is q or q + 1 pixels,
 // the longer one when the remainder `after` the run before is below r, in
 // the 16-bit window at its first byte, whose second byte is known to lie in
 // the buffer. `bit` is where the next run starts, `left` the steps still to
 // draw; each run steps on by its length and `minor_step`. The state lives
-// in locals, which stores through `bytes` cannot change, and the next
-// remainder is a select rather than a branch: the slope's digits defeat
-// prediction.
+// in locals, which stores through `bytes` cannot change; the window's two
+// masks at each of the eight offsets are found once per line, in memory
+// order. The next run's length is a branch: the lengths repeat with the
+// slope and predict well, and a select measured slower, its compare on
+// the chain from one run to the next.
 template <class Paint>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
                     std::uint32_t minor_step, Paint paint) {
-  struct Shape {
-    std::uint32_t top;   // the run's bits at the top of 16
-    std::uint32_t step;  // from its first bit to the next run's
-  };
+  // Each run's 16 bits at each offset in the byte, in memory order.
+  std::uint16_t masks[2][8];
   const std::uint32_t short_top = (0xFFFF0000u >> q) & 0xFFFFu;
-  const Shape shapes[2] = {{short_top, q + minor_step},
-                           {short_top | (0x8000u >> q), q + 1 + minor_step}};
+  for (std::uint32_t offset = 0; offset < 8; ++offset) {
+    for (std::uint32_t longer = 0; longer < 2; ++longer) {
+      const std::uint32_t top = short_top | (longer != 0 ? 0x8000u >> q : 0u);
+      const std::uint8_t pair[2] = {static_cast<std::uint8_t>((top >> offset) >> 8),
+                                    static_cast<std::uint8_t>(top >> offset)};
+      std::memcpy(&masks[longer][offset], pair, 2);
+    }
+  }
+  const std::uint32_t steps[2] = {q + minor_step, q + 1 + minor_step};
   const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
   std::uint32_t rest = after;
@@ -116,18 +103,79 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   auto more = static_cast<std::int32_t>(left - (q + 2));
   const auto short_count = static_cast<std::int32_t>(q);
   while (more >= 0) {
-    const std::uint32_t after_short = rest - r;
-    const std::uint32_t after_long = rest + up;
-    const bool longer = rest < r;
-    rest = longer ? after_long : after_short;
-    const Shape& shape = shapes[longer];
-    paint_pair(bytes + (at_bit >> 3), shape.top >> (at_bit & 7), paint);
-    at_bit += shape.step;
-    more -= short_count + longer;
+    std::uint32_t longer = 0;
+    if (rest < r) {
+      rest += up;
+      longer = 1;
+    } else {
+      rest -= r;
+    }
+    std::uint8_t* const at = bytes + (at_bit >> 3);
+    std::uint16_t word;
+    std::memcpy(&word, at, 2);
+    paint(word, masks[longer][at_bit & 7]);
+    std::memcpy(at, &word, 2);
+    at_bit += steps[longer];
+    more -= short_count + static_cast<std::int32_t>(longer);
   }
   bit = at_bit;
   after = rest;
   left = static_cast<std::uint32_t>(more) + q + 2;
+}
+
+// The column runs of a line with q = floor(b / a) < 8 steps a run, where
+// every row starts on a byte, while more than q steps are left (so that the
+// row below a run's q-th pixel belongs to the line): each run is q pixels
+// down one column and one more when the remainder `after` the run before
+// is below r. That pixel is written in every run, under an empty mask when
+// the run is the shorter one, so that no branch depends on the slope; the
+// loop over the first q has the same count in every run (none at all for
+// the commonest counts, 1 and 2, which get a loop each). `bit` is where the
+// next run starts, `left` the steps still to draw; each run steps on by its
+// length in rows and `minor_step`.
+template <std::uint32_t FixedQ, class Paint>
+void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
+                    std::uint32_t& after, std::uint32_t any_q, std::uint32_t r, std::uint32_t a,
+                    std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
+  const std::uint32_t q = FixedQ != 0 ? FixedQ : any_q;
+  const std::uint32_t steps[2] = {q * stride + minor_step, (q + 1) * stride + minor_step};
+  const std::size_t row_bytes = stride >> 3;
+  const std::uint32_t up = a - r;
+  std::uint32_t at_bit = bit;
+  std::uint32_t rest = after;
+  std::uint32_t steps_left = left;
+  while (steps_left > q) {
+    const std::uint32_t after_short = rest - r;
+    const std::uint32_t after_long = rest + up;
+    const std::uint32_t longer = rest < r ? 1u : 0u;
+    rest = longer != 0 ? after_long : after_short;
+    std::uint8_t* at = bytes + (at_bit >> 3);
+    const std::uint32_t mask = 0x80u >> (at_bit & 7);
+    for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) paint(*at, mask);
+    paint(*at, mask & (0u - longer));
+    at_bit += steps[longer];
+    steps_left -= q + longer;
+  }
+  bit = at_bit;
+  after = rest;
+  left = steps_left;
+}
+
+template <class Paint>
+void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
+                       std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
+                       std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
+  switch (q) {
+    case 1:
+      column_runs_of<1>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      break;
+    case 2:
+      column_runs_of<2>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      break;
+    default:
+      column_runs_of<0>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      break;
+  }
 }
 
 }  // namespace
@@ -275,6 +323,10 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         left -= count;
         if (left == 0) return;
         bit += count * stride + minor_step;
+        if (q < 8) {
+          short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+          if (left == 0) return;
+        }
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
         after = after + (a & (0u - longer)) - r;
