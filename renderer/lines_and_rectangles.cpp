@@ -1,5 +1,7 @@
 // Lines, outlined, filled and rounded rectangles.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -69,32 +71,42 @@ template <class Loop>
   }
 }
 
+// For each q below 8, the 16 bits of a run of q and of q + 1 pixels from
+// each offset in a byte, in memory order.
+struct RowRunTable {
+  std::uint16_t masks[8][2][8];  // [q][longer][offset]
+};
+constexpr RowRunTable make_row_run_table() {
+  RowRunTable table{};
+  for (std::uint32_t q = 0; q < 8; ++q) {
+    for (std::uint32_t longer = 0; longer < 2; ++longer) {
+      const std::uint32_t top = (0xFFFF0000u >> (q + longer)) & 0xFFFFu;
+      for (std::uint32_t offset = 0; offset < 8; ++offset) {
+        const std::array<std::uint8_t, 2> pair = {static_cast<std::uint8_t>((top >> offset) >> 8),
+                                                  static_cast<std::uint8_t>(top >> offset)};
+        table.masks[q][longer][offset] = std::bit_cast<std::uint16_t>(pair);
+      }
+    }
+  }
+  return table;
+}
+constexpr RowRunTable row_run_table = make_row_run_table();
+
 // The row runs of a line with q = floor(b / a) < 8 while more than q + 1
 // steps are left (so another run follows): each run is q or q + 1 pixels,
 // the longer one when the remainder `after` the run before is below r, in
 // the 16-bit window at its first byte, whose second byte is known to lie in
 // the buffer. `bit` is where the next run starts, `left` the steps still to
 // draw; each run steps on by its length and `minor_step`. The state lives
-// in locals, which stores through `bytes` cannot change; the window's two
-// masks at each of the eight offsets are found once per line, in memory
-// order. The next run's length is a branch: the lengths repeat with the
+// in locals, which stores through `bytes` cannot change, and the masks come
+// from the table above. The next run's length is a branch: the lengths repeat with the
 // slope and predict well, and a select measured slower, its compare on
 // the chain from one run to the next.
 template <class Paint>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
                     std::uint32_t minor_step, Paint paint) {
-  // Each run's 16 bits at each offset in the byte, in memory order.
-  std::uint16_t masks[2][8];
-  const std::uint32_t short_top = (0xFFFF0000u >> q) & 0xFFFFu;
-  for (std::uint32_t offset = 0; offset < 8; ++offset) {
-    for (std::uint32_t longer = 0; longer < 2; ++longer) {
-      const std::uint32_t top = short_top | (longer != 0 ? 0x8000u >> q : 0u);
-      const std::uint8_t pair[2] = {static_cast<std::uint8_t>((top >> offset) >> 8),
-                                    static_cast<std::uint8_t>(top >> offset)};
-      std::memcpy(&masks[longer][offset], pair, 2);
-    }
-  }
+  const auto& masks = row_run_table.masks[q];
   const std::uint32_t steps[2] = {q + minor_step, q + 1 + minor_step};
   const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
@@ -255,7 +267,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (k0 > k1) return;
 
   // The state at step k0: minor offset t and remainder h of (ak + h0) / b.
-  const Division start = divide(std::uint64_t{a} * k0 + h0, b);
+  const Division start = k0 > 0 ? divide(std::uint64_t{a} * k0 + h0, b) : Division{0, h0};
   const std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
   const std::uint32_t n = sn ? static_cast<std::uint32_t>(n0) + start.quotient
                              : static_cast<std::uint32_t>(n0) - start.quotient;
