@@ -14,13 +14,13 @@ using renderer_detail::clamp_to_int;
 
 namespace {
 
-// Builds optimised for size (the device) walk every slanted line with one
-// loop of runs and the colour decided per run; the others add loops of
+// Builds optimised for size (the device) walk every slanted line pixel by
+// pixel, the smallest code; the others by runs of pixels, with loops of
 // their own for short row runs and for columns, made once per colour.
 #if defined(__OPTIMIZE_SIZE__)
-constexpr bool run_loops = false;
+constexpr bool pixel_walk = true;
 #else
-constexpr bool run_loops = true;
+constexpr bool pixel_walk = false;
 #endif
 
 // The quotient and remainder of n / d for n < d * 2^32, so that the
@@ -44,6 +44,29 @@ Division divide(std::uint64_t n, std::uint32_t d) {
     }
   }
   return {low, high};
+}
+
+// Sets or clears the `left` (>= 1) pixels of a walk from bit `bit` with
+// remainder h < b: each step moves by `major_step`, and by `minor_step` too
+// when h + a reaches b, that is when h >= b - a. Builds for size only.
+[[maybe_unused]] void walk_pixels(std::uint8_t* const bytes, std::uint32_t bit, std::uint32_t left,
+                                  std::uint32_t h, std::uint32_t a, std::uint32_t b,
+                                  std::uint32_t major_step, std::uint32_t minor_step, bool color) {
+  const std::uint32_t down = b - a;
+  const std::uint32_t ink = color ? 0xFFu : 0u;
+  for (;;) {
+    const std::uint32_t mask = 0x80u >> (bit & 7);
+    std::uint8_t& byte = bytes[bit >> 3];
+    byte = static_cast<std::uint8_t>((byte & ~mask) | (ink & mask));
+    if (--left == 0) return;
+    bit += major_step;
+    if (h >= down) {
+      h -= down;
+      bit += minor_step;
+    } else {
+      h += a;
+    }
+  }
 }
 
 // Writers of bits into a byte or a word, for loops that are made once per
@@ -203,7 +226,8 @@ void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint3
 // are found directly, once per call, and only those are walked, with the
 // remainder h of (ak + h0) / b, which stays below b < 2^32. The minor
 // coordinate stays the same for runs of floor(b / a) or one more steps; a
-// row run is written as one span of bits, a column run with a pointer step.
+// row run is written as one span of bits, a column run with a pointer step
+// (builds for size walk pixel by pixel instead).
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (y0 == y1) {
     row_run(y0, x0, x1, color);
@@ -275,6 +299,11 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   auto bit = x_major ? n * stride + m : m * stride + n;
   std::uint32_t left = k1 - k0 + 1;
 
+  if constexpr (pixel_walk) {
+    walk_pixels(bytes, bit, left, start.remainder, a, b, x_major ? 1u : stride, minor_step, color);
+    return;
+  }
+
   // A run lasts while h + a j < b; after the first, each run is
   // q = floor(b / a) steps, one more when its starting remainder is below
   // r = b mod a.
@@ -283,13 +312,13 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::uint32_t h = start.remainder;
   // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
   // + 1 steps, which b = q a + r gives without a division.
-  std::uint32_t run = !run_loops || k0 > 0 ? (b - h - 1) / a + 1
-                      : forward && r == 0  ? ((q - 1) >> 1) + 1
-                                           : (q >> 1) + 1;
+  std::uint32_t run = k0 > 0              ? (b - h - 1) / a + 1
+                      : forward && r == 0 ? ((q - 1) >> 1) + 1
+                                          : (q >> 1) + 1;
   // The remainder after the run being written.
   std::uint32_t after = h + run * a - b;
 
-  if (run_loops && x_major && q < 8 && stride >= 8) {
+  if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
     // first byte. Rows of 8 bits or more leave only a run on the buffer's
     // last row with that window's second byte possibly past the end: on a
@@ -321,7 +350,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     with_writer(color, rows);
     return;
   }
-  if (run_loops && !x_major && (stride & 7) == 0) {
+  if (!x_major && (stride & 7) == 0) {
     // Column runs where every row starts on a byte: one mask per run, a
     // pointer step per row.
     auto columns = [&](auto paint) {
