@@ -96,14 +96,41 @@ constexpr bool aligned_painter = true;
   }
 }
 
+// Bits a .. b (a <= b < 32) of a 32-bit mask whose bit 31 - k stands for
+// the k-th bit from its first byte's first.
+[[gnu::always_inline]] inline std::uint32_t bits_32(std::uint32_t a, std::uint32_t b) {
+  return (0xFFFFFFFFu >> a) & (0xFFFFFFFFu << (31 - b));
+}
+
+// `mask` (as bits_32 counts) painted at the four bytes from p, in the rows
+// row_a and row_b bytes on.
+[[gnu::always_inline]] inline void paint_row_pair_32(std::uint8_t* p, std::uint32_t mask,
+                                                     std::ptrdiff_t row_a, std::ptrdiff_t row_b,
+                                                     std::uint8_t flip) {
+  const std::uint32_t word_mask =
+      std::endian::native == std::endian::little
+          ? (mask >> 24 | (mask >> 8 & 0xFF00u) | (mask << 8 & 0xFF0000u) | mask << 24)
+          : mask;
+  const std::uint32_t change = word_mask & (flip * 0x01010101u);
+  for (const std::ptrdiff_t row : {row_a, row_b}) {
+    std::uint32_t word;
+    std::memcpy(&word, p + row, 4);
+    word = (word | word_mask) ^ change;
+    std::memcpy(p + row, &word, 4);
+  }
+}
+
 // paint_quarters for rows that start on byte boundaries, `row_bytes` bytes
 // long, where a column has the same byte and mask in every row. The steps
 // come in runs with one ox: through a run the two steep columns (cx +- ox)
 // keep their bytes and masks and only their rows move, and the run's flat
 // points (columns cx +- oy in rows cy +- ox) form one row run a side,
-// painted after the run (one 16-bit word a row for most) rather than a
-// point a step: those points share bytes, and each read-modify-write of one
-// would wait on the store of the step before.
+// painted after the run rather than a point a step: those points share
+// bytes, and each read-modify-write of one would wait on the store of the
+// step before. Both sides' runs go as one 32-bit word a row where they lie
+// within 32 bits (near the top and bottom), else as one 16-bit word a row a
+// side (where a run fits one): a word read over part of a word just stored
+// waits for that store to finish.
 [[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
                                               std::uint32_t upper_left, std::uint32_t across,
                                               std::uint32_t down, std::int32_t r,
@@ -136,8 +163,18 @@ constexpr bool aligned_painter = true;
       near += rows;
     } while (err <= 0 && ox >= oy);
     const auto last = static_cast<std::uint32_t>(oy - 1);
-    paint_row_pair(bytes, right + first, right + last, lower + far, -far, flip);
-    paint_row_pair(bytes, upper_left - last, upper_left - first, lower + far, -far, flip);
+    const std::uint32_t left_end = upper_left - first;
+    const std::uint32_t left_start = upper_left - last;
+    const std::uint32_t base = left_start & ~7u;
+    if (right + last - base < 32) {
+      paint_row_pair_32(bytes + (base >> 3),
+                        bits_32(left_start - base, left_end - base) |
+                            bits_32(right + first - base, right + last - base),
+                        lower + far, -far, flip);
+    } else {
+      paint_row_pair(bytes, right + first, right + last, lower + far, -far, flip);
+      paint_row_pair(bytes, left_start, left_end, lower + far, -far, flip);
+    }
     if (err > 0) {
       --ox;
       err -= 2 * ox + 1;
@@ -624,9 +661,10 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
           static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
       const auto across = static_cast<std::uint32_t>(stretch_x);
       const std::uint32_t down = static_cast<std::uint32_t>(stretch_y) * stride;
-      // The aligned painter's 16-bit words reach a byte past a row run,
-      // which lies in the buffer while a row is left below the shape.
-      if (aligned_painter && stride % 8 == 0 && cy + stretch_y + r + 1 < height) {
+      // The aligned painter's words reach up to three bytes past the first
+      // byte of a row run, which lie in the buffer while a row of at least
+      // three bytes is left below the shape.
+      if (aligned_painter && stride % 8 == 0 && stride >= 24 && cy + stretch_y + r + 1 < height) {
         paint_aligned_quarters(buffer, stride >> 3, upper_left, across, down, r, flip);
       } else {
         paint_quarters(buffer, stride, upper_left, across, down, r, flip);
