@@ -131,15 +131,18 @@ constexpr bool aligned_painter = true;
 // within 32 bits (near the top and bottom), else as one 16-bit word a row a
 // side (where a run fits one): a word read over part of a word just stored
 // waits for that store to finish.
+//
+// One copy a colour: with the flip a constant each write is a single OR or
+// AND into memory.
+template <std::uint8_t flip>
 [[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
                                               std::uint32_t upper_left, std::uint32_t across,
-                                              std::uint32_t down, std::int32_t r,
-                                              std::uint8_t flip) {
+                                              std::uint32_t down, std::int32_t r) {
   const std::uint32_t right = upper_left + across;
   const auto rows = static_cast<std::ptrdiff_t>(row_bytes);
   // down may stand for a negative distance (a stretch of -1).
   const std::ptrdiff_t lower = static_cast<std::int32_t>(down) / 8;
-  const auto put = [flip](std::uint8_t* p, std::uint8_t mask) { paint_mask(p, mask, flip); };
+  const auto put = [](std::uint8_t* p, std::uint8_t mask) { paint_mask(p, mask, flip); };
   std::int32_t ox = r;
   std::int32_t oy = 0;
   std::int32_t err = 0;
@@ -665,7 +668,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
       // byte of a row run, which lie in the buffer while a row of at least
       // three bytes is left below the shape.
       if (aligned_painter && stride % 8 == 0 && stride >= 24 && cy + stretch_y + r + 1 < height) {
-        paint_aligned_quarters(buffer, stride >> 3, upper_left, across, down, r, flip);
+        const auto painter = color ? paint_aligned_quarters<0x00> : paint_aligned_quarters<0xFF>;
+        painter(buffer, stride >> 3, upper_left, across, down, r);
       } else {
         paint_quarters(buffer, stride, upper_left, across, down, r, flip);
       }
