@@ -103,7 +103,7 @@ constexpr bool aligned_painter = true;
 }
 
 // `mask` (as bits_32 counts) painted at the four bytes from p, in the rows
-// row_a and row_b bytes on.
+// row_a and row_b bytes on, where all four must lie in the buffer.
 [[gnu::always_inline]] inline void paint_row_pair_32(std::uint8_t* p, std::uint32_t mask,
                                                      std::ptrdiff_t row_a, std::ptrdiff_t row_b,
                                                      std::uint8_t flip) {
