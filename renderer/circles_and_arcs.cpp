@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
@@ -55,25 +56,93 @@ constexpr bool aligned_painter = false;
 constexpr bool aligned_painter = true;
 #endif
 
+// Sets (flip 0) or clears (flip 0xFF) the bits of `mask` in *p.
+[[gnu::always_inline]] inline void paint_mask(std::uint8_t* p, std::uint8_t mask,
+                                              std::uint8_t flip) {
+  *p = static_cast<std::uint8_t>((*p | mask) ^ (mask & flip));
+}
+
+// The columns of bit indices first .. last (first <= last) of one row,
+// painted in the rows row_a and row_b bytes on from it: where they lie
+// within the 16 bits from first's byte on, as one 16-bit word a row, so the
+// byte after first's must lie in the buffer in both rows.
+[[gnu::always_inline]] inline void paint_row_pair(std::uint8_t* bytes, std::uint32_t first,
+                                                  std::uint32_t last, std::ptrdiff_t row_a,
+                                                  std::ptrdiff_t row_b, std::uint8_t flip) {
+  std::uint8_t* p = bytes + (first >> 3);
+  const std::uint32_t from = first & 7;
+  const std::uint32_t to = last - (first & ~7u);
+  if (to < 16) {
+    // Bit 15 - k for the k-th bit from the byte's first: the bytes in order.
+    const std::uint32_t bits = (0xFFFFu >> from) & (0xFFFFu << (15 - to));
+    const auto mask = static_cast<std::uint16_t>(
+        std::endian::native == std::endian::little ? (bits >> 8 | bits << 8) : bits);
+    const auto change = static_cast<std::uint16_t>(mask & (flip * 0x0101u));
+    for (const std::ptrdiff_t row : {row_a, row_b}) {
+      std::uint16_t word;
+      std::memcpy(&word, p + row, 2);
+      word = static_cast<std::uint16_t>((word | mask) ^ change);
+      std::memcpy(p + row, &word, 2);
+    }
+    return;
+  }
+  std::uint8_t* const end = bytes + (last >> 3);
+  const auto head = static_cast<std::uint8_t>(0xFFu >> from);
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  for (const std::ptrdiff_t row : {row_a, row_b}) {
+    paint_mask(p + row, head, flip);
+    paint_mask(end + row, tail, flip);
+    for (std::uint8_t* q = p + 1; q < end; ++q) paint_mask(q + row, 0xFF, flip);
+  }
+}
+
+// Bits a .. b (a <= b < 32) of a 32-bit mask whose bit 31 - k stands for
+// the k-th bit from its first byte's first.
+[[gnu::always_inline]] inline std::uint32_t bits_32(std::uint32_t a, std::uint32_t b) {
+  return (0xFFFFFFFFu >> a) & (0xFFFFFFFFu << (31 - b));
+}
+
+// `mask` (as bits_32 counts) painted at the four bytes from p, in the rows
+// row_a and row_b bytes on, where all four must lie in the buffer.
+[[gnu::always_inline]] inline void paint_row_pair_32(std::uint8_t* p, std::uint32_t mask,
+                                                     std::ptrdiff_t row_a, std::ptrdiff_t row_b,
+                                                     std::uint8_t flip) {
+  const std::uint32_t word_mask =
+      std::endian::native == std::endian::little
+          ? (mask >> 24 | (mask >> 8 & 0xFF00u) | (mask << 8 & 0xFF0000u) | mask << 24)
+          : mask;
+  const std::uint32_t change = word_mask & (flip * 0x01010101u);
+  for (const std::ptrdiff_t row : {row_a, row_b}) {
+    std::uint32_t word;
+    std::memcpy(&word, p + row, 4);
+    word = (word | word_mask) ^ change;
+    std::memcpy(p + row, &word, 4);
+  }
+}
+
 // paint_quarters for rows that start on byte boundaries, `row_bytes` bytes
-// long, where a column has the same byte and mask in every row: each of the
-// four columns of a step serves both rows it meets. The steps come in runs
-// with one ox; the two columns that depend on ox alone keep their bytes and
-// masks through a run, and only the rows move.
-void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes, std::uint32_t upper_left,
-                            std::uint32_t across, std::uint32_t down, std::int32_t r,
-                            std::uint8_t flip) {
+// long, where a column has the same byte and mask in every row. The steps
+// come in runs with one ox: through a run the two steep columns (cx +- ox)
+// keep their bytes and masks and only their rows move, and the run's flat
+// points (columns cx +- oy in rows cy +- ox) form one row run a side,
+// painted after the run rather than a point a step: those points share
+// bytes, and each read-modify-write of one would wait on the store of the
+// step before. Both sides' runs go as one 32-bit word a row where they lie
+// within 32 bits (near the top and bottom), else as one 16-bit word a row a
+// side (where a run fits one): a word read over part of a word just stored
+// waits for that store to finish.
+//
+// One copy a colour: with the flip a constant each write is a single OR or
+// AND into memory.
+template <std::uint8_t flip>
+[[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
+                                              std::uint32_t upper_left, std::uint32_t across,
+                                              std::uint32_t down, std::int32_t r) {
   const std::uint32_t right = upper_left + across;
   const auto rows = static_cast<std::ptrdiff_t>(row_bytes);
   // down may stand for a negative distance (a stretch of -1).
   const std::ptrdiff_t lower = static_cast<std::int32_t>(down) / 8;
-  const auto put = [bytes, flip](std::uint32_t column, std::ptrdiff_t row_a, std::ptrdiff_t row_b) {
-    std::uint8_t* const p = bytes + (column >> 3);
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (column & 7));
-    const auto change = static_cast<std::uint8_t>(mask & flip);
-    p[row_a] = static_cast<std::uint8_t>((p[row_a] | mask) ^ change);
-    p[row_b] = static_cast<std::uint8_t>((p[row_b] | mask) ^ change);
-  };
+  const auto put = [](std::uint8_t* p, std::uint8_t mask) { paint_mask(p, mask, flip); };
   std::int32_t ox = r;
   std::int32_t oy = 0;
   std::int32_t err = 0;
@@ -85,26 +154,30 @@ void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes, std::u
     std::uint8_t* const at_left = bytes + ((upper_left - uox) >> 3);
     const auto right_mask = static_cast<std::uint8_t>(0x80u >> ((right + uox) & 7));
     const auto left_mask = static_cast<std::uint8_t>(0x80u >> ((upper_left - uox) & 7));
-    const auto right_change = static_cast<std::uint8_t>(right_mask & flip);
-    const auto left_change = static_cast<std::uint8_t>(left_mask & flip);
+    const auto first = static_cast<std::uint32_t>(oy);
+    // Inside the octant err <= 0 at every visit, so each step moves oy on.
     do {
-      std::uint8_t& a = at_right[lower + near];
-      a = static_cast<std::uint8_t>((a | right_mask) ^ right_change);
-      std::uint8_t& b = at_right[-near];
-      b = static_cast<std::uint8_t>((b | right_mask) ^ right_change);
-      std::uint8_t& c = at_left[lower + near];
-      c = static_cast<std::uint8_t>((c | left_mask) ^ left_change);
-      std::uint8_t& d = at_left[-near];
-      d = static_cast<std::uint8_t>((d | left_mask) ^ left_change);
-      const auto uoy = static_cast<std::uint32_t>(oy);
-      put(right + uoy, lower + far, -far);
-      put(upper_left - uoy, lower + far, -far);
-      if (err <= 0) {
-        ++oy;
-        err += 2 * oy + 1;
-        near += rows;
-      }
+      put(at_right + lower + near, right_mask);
+      put(at_right - near, right_mask);
+      put(at_left + lower + near, left_mask);
+      put(at_left - near, left_mask);
+      ++oy;
+      err += 2 * oy + 1;
+      near += rows;
     } while (err <= 0 && ox >= oy);
+    const auto last = static_cast<std::uint32_t>(oy - 1);
+    const std::uint32_t left_end = upper_left - first;
+    const std::uint32_t left_start = upper_left - last;
+    const std::uint32_t base = left_start & ~7u;
+    if (right + last - base < 32) {
+      paint_row_pair_32(bytes + (base >> 3),
+                        bits_32(left_start - base, left_end - base) |
+                            bits_32(right + first - base, right + last - base),
+                        lower + far, -far, flip);
+    } else {
+      paint_row_pair(bytes, right + first, right + last, lower + far, -far, flip);
+      paint_row_pair(bytes, left_start, left_end, lower + far, -far, flip);
+    }
     if (err > 0) {
       --ox;
       err -= 2 * ox + 1;
@@ -121,10 +194,6 @@ void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes, std::u
                                       std::uint32_t upper_left, std::uint32_t across,
                                       std::uint32_t down, std::int32_t r, std::uint8_t flip) {
   using renderer_detail::paint_bit;
-  if (aligned_painter && stride % 8 == 0) {
-    paint_aligned_quarters(bytes, stride >> 3, upper_left, across, down, r, flip);
-    return;
-  }
   const std::uint32_t lower_left = upper_left + down;
   const std::uint32_t upper_right = upper_left + across;
   const std::uint32_t lower_right = lower_left + across;
@@ -593,8 +662,17 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
       const auto stride = static_cast<std::uint32_t>(width);
       const std::uint32_t upper_left =
           static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
-      paint_quarters(buffer, stride, upper_left, static_cast<std::uint32_t>(stretch_x),
-                     static_cast<std::uint32_t>(stretch_y) * stride, r, flip);
+      const auto across = static_cast<std::uint32_t>(stretch_x);
+      const std::uint32_t down = static_cast<std::uint32_t>(stretch_y) * stride;
+      // The aligned painter's words reach up to three bytes past the first
+      // byte of a row run, which lie in the buffer while a row of at least
+      // three bytes is left below the shape.
+      if (aligned_painter && stride % 8 == 0 && stride >= 24 && cy + stretch_y + r + 1 < height) {
+        const auto painter = color ? paint_aligned_quarters<0x00> : paint_aligned_quarters<0xFF>;
+        painter(buffer, stride >> 3, upper_left, across, down, r);
+      } else {
+        paint_quarters(buffer, stride, upper_left, across, down, r, flip);
+      }
       return;
     }
   }

@@ -118,12 +118,15 @@ TEST(Differential, whole_shapes_in_byte_rows_match_the_reference) {
       {Kind::draw_circle, {12, 6, 3}},
       {Kind::draw_circle, {200, 150, 149}},
       {Kind::draw_circle, {399 - 31, 299 - 31, 31}},
+      {Kind::draw_circle, {396, 296, 3}},  // its lowest row ends the buffer
+      {Kind::draw_circle, {11, 11, 3}},    // a row below it, in 16 x 16
       {Kind::draw_filled_circle, {9, 7, 7}},
       {Kind::draw_filled_circle, {399 - 20, 299 - 20, 20}},
       {Kind::draw_rounded_rectangle, {0, 0, 16, 10, 5}},
       {Kind::draw_rounded_rectangle, {3, 2, 10, 12, 99}},
       {Kind::draw_rounded_rectangle, {1, 1, 9, 13, 99}},
       {Kind::draw_rounded_rectangle, {360, 280, 40, 20, 10}},
+      {Kind::draw_rounded_rectangle, {384, 290, 16, 10, 4}},
       {Kind::draw_rounded_rectangle, {5, 5, 100, 60, 17}},
   };
   const Size byte_rows[] = {{16, 16}, {24, 15}, {400, 300}};
