@@ -14,14 +14,9 @@ using renderer_detail::clamp_to_int;
 
 namespace {
 
-// Builds optimised for size (the device) walk every slanted line pixel by
-// pixel, the smallest code; the others by runs of pixels, with loops of
-// their own for short row runs and for columns, made once per colour.
-#if defined(__OPTIMIZE_SIZE__)
-constexpr bool pixel_walk = true;
-#else
-constexpr bool pixel_walk = false;
-#endif
+// The loops of their own for the middle runs of short row and column runs
+// pay where registers are 64 bits wide; 32-bit cores keep the smaller code.
+constexpr bool short_run_loops = sizeof(void*) >= 8;
 
 // The quotient and remainder of n / d for n < d * 2^32, so that the
 // quotient holds 32 bits: in one 32-bit division when n fits there, else
@@ -44,29 +39,6 @@ Division divide(std::uint64_t n, std::uint32_t d) {
     }
   }
   return {low, high};
-}
-
-// Sets or clears the `left` (>= 1) pixels of a walk from bit `bit` with
-// remainder h < b: each step moves by `major_step`, and by `minor_step` too
-// when h + a reaches b, that is when h >= b - a. Builds for size only.
-[[maybe_unused]] void walk_pixels(std::uint8_t* const bytes, std::uint32_t bit, std::uint32_t left,
-                                  std::uint32_t h, std::uint32_t a, std::uint32_t b,
-                                  std::uint32_t major_step, std::uint32_t minor_step, bool color) {
-  const std::uint32_t down = b - a;
-  const std::uint32_t ink = color ? 0xFFu : 0u;
-  for (;;) {
-    const std::uint32_t mask = 0x80u >> (bit & 7);
-    std::uint8_t& byte = bytes[bit >> 3];
-    byte = static_cast<std::uint8_t>((byte & ~mask) | (ink & mask));
-    if (--left == 0) return;
-    bit += major_step;
-    if (h >= down) {
-      h -= down;
-      bit += minor_step;
-    } else {
-      h += a;
-    }
-  }
 }
 
 // Writers of bits into a byte or a word, for loops that are made once per
@@ -226,8 +198,7 @@ void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint3
 // are found directly, once per call, and only those are walked, with the
 // remainder h of (ak + h0) / b, which stays below b < 2^32. The minor
 // coordinate stays the same for runs of floor(b / a) or one more steps; a
-// row run is written as one span of bits, a column run with a pointer step
-// (builds for size walk pixel by pixel instead).
+// row run is written as one span of bits, a column run with a pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (y0 == y1) {
     row_run(y0, x0, x1, color);
@@ -299,11 +270,6 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   auto bit = x_major ? n * stride + m : m * stride + n;
   std::uint32_t left = k1 - k0 + 1;
 
-  if constexpr (pixel_walk) {
-    walk_pixels(bytes, bit, left, start.remainder, a, b, x_major ? 1u : stride, minor_step, color);
-    return;
-  }
-
   // A run lasts while h + a j < b; after the first, each run is
   // q = floor(b / a) steps, one more when its starting remainder is below
   // r = b mod a.
@@ -336,10 +302,9 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         left -= count;
         if (left == 0) return;
         bit += count + minor_step;
-        // Where registers are 64 bits wide, the runs between the first and
-        // the last two in a loop of their own (it leaves at least one step);
-        // 32-bit hosts keep the smaller code.
-        if constexpr (sizeof(void*) >= 8) {
+        // The runs between the first and the last two in a loop of their
+        // own (it leaves at least one step).
+        if constexpr (short_run_loops) {
           short_row_runs(bytes, bit, left, after, q, r, a, minor_step, paint);
         }
         const std::uint32_t longer = after < r ? 1u : 0u;
@@ -364,9 +329,11 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         left -= count;
         if (left == 0) return;
         bit += count * stride + minor_step;
-        if (q < 8) {
-          short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
-          if (left == 0) return;
+        if constexpr (short_run_loops) {
+          if (q < 8) {
+            short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+            if (left == 0) return;
+          }
         }
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
