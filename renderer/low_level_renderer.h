@@ -180,7 +180,7 @@ class LowLevelRenderer {
   void quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
                     unsigned quarters, bool color);
   // draw_rounded_rectangle's straight edges, for a radius already cut to
-  // its range.
+  // its range; r < 0 draws draw_rectangle's four edges, whatever the sizes.
   void rounded_edges(int x, int y, int w, int h, int r, bool color);
 
   // One glyph of the current font with its cell's corner at (x, y), plain
