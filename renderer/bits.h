@@ -136,10 +136,10 @@ class RunWriter {
   std::int64_t end = 0;
 };
 
-// ORs `count` bits of `source` from bit `from` on into `dest` from bit `to`
-// on, complemented first when `invert`. Reads only source bytes that hold
-// some of those bits.
-void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, std::int64_t from,
-             std::int64_t count, bool invert);
+// ORs `count` (>= 1) bits of `source` from bit `from` (0 to 7) of its first
+// byte on into `dest` from bit `to` on, complemented first when `invert`.
+// Reads only source bytes that hold some of those bits.
+void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, unsigned from,
+             std::uint32_t count, bool invert);
 
 }  // namespace renderer_detail

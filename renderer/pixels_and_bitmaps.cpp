@@ -90,8 +90,7 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
                                    bool invert) {
   if (bitmap == nullptr || w <= 0 || h <= 0) return;
   const IntWindow win = int_window();
-  if (x >= win.x1 || std::int64_t{x} + w <= win.x0 || y >= win.y1 || std::int64_t{y} + h <= win.y0)
-    return;
+  if (x >= win.x1 || y >= win.y1) return;
   // The source rows i0 .. i1 - 1 and columns j0 .. j1 - 1 that land in the
   // window (none when it is empty). Now x < x1 and y < y1, so the
   // differences are below 2^32.
@@ -108,15 +107,17 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
   const auto stride = static_cast<std::uint32_t>(width);
   std::uint32_t to =
       (static_cast<std::uint32_t>(y) + i0) * stride + static_cast<std::uint32_t>(x) + j0;
-  std::int64_t from = std::int64_t{i0} * w + j0;
+  // The source is in memory, so its byte offsets hold a pointer.
+  std::uint64_t from = std::uint64_t{i0} * static_cast<std::uint32_t>(w) + j0;
   std::uint32_t rows = i1 - i0;
-  std::int64_t count = j1 - j0;
-  if (count == w && w == width) {
+  std::uint32_t count = j1 - j0;
+  if (count == static_cast<std::uint32_t>(w) && w == width) {
     // Source and buffer rows are the same length: one run for all rows.
     count *= rows;
     rows = 1;
   }
-  for (; rows != 0; --rows, to += stride, from += w) {
-    renderer_detail::or_bits(buffer, to, bitmap, from, count, invert);
+  for (; rows != 0; --rows, to += stride, from += static_cast<std::uint32_t>(w)) {
+    renderer_detail::or_bits(buffer, to, bitmap + static_cast<std::size_t>(from >> 3),
+                             static_cast<unsigned>(from & 7), count, invert);
   }
 }
