@@ -28,7 +28,8 @@ LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height)
       clip_x(0),
       clip_y(0),
       clip_w(width),
-      clip_h(height) {}
+      clip_h(height),
+      window{0, 0, width, height} {}
 
 void LowLevelRenderer::set_font(const FontTable* font) {
   if (font != nullptr) this->font = font;
@@ -40,6 +41,7 @@ void LowLevelRenderer::set_clip_rect(int x, int y, int w, int h) {
   clip_w = w;
   clip_h = h;
   clip_enabled = true;
+  window = clipped_window();
 }
 
 void LowLevelRenderer::reset_clip_rect() {
@@ -48,6 +50,7 @@ void LowLevelRenderer::reset_clip_rect() {
   clip_w = width;
   clip_h = height;
   clip_enabled = false;
+  window = {0, 0, width, height};
 }
 
 bool LowLevelRenderer::is_clipping_enabled() const { return clip_enabled; }
