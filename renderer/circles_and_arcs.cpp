@@ -221,6 +221,8 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   // Both rows of an offset t share their columns, cut to the window once.
   // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
   const std::uint8_t flip = flip_of(color);
+  std::uint8_t* const bytes = buffer;
+  const std::uint32_t gap = across.near();
   std::uint32_t up = (static_cast<std::uint32_t>(cy) - t) * stride;
   std::uint32_t down = (static_cast<std::uint32_t>(cy) + t) * stride;
   for (; t <= last; ++t, up -= stride, down += stride) {
@@ -233,11 +235,11 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
       h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - std::uint64_t{t} * t)));
     }
     room -= 2 * t + 1;
-    if (h < across.near()) return;
+    if (h < gap) return;
     const std::uint32_t a = across.first(h);
     const std::uint32_t b = across.last(h);
-    if (t <= rows.before) renderer_detail::paint_run(buffer, up + a, up + b, flip);
-    if (t != 0 && t <= rows.after) renderer_detail::paint_run(buffer, down + a, down + b, flip);
+    if (t <= rows.before) renderer_detail::paint_run(bytes, up + a, up + b, flip);
+    if (t != 0 && t <= rows.after) renderer_detail::paint_run(bytes, down + a, down + b, flip);
   }
 }
 
