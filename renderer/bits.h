@@ -26,13 +26,6 @@ inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
     std::memset(at, fill, n);
     return;
   }
-  if (n < 4) {
-    if (n == 0) return;
-    at[0] = fill;
-    at[n - 1] = fill;
-    at[n / 2] = fill;
-    return;
-  }
   const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
   if (n > 16) {
     std::uint8_t* const last = at + n - 8;
@@ -41,9 +34,13 @@ inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
   } else if (n >= 8) {
     std::memcpy(at, &word, 8);
     std::memcpy(at + n - 8, &word, 8);
-  } else {
+  } else if (n >= 4) {
     std::memcpy(at, &word, 4);
     std::memcpy(at + n - 4, &word, 4);
+  } else if (n > 0) {
+    at[0] = fill;
+    at[n - 1] = fill;
+    at[n / 2] = fill;
   }
 }
 
