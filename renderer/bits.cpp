@@ -18,19 +18,36 @@ inline void or_few(std::uint8_t* d, unsigned dbit, const std::uint8_t* s, unsign
   *d = static_cast<std::uint8_t>(*d | (bits >> dbit));
 }
 
+// Builds optimised for size keep only the general loop.
+#if defined(__OPTIMIZE_SIZE__)
+constexpr bool compact_bits = true;
+#else
+constexpr bool compact_bits = false;
+#endif
+
 }  // namespace
 
-void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, std::int64_t from,
-             std::int64_t count, bool invert) {
-  if (count <= 0) return;
+void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, unsigned from,
+             std::uint32_t count, bool invert) {
   const unsigned flip = invert ? 0xFFu : 0u;
-  // Visible bits and a run of them hold 32 bits; the source is in memory,
-  // so its byte offsets hold a pointer.
-  std::uint8_t* d = dest + static_cast<std::uint32_t>(to >> 3);
-  const std::uint8_t* s = source + static_cast<std::size_t>(from >> 3);
-  const auto dbit = static_cast<unsigned>(to & 7);
-  auto sbit = static_cast<unsigned>(from & 7);
-  auto n = static_cast<std::uint32_t>(count);
+  std::uint8_t* d = dest + (to >> 3);
+  const std::uint8_t* s = source;
+  const unsigned dbit = to & 7;
+  unsigned sbit = from;
+  std::uint32_t n = count;
+  if constexpr (compact_bits) {
+    // Byte by byte of the destination.
+    for (unsigned at = dbit;; at = 0) {
+      const unsigned k = n < 8 - at ? n : 8 - at;
+      or_few(d, at, s, sbit, k, flip);
+      n -= k;
+      if (n == 0) return;
+      sbit += k;
+      s += sbit >> 3;
+      sbit &= 7;
+      ++d;
+    }
+  }
   if (dbit != 0) {
     // Up to the next whole destination byte.
     const unsigned k = n < 8 - dbit ? n : 8 - dbit;

@@ -7,6 +7,52 @@
 
 namespace renderer_detail {
 
+// Whether stores of words may go to any address (else memset does the
+// aligning).
+#if defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__)
+inline constexpr bool unaligned_words = true;
+#else
+inline constexpr bool unaligned_words = false;
+#endif
+
+// Sets (color true) or clears `n` whole bytes from `at` on: up to `limit`
+// of them, where words may be stored anywhere, in stores of a word (or of
+// its half, or up to three of a byte), the last one overlapping the one
+// before, rather than in a call.
+template <std::uint32_t limit>
+inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
+  const std::uint8_t fill = color ? 0xFF : 0x00;
+  if (n > limit || (!unaligned_words && n > 3)) {
+    std::memset(at, fill, n);
+    return;
+  }
+  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
+  if (n > 16) {
+    std::uint8_t* const last = at + n - 8;
+    for (; at < last; at += 8) std::memcpy(at, &word, 8);
+    std::memcpy(last, &word, 8);
+  } else if (n >= 8) {
+    std::memcpy(at, &word, 8);
+    std::memcpy(at + n - 8, &word, 8);
+  } else if (n >= 4) {
+    std::memcpy(at, &word, 4);
+    std::memcpy(at + n - 4, &word, 4);
+  } else if (n > 0) {
+    at[0] = fill;
+    at[n - 1] = fill;
+    at[n / 2] = fill;
+  }
+}
+
+// The whole bytes of a row that write_bits stores itself: on the device
+// (built for size) a loop of words beats the call up to a few dozen; the
+// desktop's memset takes them all.
+#if defined(__OPTIMIZE_SIZE__)
+inline constexpr std::uint32_t row_fill_limit = 64;
+#else
+inline constexpr std::uint32_t row_fill_limit = 0;
+#endif
+
 // Sets (color true) or clears bits first .. last, both included; bit
 // indices of a buffer hold 32 bits.
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
@@ -32,7 +78,7 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
     *end = color ? static_cast<std::uint8_t>(*end | tail) : static_cast<std::uint8_t>(*end & ~tail);
     --to;
   }
-  if (to > from) std::memset(bytes + from, color ? 0xFF : 0x00, to - from);
+  fill_bytes<row_fill_limit>(bytes + from, to - from, color);
 }
 
 // The same for 64-bit bit indices of visible pixels.
@@ -87,10 +133,10 @@ class RunWriter {
   std::int64_t end = 0;
 };
 
-// ORs `count` bits of `source` from bit `from` on into `dest` from bit `to`
-// on, complemented first when `invert`. Reads only source bytes that hold
-// some of those bits.
-void or_bits(std::uint8_t* dest, std::int64_t to, const std::uint8_t* source, std::int64_t from,
-             std::int64_t count, bool invert);
+// ORs `count` (>= 1) bits of `source` from bit `from` (0 to 7) of its first
+// byte on into `dest` from bit `to` on, complemented first when `invert`.
+// Reads only source bytes that hold some of those bits.
+void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, unsigned from,
+             std::uint32_t count, bool invert);
 
 }  // namespace renderer_detail

@@ -217,56 +217,83 @@ void LowLevelRenderer::draw_circle(int cx, int cy, int r, bool color) {
   if (r >= 0) quarter_arcs(0, 0, r, cx, cy, 0xF, color);
 }
 
+namespace {
+
+// A centre c seen from the window's extent lo .. hi along one axis: the
+// offsets 0 .. h from c, both ways, meet the extent when h >= near(), and
+// then cover low - min(h, before) .. high + min(h, after), where low and
+// high are c moved into the extent from below and from above (c itself when
+// it lies there). The extent's farthest point lies far() from c. Every
+// distance holds 32 bits unsigned.
+struct Reach {
+  Reach(int c, int lo, int hi)
+      : low(static_cast<std::uint32_t>(std::max(c, lo))),
+        high(static_cast<std::uint32_t>(std::min(c, hi))),
+        before(low - static_cast<std::uint32_t>(lo)),
+        after(static_cast<std::uint32_t>(hi) - high) {}
+  std::uint32_t near() const { return low - high; }
+  std::uint32_t far() const { return std::max(before, after); }
+  std::uint32_t first(std::uint32_t h) const { return low - std::min(h, before); }
+  std::uint32_t last(std::uint32_t h) const { return high + std::min(h, after); }
+
+  std::uint32_t low;
+  std::uint32_t high;
+  std::uint32_t before;
+  std::uint32_t after;
+};
+
+}  // namespace
+
 // Rows cy - t and cy + t hold the columns cx - h .. cx + h, h the integer
 // square root of r^2 - t^2. Only the offsets t of rows in the window are
-// visited, from the centre out; the band of rows that cover the window's
-// whole width is one block. Up to r = 46340 (r^2 < 2^31) each h is stepped
-// from the last in 32 bits, which over all rows moves at most r; larger
-// circles take a square root per visible row.
+// visited, from the centre out, until h no longer reaches the window; the
+// band of rows that cover the window's whole width is one block. Up to
+// r = 46340 (r^2 < 2^31) each h is stepped from the last in 32 bits, which
+// over all rows moves at most r; larger circles take a square root per
+// visible row.
 void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   if (r < 0) return;
   const IntWindow w = int_window();
-  if (w.empty() || std::int64_t{cx} + r < w.x0 || std::int64_t{cx} - r >= w.x1) return;
-  // The upper row is in the window for t in [-below, above], the lower one
-  // for t in [-above, below].
-  const std::int64_t above = std::int64_t{cy} - w.y0;
-  const std::int64_t below = std::int64_t{w.y1} - 1 - cy;
-  std::int64_t t = std::max<std::int64_t>(0, -std::min(above, below));
-  const std::int64_t last = std::min<std::int64_t>(r, std::max(above, below));
-  if (t > last) return;
-  const std::int64_t rr = std::int64_t{r} * r;
+  if (w.empty()) return;
+  const Reach across(cx, w.x0, w.x1 - 1);
+  const Reach rows(cy, w.y0, w.y1 - 1);
+  const auto ur = static_cast<std::uint32_t>(r);
+  std::uint32_t t = rows.near();
+  if (across.near() > ur || t > ur) return;
+  // The upper row cy - t is in the window while t <= rows.before, the lower
+  // one cy + t while t <= rows.after.
+  const std::uint32_t last = std::min(ur, rows.far());
+  const std::uint64_t rr = std::uint64_t{ur} * ur;
+  const auto stride = static_cast<std::uint32_t>(width);
   // Rows with t <= band reach past both sides of the window.
-  const std::int64_t reach =
-      std::max<std::int64_t>(std::int64_t{cx} - w.x0, w.x1 - 1 - std::int64_t{cx});
-  const std::int64_t band = reach <= r ? isqrt(rr - reach * reach) : -1;
-  if (band >= t) {
-    const std::int64_t m = std::min(band, last);
-    const std::int64_t top = std::max<std::int64_t>(cy - m, w.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(cy + m, w.y1 - 1);
-    fill_block(static_cast<std::uint32_t>(top) * static_cast<std::uint32_t>(width) +
-                   static_cast<std::uint32_t>(w.x0),
-               static_cast<std::uint32_t>(w.x1 - w.x0 - 1),
-               static_cast<std::uint32_t>(bottom - top) + 1, color);
-    t = m + 1;
+  const std::uint32_t reach = across.far();
+  if (reach <= ur) {
+    const auto band = static_cast<std::uint32_t>(
+        isqrt(static_cast<std::int64_t>(rr - std::uint64_t{reach} * reach)));
+    if (band >= t) {
+      const std::uint32_t m = std::min(band, last);
+      const std::uint32_t top = rows.first(m);
+      fill_block(top * stride + static_cast<std::uint32_t>(w.x0),
+                 static_cast<std::uint32_t>(w.x1 - w.x0 - 1), rows.last(m) - top + 1, color);
+      t = m + 1;
+    }
   }
   const bool small = r <= 46340;
   std::uint32_t room = 0;  // r^2 - t^2, while small
   std::uint32_t h = 0;
   std::uint32_t h_squared = 0;
   if (small && t <= last) {
-    room = static_cast<std::uint32_t>(rr - t * t);
+    room = static_cast<std::uint32_t>(rr) - t * t;
     h = renderer_detail::isqrt_digits(room);
     h_squared = h * h;
   }
-  // Both rows of an offset t share their columns, cut to the window once;
-  // the upper row is written while t <= upper, the lower while t <= lower.
+  // Both rows of an offset t share their columns, cut to the window once.
   // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
-  const std::int64_t upper = std::min(last, above);
-  const std::int64_t lower = std::min(last, below);
-  const auto stride = static_cast<std::uint32_t>(width);
   const std::uint8_t flip = flip_of(color);
-  std::uint32_t up = (static_cast<std::uint32_t>(cy) - static_cast<std::uint32_t>(t)) * stride;
-  std::uint32_t down = (static_cast<std::uint32_t>(cy) + static_cast<std::uint32_t>(t)) * stride;
+  std::uint8_t* const bytes = buffer;
+  const std::uint32_t gap = across.near();
+  std::uint32_t up = (static_cast<std::uint32_t>(cy) - t) * stride;
+  std::uint32_t down = (static_cast<std::uint32_t>(cy) + t) * stride;
   for (; t <= last; ++t, up -= stride, down += stride) {
     if (small) {
       while (h_squared > room) {
@@ -274,16 +301,14 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
         --h;
       }
     } else {
-      h = static_cast<std::uint32_t>(isqrt(rr - t * t));
+      h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - std::uint64_t{t} * t)));
     }
-    room -= 2 * static_cast<std::uint32_t>(t) + 1;
-    const std::int64_t from = std::max<std::int64_t>(std::int64_t{cx} - h, w.x0);
-    const std::int64_t to = std::min<std::int64_t>(std::int64_t{cx} + h, w.x1 - 1);
-    if (from > to) continue;
-    const auto a = static_cast<std::uint32_t>(from);
-    const auto b = static_cast<std::uint32_t>(to);
-    if (t <= upper) renderer_detail::paint_run(buffer, up + a, up + b, flip);
-    if (t != 0 && t <= lower) renderer_detail::paint_run(buffer, down + a, down + b, flip);
+    room -= 2 * t + 1;
+    if (h < gap) return;
+    const std::uint32_t a = across.first(h);
+    const std::uint32_t b = across.last(h);
+    if (t <= rows.before) renderer_detail::paint_run(bytes, up + a, up + b, flip);
+    if (t != 0 && t <= rows.after) renderer_detail::paint_run(bytes, down + a, down + b, flip);
   }
 }
 

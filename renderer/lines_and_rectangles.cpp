@@ -362,14 +362,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 }
 
 void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
-  // The far edges held in int: one beyond its range lies outside every
-  // window, and so does the end of the range it is moved to.
-  const int right = clamp_to_int(std::int64_t{x} + w - 1);
-  const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
-  row_run(y, x, right, color);
-  row_run(bottom, x, right, color);
-  column_run(x, y, bottom, color);
-  column_run(right, y, bottom, color);
+  rounded_edges(x, y, w, h, -1, color);
 }
 
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {
@@ -390,19 +383,30 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
   }
 }
 
+// The far edges held in int: one beyond its range lies outside every
+// window, and so does the end of the range it is moved to. A rounded
+// rectangle's edges leave out what its corners cover and are drawn only
+// where something is left (w > 2r, h > 2r): ends cut to the int range keep
+// their order, or both lie at one end of it, outside every window.
 void LowLevelRenderer::rounded_edges(int x, int y, int w, int h, int r, bool color) {
   const int right = clamp_to_int(std::int64_t{x} + w - 1);
   const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
-  if (w > 2 * std::int64_t{r}) {
-    const int from = clamp_to_int(std::int64_t{x} + r);
-    const int to = clamp_to_int(std::int64_t{x} + w - 1 - r);
-    row_run(y, from, to, color);
-    row_run(bottom, from, to, color);
+  int left_end = x;
+  int right_end = right;
+  int top_end = y;
+  int bottom_end = bottom;
+  if (r > 0) {
+    left_end = clamp_to_int(std::int64_t{x} + r);
+    right_end = clamp_to_int(std::int64_t{x} + w - 1 - r);
+    top_end = clamp_to_int(std::int64_t{y} + r);
+    bottom_end = clamp_to_int(std::int64_t{y} + h - 1 - r);
   }
-  if (h > 2 * std::int64_t{r}) {
-    const int from = clamp_to_int(std::int64_t{y} + r);
-    const int to = clamp_to_int(std::int64_t{y} + h - 1 - r);
-    column_run(x, from, to, color);
-    column_run(right, from, to, color);
+  if (r < 0 || left_end <= right_end) {
+    row_run(y, left_end, right_end, color);
+    row_run(bottom, left_end, right_end, color);
+  }
+  if (r < 0 || top_end <= bottom_end) {
+    column_run(x, top_end, bottom_end, color);
+    column_run(right, top_end, bottom_end, color);
   }
 }

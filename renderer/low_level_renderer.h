@@ -154,9 +154,9 @@ class LowLevelRenderer {
     int x0, y0, x1, y1;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
-  [[gnu::always_inline]] IntWindow int_window() const {
-    return clip_enabled ? clipped_window() : IntWindow{0, 0, width, height};
-  }
+  const IntWindow& int_window() const { return window; }
+  // The clip rectangle's part of the buffer, as int_window() holds it while
+  // clipping is enabled.
   IntWindow clipped_window() const;
   // Row y from column xa to column xb, and column x from row ya to row yb,
   // both ends included, in either order, for int coordinates.
@@ -180,7 +180,7 @@ class LowLevelRenderer {
   void quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx, std::int64_t cy,
                     unsigned quarters, bool color);
   // draw_rounded_rectangle's straight edges, for a radius already cut to
-  // its range.
+  // its range; r < 0 draws draw_rectangle's four edges, whatever the sizes.
   void rounded_edges(int x, int y, int w, int h, int r, bool color);
 
   // One glyph of the current font with its cell's corner at (x, y), plain
@@ -199,4 +199,7 @@ class LowLevelRenderer {
   int clip_y;
   int clip_w;
   int clip_h;
+  // The pixels that drawing may change, found whenever the clip rectangle
+  // changes.
+  IntWindow window;
 };

@@ -28,7 +28,8 @@ LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height)
       clip_x(0),
       clip_y(0),
       clip_w(width),
-      clip_h(height) {}
+      clip_h(height),
+      window{0, 0, width, height} {}
 
 void LowLevelRenderer::set_font(const FontTable* font) {
   if (font != nullptr) this->font = font;
@@ -40,6 +41,7 @@ void LowLevelRenderer::set_clip_rect(int x, int y, int w, int h) {
   clip_w = w;
   clip_h = h;
   clip_enabled = true;
+  window = clipped_window();
 }
 
 void LowLevelRenderer::reset_clip_rect() {
@@ -48,6 +50,7 @@ void LowLevelRenderer::reset_clip_rect() {
   clip_w = width;
   clip_h = height;
   clip_enabled = false;
+  window = {0, 0, width, height};
 }
 
 bool LowLevelRenderer::is_clipping_enabled() const { return clip_enabled; }
@@ -90,8 +93,7 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
                                    bool invert) {
   if (bitmap == nullptr || w <= 0 || h <= 0) return;
   const IntWindow win = int_window();
-  if (x >= win.x1 || std::int64_t{x} + w <= win.x0 || y >= win.y1 || std::int64_t{y} + h <= win.y0)
-    return;
+  if (x >= win.x1 || y >= win.y1) return;
   // The source rows i0 .. i1 - 1 and columns j0 .. j1 - 1 that land in the
   // window (none when it is empty). Now x < x1 and y < y1, so the
   // differences are below 2^32.
@@ -108,15 +110,17 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
   const auto stride = static_cast<std::uint32_t>(width);
   std::uint32_t to =
       (static_cast<std::uint32_t>(y) + i0) * stride + static_cast<std::uint32_t>(x) + j0;
-  std::int64_t from = std::int64_t{i0} * w + j0;
+  // The source is in memory, so its byte offsets hold a pointer.
+  std::uint64_t from = std::uint64_t{i0} * static_cast<std::uint32_t>(w) + j0;
   std::uint32_t rows = i1 - i0;
-  std::int64_t count = j1 - j0;
-  if (count == w && w == width) {
+  std::uint32_t count = j1 - j0;
+  if (count == static_cast<std::uint32_t>(w) && w == width) {
     // Source and buffer rows are the same length: one run for all rows.
     count *= rows;
     rows = 1;
   }
-  for (; rows != 0; --rows, to += stride, from += w) {
-    renderer_detail::or_bits(buffer, to, bitmap, from, count, invert);
+  for (; rows != 0; --rows, to += stride, from += static_cast<std::uint32_t>(w)) {
+    renderer_detail::or_bits(buffer, to, bitmap + static_cast<std::size_t>(from >> 3),
+                             static_cast<unsigned>(from & 7), count, invert);
   }
 }

@@ -8,6 +8,7 @@
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 
+using renderer_detail::fill_bytes;
 using renderer_detail::write_bits;
 
 namespace {
@@ -21,28 +22,6 @@ namespace {
   a = std::max(a, lo);
   b = std::min(b, hi - 1);
   return a <= b;
-}
-
-// Sets (color true) or clears `n` (>= 1) whole bytes from `at` on, up to
-// 16 of them as two overlapping stores of a word (or of its halves) rather
-// than a call. For hosts whose registers are 64 bits wide.
-void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
-  if (n > 16) {
-    std::memset(at, color ? 0xFF : 0x00, n);
-    return;
-  }
-  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
-  if (n >= 8) {
-    std::memcpy(at, &word, 8);
-    std::memcpy(at + n - 8, &word, 8);
-  } else if (n >= 4) {
-    std::memcpy(at, &word, 4);
-    std::memcpy(at + n - 4, &word, 4);
-  } else {
-    at[0] = static_cast<std::uint8_t>(word);
-    at[n - 1] = static_cast<std::uint8_t>(word);
-    at[n / 2] = static_cast<std::uint8_t>(word);
-  }
 }
 
 }  // namespace
@@ -146,7 +125,7 @@ void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std:
     for (std::uint32_t i = 0; i < rows; ++i, at += row_bytes) {
       paint(at[0], head);
       if (span == 0) continue;
-      if (span > 1) fill_bytes(at + 1, span - 1, color);
+      if (span > 1) fill_bytes<16>(at + 1, span - 1, color);
       paint(at[span], tail);
     }
   };

@@ -225,7 +225,7 @@ void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step,
 }  // namespace
 
 void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
-  const IntWindow w = int_window();
+  const IntWindow& w = int_window();
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return i < text.size(); },
@@ -234,7 +234,7 @@ void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int sp
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
   if (text == nullptr) return;
-  const IntWindow w = int_window();
+  const IntWindow& w = int_window();
   for_each_cell(
       w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
       [&](std::size_t i) { return text[i] != '\0'; },
@@ -289,7 +289,7 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
 
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
   if (text == nullptr) return;
-  const IntWindow w = int_window();
+  const IntWindow& w = int_window();
   for_each_cell(
       w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
       (cell_width + std::int64_t{spacing}) * scale,

@@ -45,11 +45,18 @@ std::uint32_t quotient(std::uint64_t n, std::uint32_t d) {
   return low;
 }
 
-// The edge from column x toward column to over dy rows (0 when dy is 0,
-// where only the starting row is drawn): its step per row.
-float slope(int x, int to, std::uint32_t dy) {
-  if (dy == 0) return 0.0f;
-  return renderer_detail::float_difference(to, x) / static_cast<float>(dy);
+// The edge from column x toward column `to` over dy rows (a step of 0 when
+// dy is 0, where only the starting row is drawn), at its row `first`: the
+// rows before still change the running position by one rounded step each,
+// and those steps are taken in one jump that gives exactly their result.
+// One call for both edges of a part.
+[[gnu::noinline]] renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy,
+                                                       std::uint32_t first) {
+  const float step =
+      dy == 0 ? 0.0f : renderer_detail::float_difference(to, x) / static_cast<float>(dy);
+  renderer_detail::SingleSteps edge(static_cast<float>(x), step);
+  edge.advance(first);
+  return edge;
 }
 
 }  // namespace
@@ -111,14 +118,8 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     const std::uint32_t rows = down ? dy : dy - 1;
     if (last > rows) last = rows;
     if (first <= last) {
-      // The rows before the window still change the running positions by
-      // one rounded step each: those steps are taken in one jump that
-      // gives exactly their result.
-      const float start = static_cast<float>(x);
-      renderer_detail::SingleSteps left(start, slope(x, end_left, dy));
-      renderer_detail::SingleSteps right(start, slope(x, end_right, dy));
-      left.advance(first);
-      right.advance(first);
+      renderer_detail::SingleSteps left = edge_at(x, end_left, dy, first);
+      renderer_detail::SingleSteps right = edge_at(x, end_right, dy, first);
       // Bit indices of the buffer hold 32 bits.
       std::uint32_t row =
           (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renderer/bits.h"
 #include "renderer/wide.h"
 
 namespace renderer_detail {
@@ -175,9 +176,13 @@ inline bool bits_fit_32(int width, int height) {
 
 // Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
 // one row: the whole bytes between its end bytes four at a time, in stores
-// that may overlap, rather than in a call per row.
+// that may overlap, rather than in a call per row. Builds optimised for
+// size keep one row writer, write_bits.
 inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
                       std::uint8_t flip) {
+#if defined(__OPTIMIZE_SIZE__)
+  write_bits(bytes, first, last, flip == 0);
+#else
   std::uint8_t* p = bytes + (first >> 3);
   std::uint8_t* const end = bytes + (last >> 3);
   auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
@@ -197,6 +202,7 @@ inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t la
     p[whole - 1] = fill;
     p[whole / 2] = fill;
   }
+#endif
 }
 
 // Sets (flip 0) or clears (flip 0xFF) bit p.
