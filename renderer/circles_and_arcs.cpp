@@ -221,68 +221,85 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
 namespace {
 
 // The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
-// those in the window, written into a buffer of rows `stride` bits long. One
-// small object, passed by reference to the walks, so that their frames stay
-// small.
+// those in the window (columns w.x0 .. w.x1 - 1, rows w.y0 .. w.y1 - 1),
+// written into a buffer of rows `stride` bits long. One small object,
+// passed by reference to the walks, so that their frames stay small; the
+// window comes first, of the renderer's own type, so that it is made in
+// place.
+template <class Window>
 struct EllipsePen {
-  renderer_detail::CentredWindow w;
+  Window w;
+  int cx, cy;
+  int rx, ry;
   int stride;
   std::uint8_t* bytes;
   bool color;
 
-  [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
-    const std::int64_t xa = w.cx + ox;
-    const std::int64_t xb = w.cx - ox;
+  // The images depend on the offsets' sizes alone, which the walks keep
+  // within the half-axes, so at most 2^31.
+  [[gnu::always_inline]] void operator()(std::int64_t ox, std::int64_t oy) const {
+    plot(magnitude(ox), magnitude(oy));
+  }
+  [[gnu::always_inline]] static std::uint32_t magnitude(std::int64_t v) {
+    const auto low = static_cast<std::uint32_t>(v);
+    return v < 0 ? 0u - low : low;
+  }
+  [[gnu::noinline]] void plot(std::uint32_t ox, std::uint32_t oy) const {
+    const std::int64_t xa = std::int64_t{cx} + ox;
+    const std::int64_t xb = std::int64_t{cx} - ox;
     const bool a_in = xa >= w.x0 && xa < w.x1;
     const bool b_in = xb >= w.x0 && xb < w.x1;
     if (!a_in && !b_in) return;
+    // Inside the buffer, bit indices hold 32 bits.
+    const auto column_a = static_cast<std::uint32_t>(xa);
+    const auto column_b = static_cast<std::uint32_t>(xb);
     for (int j = 0; j < 2; ++j) {
-      const std::int64_t y = j == 0 ? w.cy + oy : w.cy - oy;
+      const std::int64_t y = j == 0 ? std::int64_t{cy} + oy : std::int64_t{cy} - oy;
       if (y < w.y0 || y >= w.y1) continue;
-      const std::int64_t row = y * stride;
-      if (a_in) set(row + xa);
-      if (b_in) set(row + xb);
+      const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(stride);
+      if (a_in) set(row + column_a);
+      if (b_in) set(row + column_b);
     }
   }
-  [[gnu::always_inline]] void set(std::int64_t p) const {
+  [[gnu::always_inline]] void set(std::uint32_t p) const {
     const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
     std::uint8_t& byte = bytes[p >> 3];
     byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about the centre meets the
+// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
 // window.
-[[gnu::noinline]] bool box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
+template <class Window>
+[[gnu::noinline]] bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
-         w.cy - ay < w.y1;
+  return w.x0 < w.x1 && w.y0 < w.y1 && cx + ax >= w.x0 && cx - ax < w.x1 && cy + ay >= w.y0 &&
+         cy - ay < w.y1;
 }
 
-// The centre alone, called so that its 64-bit arguments take no room in
-// the caller's frame.
-[[gnu::noinline]] void plot_centre(const EllipsePen& pen) { pen(0, 0); }
-
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
-// 1024 walk whole in 64 bits; larger ones walk only the visible steps.
-void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
-  if (!box_meets(pen.w, rx, ry)) return;
+// 1024 walk whole in 32 bits; larger ones walk only the visible steps.
+template <class Pen>
+void walk_ellipse(const Pen& pen) {
+  const int rx = pen.rx;
+  const int ry = pen.ry;
+  if (!box_meets(pen.w, pen.cx, pen.cy, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
-    plot_centre(pen);
+    pen.plot(0, 0);
   } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
-    renderer_detail::walk_small_ellipse(rx, ry, pen);
+    renderer_detail::walk_small_ellipse(pen);
   } else {
-    renderer_detail::walk_visible_ellipse(rx, ry, pen.w, pen);
+    renderer_detail::walk_visible_ellipse(pen);
   }
 }
 
 }  // namespace
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const IntWindow w = int_window();
-  walk_ellipse({{cx, cy, w.x0, w.y0, w.x1, w.y1}, width, buffer, color}, rx, ry);
+  const EllipsePen<IntWindow> pen{int_window(), cx, cy, rx, ry, width, buffer, color};
+  walk_ellipse(pen);
 }
 
 namespace {
@@ -558,7 +575,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
     pen.w.x1 = w.x1;
     pen.w.y1 = w.y1;
   }
-  if (!box_meets(pen.w, r, r)) return;
+  if (!box_meets(pen.w, pen.w.cx, pen.w.cy, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;
