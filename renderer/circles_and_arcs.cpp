@@ -304,56 +304,130 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
 
 namespace {
 
-// A filled ellipse about (cx, cy) and the window columns x0 .. x1 - 1 and
-// rows y0 .. y1 - 1 of a buffer whose bit indices fit 32 bits.
+// A filled ellipse about (cx, cy) in a buffer of rows `stride` bits long,
+// and the window, columns w.x0 .. w.x1 - 1 and rows w.y0 .. w.y1 - 1; the
+// window comes first, of the renderer's own type, so that it is made in
+// place.
+template <class Window>
 struct FilledEllipse {
-  std::uint8_t* bytes;
-  int stride;
-  int x0, y0, x1, y1;
+  Window w;
   int cx, cy, rx, ry;
-  bool color;
+  int stride;
 };
 
-// Row y from column xa to column xb, both included, in either order, those
-// of its pixels in the window.
-void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int64_t y,
-             std::int64_t xa, std::int64_t xb) {
-  if (y < e.y0 || y >= e.y1) return;
+// Row cy + dy from column cx - half to column cx + half, both included, in
+// either order, those of its pixels in the window. A half-width of INT_MIN
+// stands for 2^31, whose row is the same either way round.
+template <class Ellipse>
+[[gnu::noinline]] void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy,
+                               int half) {
+  const std::int64_t y = std::int64_t{e.cy} + dy;
+  if (y < e.w.y0 || y >= e.w.y1) return;
+  std::int64_t xa = std::int64_t{e.cx} - half;
+  std::int64_t xb = std::int64_t{e.cx} + half;
   if (xa > xb) std::swap(xa, xb);
-  xa = std::max<std::int64_t>(xa, e.x0);
-  xb = std::min<std::int64_t>(xb, std::int64_t{e.x1} - 1);
+  xa = std::max<std::int64_t>(xa, e.w.x0);
+  xb = std::min<std::int64_t>(xb, std::int64_t{e.w.x1} - 1);
   if (xa > xb) return;
+  // Inside the buffer, bit indices hold 32 bits.
   const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
   runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));
 }
 
-// Whether x^2 B <= area.
-[[gnu::always_inline]] inline bool row_fits(const renderer_detail::Wide& area, std::int64_t b,
-                                            std::int64_t x) {
-  return !area.unsigned_less(renderer_detail::Wide::unsigned_product(
-      static_cast<std::uint64_t>(x * x), static_cast<std::uint64_t>(b)));
+std::uint32_t magnitude(int v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
 }
 
-// Row dy's half-width: the largest x in [0, m] with x^2 B <= A (B - dy^2),
-// m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry, searched from `guess`: a
-// few exact 128-bit comparisons. Called, not inlined, so that they stay out of the row loop's
-// frame.
-[[gnu::noinline]] std::int64_t ellipse_half_width(const FilledEllipse& e, std::int64_t dy,
-                                                  std::int64_t guess) {
-  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
-  const std::int64_t b = std::int64_t{e.ry} * e.ry;
-  const renderer_detail::Wide area = renderer_detail::Wide::unsigned_product(
-      static_cast<std::uint64_t>(m * m), static_cast<std::uint64_t>(b - dy * dy));
-  // The answer lies in [lo, hi], and x^2 B <= area for x = lo. The probes
-  // go up (or down) from the guess in steps that double until they pass
-  // the answer, then halve what is left.
-  std::int64_t lo = 0;
-  std::int64_t hi = m;
-  std::int64_t x = guess;
-  std::int64_t step = 1;
+// A row's area A (B - dy^2), m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry:
+// when m and ry are below 2^16 each factor holds 32 bits and the product 64.
+struct RowArea {
+  bool small;
+  renderer_detail::Wide area;
+};
+
+// Sets the area of row dy.
+template <class Ellipse>
+[[gnu::noinline]] void row_area(const Ellipse& e, int dy, RowArea& row) {
+  using renderer_detail::unsigned_product_32;
+  const std::uint32_t m = magnitude(e.rx);
+  const auto ry = static_cast<std::uint32_t>(e.ry);
+  const std::uint32_t t = magnitude(dy);
+  row.small = m <= 0xFFFF && ry <= 0xFFFF;
+  // B - dy^2 = (ry - |dy|) (ry + |dy|), and ry + |dy| < 2^32.
+  if (row.small) {
+    row.area = static_cast<std::int64_t>(unsigned_product_32(m * m, (ry - t) * (ry + t)));
+  } else {
+    row.area = renderer_detail::Wide::unsigned_product(unsigned_product_32(m, m),
+                                                       unsigned_product_32(ry - t, ry + t));
+  }
+}
+
+// Whether x^2 B <= the row's area, for 0 <= x <= m.
+template <class Ellipse>
+[[gnu::noinline]] bool row_fits(const Ellipse& e, const RowArea& row, std::uint32_t x) {
+  using renderer_detail::unsigned_product_32;
+  const auto ry = static_cast<std::uint32_t>(e.ry);
+  if (row.small) {
+    return unsigned_product_32(x * x, ry * ry) <=
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(row.area));
+  }
+  return !row.area.unsigned_less(renderer_detail::Wide::unsigned_product(
+      unsigned_product_32(x, x), unsigned_product_32(ry, ry)));
+}
+
+// The rows of a small ellipse with a negative rx, followed as the search
+// from row to row goes. Everything holds 32 bits: ry^2 ((m + 1)^2 + rx^2)
+// < 2^31, and the search starts at m at most, as every x > m misses.
+template <class Ellipse>
+[[gnu::noinline]] void fill_searched_ellipse(const Ellipse& e, renderer_detail::RunWriter& runs) {
+  const std::int32_t m = -e.rx;
+  const std::uint32_t rx2 = static_cast<std::uint32_t>(m * m);
+  const std::uint32_t ry2 = static_cast<std::uint32_t>(e.ry * e.ry);
+  const std::uint32_t limit = rx2 * ry2;
+  std::int32_t hw = e.rx;
+  std::int32_t dhw = 0;
+  for (std::int32_t y = 1; y <= e.ry; ++y) {
+    std::int32_t x = std::min(hw - (dhw - 1), m);
+    const std::uint32_t row_term = static_cast<std::uint32_t>(y * y) * rx2;
+    while (x > 0) {
+      if (static_cast<std::uint32_t>(x * x) * ry2 + row_term <= limit) break;
+      --x;
+    }
+    dhw = hw - x;
+    hw = x;
+    add_row(e, runs, -y, hw);
+    add_row(e, runs, y, hw);
+  }
+}
+
+// Whether the rows of an ellipse with rx < 0 follow the search step by step:
+// when ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, so that its arithmetic holds 32
+// bits (at most some 24 000 steps). Beyond 32767 either radius alone breaks
+// that limit.
+template <class Ellipse>
+bool searched(const Ellipse& e) {
+  const std::uint32_t m = magnitude(e.rx);
+  return e.rx < 0 && m < 32768 && e.ry < 32768 &&
+         renderer_detail::unsigned_product_32(static_cast<std::uint32_t>(e.ry * e.ry),
+                                              (m + 1) * (m + 1) + m * m) <= INT32_MAX;
+}
+
+// Row dy's half-width: the largest x in [0, m] whose x^2 B fits the row's
+// area, searched from `guess` in a few exact comparisons: the probes go up
+// (or down) from the guess in steps that double until they pass the answer,
+// then halve what is left.
+template <class Ellipse>
+[[gnu::noinline]] std::uint32_t ellipse_half_width(const Ellipse& e, int dy, std::uint32_t guess) {
+  RowArea row;
+  row_area(e, dy, row);
+  // The answer lies in [lo, hi], and x = lo fits.
+  std::uint32_t lo = 0;
+  std::uint32_t hi = magnitude(e.rx);
+  std::uint32_t x = guess;
+  std::uint32_t step = 1;
   int way = 0;  // 1 up, -1 down, 2 halving
   for (;;) {
-    const bool fits = row_fits(area, b, x);
+    const bool fits = row_fits(e, row, x);
     if (fits) {
       lo = x;
     } else {
@@ -363,9 +437,9 @@ void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int6
     if (way == 0) way = fits ? 1 : -1;
     if (way == (fits ? -1 : 1)) way = 2;
     if (way == 1) {
-      x = std::min(hi, lo + step);
+      x = hi - lo <= step ? hi : lo + step;
     } else if (way == -1) {
-      x = std::max(lo, hi - step);
+      x = hi - lo <= step ? lo : hi - step;
     } else {
       x = lo + (hi - lo + 1) / 2;
     }
@@ -373,66 +447,34 @@ void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int6
   }
 }
 
-// The rows of a small ellipse with a negative rx, followed as the search
-// from row to row goes.
-[[gnu::noinline]] void fill_searched_ellipse(const FilledEllipse& e,
-                                             renderer_detail::RunWriter& runs) {
-  const std::int64_t rx2 = std::int64_t{e.rx} * e.rx;
-  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
-  const std::int64_t limit = rx2 * ry2;
-  std::int64_t hw = e.rx;
-  std::int64_t dhw = 0;
-  for (std::int64_t y = 1; y <= e.ry; ++y) {
-    std::int64_t x = hw - (dhw - 1);
-    const std::int64_t row_term = y * y * rx2;
-    while (x > 0) {
-      if (x * x * ry2 + row_term <= limit) break;
-      --x;
-    }
-    dhw = hw - x;
-    hw = x;
-    add_row(e, runs, e.cy - y, e.cx - hw, e.cx + hw);
-    add_row(e, runs, e.cy + y, e.cx - hw, e.cx + hw);
-  }
-}
+}  // namespace
 
 // For rx, ry >= 0 each row's half-width is the largest x >= 0 with
 // x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
 // so visible rows are computed directly, each from the row before's. A
-// negative rx makes the search wander, and its rows are followed step by step
-// as the search goes, as long as the ellipse is small enough for that
-// search's 32-bit arithmetic (ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, at most some
-// 24 000 steps); a larger one is drawn as for |rx|.
-[[gnu::noinline]] void fill_ellipse(const FilledEllipse& e) {
-  renderer_detail::RunWriter runs(e.bytes, e.color);
-  add_row(e, runs, e.cy, std::int64_t{e.cx} - e.rx, std::int64_t{e.cx} + e.rx);
-  if (e.ry <= 0 || e.x0 >= e.x1 || e.y0 >= e.y1) return;
-  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
-  const std::int64_t rx2 = m * m;
-  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
-  // Beyond 32767 either radius alone breaks the search's limit.
-  const bool searched =
-      e.rx < 0 && m < 32768 && e.ry < 32768 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
-  if (!searched) {
-    // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
-    const std::int64_t dy1 = std::min<std::int64_t>(e.ry, std::int64_t{e.y1} - 1 - e.cy);
-    std::int64_t hw = 0;
-    for (std::int64_t dy = std::max<std::int64_t>(-e.ry, std::int64_t{e.y0} - e.cy); dy <= dy1;
-         ++dy) {
-      if (dy == 0) continue;  // the centre row is drawn
-      hw = ellipse_half_width(e, dy, hw);
-      add_row(e, runs, e.cy + dy, e.cx - hw, e.cx + hw);
-    }
+// negative rx makes the search wander, and its rows are followed step by
+// step as the search goes, as long as the ellipse is small enough for that;
+// a larger one is drawn as for |rx|. The row loop and the writer live here,
+// and each row's width and its writing are calls one after the other, so
+// that their frames do not add up.
+void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
+  const FilledEllipse<IntWindow> e{int_window(), cx, cy, rx, ry, width};
+  renderer_detail::RunWriter runs(buffer, color);
+  add_row(e, runs, 0, rx);
+  if (ry <= 0 || e.w.empty()) return;
+  if (searched(e)) {
+    fill_searched_ellipse(e, runs);
     return;
   }
-  fill_searched_ellipse(e, runs);
-}
-
-}  // namespace
-
-void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const IntWindow w = int_window();
-  fill_ellipse({buffer, width, w.x0, w.y0, w.x1, w.y1, cx, cy, rx, ry, color});
+  // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
+  const std::int64_t first = std::max<std::int64_t>(-ry, std::int64_t{e.w.y0} - cy);
+  const std::int64_t last = std::min<std::int64_t>(ry, std::int64_t{e.w.y1} - 1 - cy);
+  std::uint32_t hw = 0;
+  for (std::int64_t dy = first; dy <= last; ++dy) {
+    if (dy == 0) continue;  // the centre row is drawn
+    hw = ellipse_half_width(e, static_cast<int>(dy), hw);
+    add_row(e, runs, static_cast<int>(dy), static_cast<int>(hw));
+  }
 }
 
 namespace {
