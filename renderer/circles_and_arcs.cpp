@@ -268,14 +268,14 @@ struct EllipsePen {
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
-// window.
-template <class Window>
-[[gnu::noinline]] bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
+// Whether the box of half-axes |rx| and |ry| about c's centre (c.cx, c.cy)
+// meets the window.
+template <class Window, class Centre>
+[[gnu::noinline]] bool box_meets(const Window& w, const Centre& c, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && cx + ax >= w.x0 && cx - ax < w.x1 && cy + ay >= w.y0 &&
-         cy - ay < w.y1;
+  return w.x0 < w.x1 && w.y0 < w.y1 && c.cx + ax >= w.x0 && c.cx - ax < w.x1 && c.cy + ay >= w.y0 &&
+         c.cy - ay < w.y1;
 }
 
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
@@ -284,7 +284,7 @@ template <class Pen>
 void walk_ellipse(const Pen& pen) {
   const int rx = pen.rx;
   const int ry = pen.ry;
-  if (!box_meets(pen.w, pen.cx, pen.cy, rx, ry)) return;
+  if (!box_meets(pen.w, pen, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
     pen.plot(0, 0);
@@ -517,11 +517,12 @@ int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
-  const int k = b % 90;
+  const int quarter = (b >= 90 ? 1 : 0) + (b >= 180 ? 1 : 0) + (b >= 270 ? 1 : 0);
+  const int k = b - 90 * quarter;
   const std::int32_t c = sines[static_cast<std::size_t>(90 - k)];
   const std::int32_t s = sines[static_cast<std::size_t>(k)];
   std::int32_t ux = c, uy = s;  // b's direction, turned by its quarter
-  switch (b / 90) {
+  switch (quarter) {
     case 1:
       ux = -s, uy = c;
       break;
@@ -565,23 +566,39 @@ struct ArcPen {
   return lo <= angle && angle <= hi;
 }
 
-// The point at offset (dx, dy) from the centre, when the pen keeps it. The
-// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
-// The integer comparison decides nearly every point; the few within its
-// margin of a boundary (on the axes and diagonals among them) take the
-// floating-point angle.
-[[gnu::noinline]] void arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
-  const std::int64_t px = std::int64_t{pen.w.cx} + dx;
-  const std::int64_t py = std::int64_t{pen.w.cy} + dy;
-  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return;
-  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
-  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
-  if (above_start < 0 || below_end < 0) return;
-  if ((above_start == 0 || below_end == 0) && !angle_within(dx, dy, pen.b0, pen.b1)) return;
-  const std::int64_t p = py * pen.stride + px;
+// Sets or clears the point at offset (dx, dy) from the centre, in the
+// window.
+void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  // Inside the buffer, bit indices hold 32 bits.
+  const std::uint32_t p = (static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy)) *
+                              static_cast<std::uint32_t>(pen.stride) +
+                          static_cast<std::uint32_t>(pen.w.cx) + static_cast<std::uint32_t>(dx);
   const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
   std::uint8_t& byte = pen.bytes[p >> 3];
   byte = static_cast<std::uint8_t>(pen.color ? byte | mask : byte & ~mask);
+}
+
+// The point at offset (dx, dy) from the centre, when the pen keeps it. The
+// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
+// The integer comparison decides nearly every point; true for the few
+// within its margin of a boundary (on the axes and diagonals among them),
+// in the window, which take the floating-point angle.
+[[gnu::noinline]] bool arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  const std::int64_t px = std::int64_t{pen.w.cx} + dx;
+  const std::int64_t py = std::int64_t{pen.w.cy} + dy;
+  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return false;
+  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
+  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
+  if (above_start < 0 || below_end < 0) return false;
+  if (above_start == 0 || below_end == 0) return true;
+  put_arc_point(pen, dx, dy);
+  return false;
+}
+
+// The same for a point that needs the floating-point angle. Called from the
+// walk, not from arc_point, so that arc_point's frame is not below it.
+[[gnu::noinline]] void arc_point_by_angle(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  if (angle_within(dx, dy, pen.b0, pen.b1)) put_arc_point(pen, dx, dy);
 }
 
 // The steps of the circle walk of radius r about the pen's centre that can
@@ -594,7 +611,9 @@ void walk_arc(const ArcPen& pen, int r) {
       const bool swapped = ((i + 1) & 2) != 0;
       const std::int32_t dx = swapped ? oy : ox;
       const std::int32_t dy = swapped ? ox : oy;
-      arc_point(pen, i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
+      const std::int32_t x = i >= 2 && i <= 5 ? -dx : dx;
+      const std::int32_t y = i >= 4 ? -dy : dy;
+      if (arc_point(pen, x, y)) arc_point_by_angle(pen, x, y);
     }
   });
 }
@@ -617,7 +636,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
     pen.w.x1 = w.x1;
     pen.w.y1 = w.y1;
   }
-  if (!box_meets(pen.w, pen.w.cx, pen.w.cy, r, r)) return;
+  if (!box_meets(pen.w, pen.w, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;

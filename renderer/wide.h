@@ -46,7 +46,7 @@ constexpr bool products_from_halves = false;
 #endif
 
 // The exact product of two 32-bit values.
-constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
   return products_from_halves ? product_of_halves(a, b) : std::int64_t{a} * b;
 }
 
