@@ -319,8 +319,7 @@ struct FilledEllipse {
 // either order, those of its pixels in the window. A half-width of INT_MIN
 // stands for 2^31, whose row is the same either way round.
 template <class Ellipse>
-[[gnu::noinline]] void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy,
-                               int half) {
+void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy, int half) {
   const std::int64_t y = std::int64_t{e.cy} + dy;
   if (y < e.w.y0 || y >= e.w.y1) return;
   std::int64_t xa = std::int64_t{e.cx} - half;
@@ -342,17 +341,23 @@ std::uint32_t magnitude(int v) {
 // when m and ry are below 2^16 each factor holds 32 bits and the product 64.
 struct RowArea {
   bool small;
+  std::uint64_t b;
   renderer_detail::Wide area;
 };
 
+// Hosts with 64-bit registers take the small calls below inline; 32-bit
+// cores call them, so that their frames do not add up with the caller's.
+using renderer_detail::wide_registers;
+
 // Sets the area of row dy.
 template <class Ellipse>
-[[gnu::noinline]] void row_area(const Ellipse& e, int dy, RowArea& row) {
+[[gnu::always_inline]] inline void row_area(const Ellipse& e, int dy, RowArea& row) {
   using renderer_detail::unsigned_product_32;
   const std::uint32_t m = magnitude(e.rx);
   const auto ry = static_cast<std::uint32_t>(e.ry);
   const std::uint32_t t = magnitude(dy);
   row.small = m <= 0xFFFF && ry <= 0xFFFF;
+  row.b = unsigned_product_32(ry, ry);
   // B - dy^2 = (ry - |dy|) (ry + |dy|), and ry + |dy| < 2^32.
   if (row.small) {
     row.area = static_cast<std::int64_t>(unsigned_product_32(m * m, (ry - t) * (ry + t)));
@@ -362,17 +367,24 @@ template <class Ellipse>
   }
 }
 
-// Whether x^2 B <= the row's area, for 0 <= x <= m.
 template <class Ellipse>
-[[gnu::noinline]] bool row_fits(const Ellipse& e, const RowArea& row, std::uint32_t x) {
+[[gnu::noinline]] void row_area_apart(const Ellipse& e, int dy, RowArea& row) {
+  row_area(e, dy, row);
+}
+
+// Whether x^2 B <= the row's area, for 0 <= x <= m.
+[[gnu::always_inline]] inline bool row_fits(const RowArea& row, std::uint32_t x) {
   using renderer_detail::unsigned_product_32;
-  const auto ry = static_cast<std::uint32_t>(e.ry);
   if (row.small) {
-    return unsigned_product_32(x * x, ry * ry) <=
+    return unsigned_product_32(x * x, static_cast<std::uint32_t>(row.b)) <=
            static_cast<std::uint64_t>(static_cast<std::int64_t>(row.area));
   }
-  return !row.area.unsigned_less(renderer_detail::Wide::unsigned_product(
-      unsigned_product_32(x, x), unsigned_product_32(ry, ry)));
+  return !row.area.unsigned_less(
+      renderer_detail::Wide::unsigned_product(unsigned_product_32(x, x), row.b));
+}
+
+[[gnu::noinline]] bool row_fits_apart(const RowArea& row, std::uint32_t x) {
+  return row_fits(row, x);
 }
 
 // The rows of a small ellipse with a negative rx, followed as the search
@@ -419,7 +431,11 @@ bool searched(const Ellipse& e) {
 template <class Ellipse>
 [[gnu::noinline]] std::uint32_t ellipse_half_width(const Ellipse& e, int dy, std::uint32_t guess) {
   RowArea row;
-  row_area(e, dy, row);
+  if (wide_registers) {
+    row_area(e, dy, row);
+  } else {
+    row_area_apart(e, dy, row);
+  }
   // The answer lies in [lo, hi], and x = lo fits.
   std::uint32_t lo = 0;
   std::uint32_t hi = magnitude(e.rx);
@@ -427,7 +443,7 @@ template <class Ellipse>
   std::uint32_t step = 1;
   int way = 0;  // 1 up, -1 down, 2 halving
   for (;;) {
-    const bool fits = row_fits(e, row, x);
+    const bool fits = wide_registers ? row_fits(row, x) : row_fits_apart(row, x);
     if (fits) {
       lo = x;
     } else {

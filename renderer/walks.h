@@ -271,17 +271,24 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
 // smaller of v0 and the largest v with d(k - 1, v) < 0.
 
-// The whole region for |rx|, |ry| <= 1024, in 32-bit arithmetic. While it
-// runs, v >= -1 (a negative v ends it unless A = 0, and then it ends after
-// u = 0) and B u <= A v0 + B, so A v and B u lie within 2^30 + 2^20 of 0.
-// d itself needs more bits; the walk keeps w = d - B (4u + 2) + 2 A v
-// instead, which is A at u = 0 and d(u - 1, v) + 2 A v later. As v is the
-// smaller of v0 and the largest v with d(u - 1, v) < 0, and
-// d(u - 1, v + 1) = d(u - 1, v) + 4 A v, w lies in [-2 A v0, 2 A v0) at
-// every step, within 32 bits. Between steps it may leave that range, so it
-// is kept modulo 2^32. d >= 0 when w >= 2 A v - B (4 u + 2), that is when
-// floor(w / 2) >= A v - 2 B u - B. transposed passes (v, u) instead of
-// (u, v).
+// Whether the host's registers are 64 bits wide. Where they are not, the
+// walks keep their values in 32 bits, and small calls that exist only to
+// keep frames apart are made; where they are, 64-bit values cost nothing
+// more and those calls are inlined.
+constexpr bool wide_registers = sizeof(void*) >= 8;
+
+// The whole region for |rx|, |ry| <= 1024. While it runs, v >= -1 (a
+// negative v ends it unless A = 0, and then it ends after u = 0) and
+// B u <= A v0 + B, so A v and B u lie within 2^30 + 2^20 of 0, and no term of
+// d reaches 2^62. With 64-bit registers the walk keeps d, A v - B u and the
+// steps of d, 4 A (1 - v) and B (4 u + 6). Otherwise it keeps A v, B u and,
+// instead of d, which needs more than 32 bits, w = d - B (4u + 2) + 2 A v:
+// A at u = 0 and d(u - 1, v) + 2 A v later. As v is the smaller of v0 and
+// the largest v with d(u - 1, v) < 0, and d(u - 1, v + 1) = d(u - 1, v) +
+// 4 A v, w lies in [-2 A v0, 2 A v0) at every step, within 32 bits. Between
+// steps it may leave that range, so it is kept modulo 2^32. d >= 0 when
+// w >= 2 A v - B (4 u + 2), that is when floor(w / 2) >= A v - 2 B u - B.
+// transposed passes (v, u) instead of (u, v).
 template <class Visit>
 [[gnu::always_inline]] inline void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64,
                                                              std::int64_t v0, bool transposed,
@@ -290,23 +297,47 @@ template <class Visit>
   const auto b = static_cast<std::int32_t>(b64);
   std::int32_t u = 0;
   auto v = static_cast<std::int32_t>(v0);
-  std::int32_t av = a * v;  // A v
-  std::int32_t bu = 0;      // B u
-  auto w = static_cast<std::uint32_t>(a);
-  while (bu <= av) {
-    if (transposed) {
-      visit(v, u);
-    } else {
-      visit(u, v);
+  if constexpr (wide_registers) {
+    std::int64_t d = 2 * b64 + a64 * (1 - 2 * v0);
+    std::int64_t room = a64 * v0;              // A v - B u
+    std::int64_t d_of_v = a64 * 4 * (1 - v0);  // 4 A (1 - v)
+    std::int64_t d_of_u = 6 * b64;             // B (4 u + 6)
+    while (room >= 0) {
+      if (transposed) {
+        visit(v, u);
+      } else {
+        visit(u, v);
+      }
+      if (d >= 0) {
+        d += d_of_v;
+        d_of_v += 4 * a;
+        room -= a;
+        --v;
+      }
+      d += d_of_u;
+      d_of_u += 4 * b;
+      room -= b;
+      ++u;
     }
-    if (static_cast<std::int32_t>(w) >> 1 >= av - bu - bu - b) {
-      w += 2 * static_cast<std::uint32_t>(a) - 4 * static_cast<std::uint32_t>(av);
-      av -= a;
-      --v;
+  } else {
+    std::int32_t av = a * v;  // A v
+    std::int32_t bu = 0;      // B u
+    auto w = static_cast<std::uint32_t>(a);
+    while (bu <= av) {
+      if (transposed) {
+        visit(v, u);
+      } else {
+        visit(u, v);
+      }
+      if (static_cast<std::int32_t>(w) >> 1 >= av - bu - bu - b) {
+        w += 2 * static_cast<std::uint32_t>(a) - 4 * static_cast<std::uint32_t>(av);
+        av -= a;
+        --v;
+      }
+      w += 4 * static_cast<std::uint32_t>(bu) + 2 * static_cast<std::uint32_t>(b);
+      bu += b;
+      ++u;
     }
-    w += 4 * static_cast<std::uint32_t>(bu) + 2 * static_cast<std::uint32_t>(b);
-    bu += b;
-    ++u;
   }
 }
 
@@ -345,7 +376,7 @@ struct EllipseStep {
     const std::int64_t p = static_cast<std::int64_t>(unsigned_product_32(next, next)) - s.a;
     if (p >= 0) return true;
     const auto v = static_cast<std::uint32_t>(s.v);
-    x = 2 * (v == 0 ? 0 : unsigned_product_32(v, v - 1)) + 1;
+    x = 2 * unsigned_product_32(v, v - 1) + 1;  // 0 at v = 0
     y = (0 - static_cast<std::uint64_t>(p)) << 1;
   }
   return !Wide::unsigned_product(static_cast<std::uint64_t>(s.a), x)
