@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
@@ -236,15 +237,18 @@ struct EllipsePen {
   bool color;
 
   // The images depend on the offsets' sizes alone, which the walks keep
-  // within the half-axes, so at most 2^31.
+  // within the half-axes, so at most 2^31: 32-bit cores take those, in one
+  // register each, and hosts with 64-bit registers the offsets as they are.
+  using Offset = std::conditional_t<renderer_detail::wide_registers, std::int64_t, std::uint32_t>;
   [[gnu::always_inline]] void operator()(std::int64_t ox, std::int64_t oy) const {
-    plot(magnitude(ox), magnitude(oy));
+    plot(offset(ox), offset(oy));
   }
-  [[gnu::always_inline]] static std::uint32_t magnitude(std::int64_t v) {
+  [[gnu::always_inline]] static Offset offset(std::int64_t v) {
+    if constexpr (renderer_detail::wide_registers) return v;
     const auto low = static_cast<std::uint32_t>(v);
     return v < 0 ? 0u - low : low;
   }
-  [[gnu::noinline]] void plot(std::uint32_t ox, std::uint32_t oy) const {
+  [[gnu::noinline]] void plot(Offset ox, Offset oy) const {
     const std::int64_t xa = std::int64_t{cx} + ox;
     const std::int64_t xb = std::int64_t{cx} - ox;
     const bool a_in = xa >= w.x0 && xa < w.x1;
