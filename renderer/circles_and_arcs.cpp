@@ -371,24 +371,27 @@ template <class Ellipse>
   }
 }
 
+// The same in a call of its own.
 template <class Ellipse>
 [[gnu::noinline]] void row_area_apart(const Ellipse& e, int dy, RowArea& row) {
   row_area(e, dy, row);
 }
 
-// Whether x^2 B <= the row's area, for 0 <= x <= m.
-[[gnu::always_inline]] inline bool row_fits(const RowArea& row, std::uint32_t x) {
-  using renderer_detail::unsigned_product_32;
-  if (row.small) {
-    return unsigned_product_32(x * x, static_cast<std::uint32_t>(row.b)) <=
-           static_cast<std::uint64_t>(static_cast<std::int64_t>(row.area));
-  }
+// Whether x^2 B <= the row's area, for 0 <= x <= m: in 64 bits for a small
+// row, in 128 for another.
+[[gnu::always_inline]] inline bool small_row_fits(const RowArea& row, std::uint32_t x) {
+  return renderer_detail::unsigned_product_32(x * x, static_cast<std::uint32_t>(row.b)) <=
+         static_cast<std::uint64_t>(static_cast<std::int64_t>(row.area));
+}
+[[gnu::always_inline]] inline bool large_row_fits(const RowArea& row, std::uint32_t x) {
   return !row.area.unsigned_less(
-      renderer_detail::Wide::unsigned_product(unsigned_product_32(x, x), row.b));
+      renderer_detail::Wide::unsigned_product(renderer_detail::unsigned_product_32(x, x), row.b));
 }
 
-[[gnu::noinline]] bool row_fits_apart(const RowArea& row, std::uint32_t x) {
-  return row_fits(row, x);
+// Either, in a call of its own.
+template <class Row>
+[[gnu::noinline]] bool row_fits_apart(const Row& row, std::uint32_t x) {
+  return row.small ? small_row_fits(row, x) : large_row_fits(row, x);
 }
 
 // The rows of a small ellipse with a negative rx, followed as the search
@@ -428,26 +431,20 @@ bool searched(const Ellipse& e) {
                                               (m + 1) * (m + 1) + m * m) <= INT32_MAX;
 }
 
-// Row dy's half-width: the largest x in [0, m] whose x^2 B fits the row's
-// area, searched from `guess` in a few exact comparisons: the probes go up
-// (or down) from the guess in steps that double until they pass the answer,
-// then halve what is left.
-template <class Ellipse>
-[[gnu::noinline]] std::uint32_t ellipse_half_width(const Ellipse& e, int dy, std::uint32_t guess) {
-  RowArea row;
-  if (wide_registers) {
-    row_area(e, dy, row);
-  } else {
-    row_area_apart(e, dy, row);
-  }
+// The largest x in [0, m] that fits, searched from `guess` in a few exact
+// comparisons: the probes go up (or down) from the guess in steps that
+// double until they pass the answer, then halve what is left.
+template <class Fits>
+[[gnu::always_inline]] inline std::uint32_t search_half_width(std::uint32_t m, std::uint32_t guess,
+                                                              const Fits& fits_at) {
   // The answer lies in [lo, hi], and x = lo fits.
   std::uint32_t lo = 0;
-  std::uint32_t hi = magnitude(e.rx);
+  std::uint32_t hi = m;
   std::uint32_t x = guess;
   std::uint32_t step = 1;
   int way = 0;  // 1 up, -1 down, 2 halving
   for (;;) {
-    const bool fits = wide_registers ? row_fits(row, x) : row_fits_apart(row, x);
+    const bool fits = fits_at(x);
     if (fits) {
       lo = x;
     } else {
@@ -464,6 +461,26 @@ template <class Ellipse>
       x = lo + (hi - lo + 1) / 2;
     }
     step *= 2;
+  }
+}
+
+// Row dy's half-width: the largest x in [0, m] whose x^2 B fits the row's
+// area, searched from `guess`. With 64-bit registers each width of the
+// comparison has a search of its own.
+template <class Ellipse>
+[[gnu::noinline]] std::uint32_t ellipse_half_width(const Ellipse& e, int dy, std::uint32_t guess) {
+  RowArea row;
+  const std::uint32_t m = magnitude(e.rx);
+  if constexpr (wide_registers) {
+    row_area(e, dy, row);
+    if (row.small) {
+      return search_half_width(m, guess,
+                               [&row](std::uint32_t x) { return small_row_fits(row, x); });
+    }
+    return search_half_width(m, guess, [&row](std::uint32_t x) { return large_row_fits(row, x); });
+  } else {
+    row_area_apart(e, dy, row);
+    return search_half_width(m, guess, [&row](std::uint32_t x) { return row_fits_apart(row, x); });
   }
 }
 
