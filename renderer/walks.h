@@ -372,11 +372,17 @@ struct EllipseStep {
     if (s.v < 0) return s.a == 0 && (s.b == 0 || s.u == 0);
   } else {
     if (s.u + 1 >= (std::int64_t{1} << 31)) return true;  // (u + 1)^2 >= 2^62 >= A
+    // With 64-bit registers the 64-bit products are as cheap.
     const auto next = static_cast<std::uint32_t>(s.u + 1);
-    const std::int64_t p = static_cast<std::int64_t>(unsigned_product_32(next, next)) - s.a;
+    const std::int64_t p =
+        (wide_registers ? (s.u + 1) * (s.u + 1)
+                        : static_cast<std::int64_t>(unsigned_product_32(next, next))) -
+        s.a;
     if (p >= 0) return true;
     const auto v = static_cast<std::uint32_t>(s.v);
-    x = 2 * unsigned_product_32(v, v - 1) + 1;  // 0 at v = 0
+    x = 2 * (wide_registers ? static_cast<std::uint64_t>(s.v * (s.v - 1))
+                            : unsigned_product_32(v, v - 1)) +
+        1;  // v (v - 1) is 0 at v = 0
     y = (0 - static_cast<std::uint64_t>(p)) << 1;
   }
   return !Wide::unsigned_product(static_cast<std::uint64_t>(s.a), x)
