@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
@@ -315,122 +316,229 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
 namespace {
 
 // The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
-// those in the window, written into a buffer of rows `stride` bits long. One
-// small object, passed by reference to the walks, so that their frames stay
-// small.
+// those in the window (columns w.x0 .. w.x1 - 1, rows w.y0 .. w.y1 - 1),
+// written into a buffer of rows `stride` bits long. One small object,
+// passed by reference to the walks, so that their frames stay small; the
+// window comes first, of the renderer's own type, so that it is made in
+// place.
+template <class Window>
 struct EllipsePen {
-  renderer_detail::CentredWindow w;
+  Window w;
+  int cx, cy;
+  int rx, ry;
   int stride;
   std::uint8_t* bytes;
   bool color;
 
-  [[gnu::noinline]] void operator()(std::int64_t ox, std::int64_t oy) const {
-    const std::int64_t xa = w.cx + ox;
-    const std::int64_t xb = w.cx - ox;
+  // The images depend on the offsets' sizes alone, which the walks keep
+  // within the half-axes, so at most 2^31: 32-bit cores take those, in one
+  // register each, and hosts with 64-bit registers the offsets as they are.
+  using Offset = std::conditional_t<renderer_detail::wide_registers, std::int64_t, std::uint32_t>;
+  [[gnu::always_inline]] void operator()(std::int64_t ox, std::int64_t oy) const {
+    plot(offset(ox), offset(oy));
+  }
+  [[gnu::always_inline]] static Offset offset(std::int64_t v) {
+    if constexpr (renderer_detail::wide_registers) return v;
+    const auto low = static_cast<std::uint32_t>(v);
+    return v < 0 ? 0u - low : low;
+  }
+  [[gnu::noinline]] void plot(Offset ox, Offset oy) const {
+    const std::int64_t xa = std::int64_t{cx} + ox;
+    const std::int64_t xb = std::int64_t{cx} - ox;
     const bool a_in = xa >= w.x0 && xa < w.x1;
     const bool b_in = xb >= w.x0 && xb < w.x1;
     if (!a_in && !b_in) return;
+    // Inside the buffer, bit indices hold 32 bits.
+    const auto column_a = static_cast<std::uint32_t>(xa);
+    const auto column_b = static_cast<std::uint32_t>(xb);
     for (int j = 0; j < 2; ++j) {
-      const std::int64_t y = j == 0 ? w.cy + oy : w.cy - oy;
+      const std::int64_t y = j == 0 ? std::int64_t{cy} + oy : std::int64_t{cy} - oy;
       if (y < w.y0 || y >= w.y1) continue;
-      const std::int64_t row = y * stride;
-      if (a_in) set(row + xa);
-      if (b_in) set(row + xb);
+      const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(stride);
+      if (a_in) set(row + column_a);
+      if (b_in) set(row + column_b);
     }
   }
-  [[gnu::always_inline]] void set(std::int64_t p) const {
+  [[gnu::always_inline]] void set(std::uint32_t p) const {
     const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
     std::uint8_t& byte = bytes[p >> 3];
     byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about the centre meets the
-// window.
-[[gnu::noinline]] bool box_meets(const renderer_detail::CentredWindow& w, int rx, int ry) {
+// Whether the box of half-axes |rx| and |ry| about c's centre (c.cx, c.cy)
+// meets the window.
+template <class Window, class Centre>
+[[gnu::noinline]] bool box_meets(const Window& w, const Centre& c, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && w.cx + ax >= w.x0 && w.cx - ax < w.x1 && w.cy + ay >= w.y0 &&
-         w.cy - ay < w.y1;
+  return w.x0 < w.x1 && w.y0 < w.y1 && c.cx + ax >= w.x0 && c.cx - ax < w.x1 && c.cy + ay >= w.y0 &&
+         c.cy - ay < w.y1;
 }
 
-// The centre alone, called so that its 64-bit arguments take no room in
-// the caller's frame.
-[[gnu::noinline]] void plot_centre(const EllipsePen& pen) { pen(0, 0); }
-
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
-// 1024 walk whole in 64 bits; larger ones walk only the visible steps.
-void walk_ellipse(const EllipsePen& pen, int rx, int ry) {
-  if (!box_meets(pen.w, rx, ry)) return;
+// 1024 walk whole in 32 bits; larger ones walk only the visible steps.
+template <class Pen>
+void walk_ellipse(const Pen& pen) {
+  const int rx = pen.rx;
+  const int ry = pen.ry;
+  if (!box_meets(pen.w, pen, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
-    plot_centre(pen);
+    pen.plot(0, 0);
   } else if (rx >= -1024 && rx <= 1024 && ry >= -1024 && ry <= 1024) {
-    renderer_detail::walk_small_ellipse(rx, ry, pen);
+    renderer_detail::walk_small_ellipse(pen);
   } else {
-    renderer_detail::walk_visible_ellipse(rx, ry, pen.w, pen);
+    renderer_detail::walk_visible_ellipse(pen);
   }
 }
 
 }  // namespace
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const IntWindow w = int_window();
-  walk_ellipse({{cx, cy, w.x0, w.y0, w.x1, w.y1}, width, buffer, color}, rx, ry);
+  const EllipsePen<IntWindow> pen{int_window(), cx, cy, rx, ry, width, buffer, color};
+  walk_ellipse(pen);
 }
 
 namespace {
 
-// A filled ellipse about (cx, cy) and the window columns x0 .. x1 - 1 and
-// rows y0 .. y1 - 1 of a buffer whose bit indices fit 32 bits.
+// A filled ellipse about (cx, cy) in a buffer of rows `stride` bits long,
+// and the window, columns w.x0 .. w.x1 - 1 and rows w.y0 .. w.y1 - 1; the
+// window comes first, of the renderer's own type, so that it is made in
+// place.
+template <class Window>
 struct FilledEllipse {
-  std::uint8_t* bytes;
-  int stride;
-  int x0, y0, x1, y1;
+  Window w;
   int cx, cy, rx, ry;
-  bool color;
+  int stride;
 };
 
-// Row y from column xa to column xb, both included, in either order, those
-// of its pixels in the window.
-void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int64_t y,
-             std::int64_t xa, std::int64_t xb) {
-  if (y < e.y0 || y >= e.y1) return;
+// Row cy + dy from column cx - half to column cx + half, both included, in
+// either order, those of its pixels in the window. A half-width of INT_MIN
+// stands for 2^31, whose row is the same either way round.
+template <class Ellipse>
+void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy, int half) {
+  const std::int64_t y = std::int64_t{e.cy} + dy;
+  if (y < e.w.y0 || y >= e.w.y1) return;
+  std::int64_t xa = std::int64_t{e.cx} - half;
+  std::int64_t xb = std::int64_t{e.cx} + half;
   if (xa > xb) std::swap(xa, xb);
-  xa = std::max<std::int64_t>(xa, e.x0);
-  xb = std::min<std::int64_t>(xb, std::int64_t{e.x1} - 1);
+  xa = std::max<std::int64_t>(xa, e.w.x0);
+  xb = std::min<std::int64_t>(xb, std::int64_t{e.w.x1} - 1);
   if (xa > xb) return;
+  // Inside the buffer, bit indices hold 32 bits.
   const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
   runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));
 }
 
-// Whether x^2 B <= area.
-[[gnu::always_inline]] inline bool row_fits(const renderer_detail::Wide& area, std::int64_t b,
-                                            std::int64_t x) {
-  return !area.unsigned_less(renderer_detail::Wide::unsigned_product(
-      static_cast<std::uint64_t>(x * x), static_cast<std::uint64_t>(b)));
+std::uint32_t magnitude(int v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
 }
 
-// Row dy's half-width: the largest x in [0, m] with x^2 B <= A (B - dy^2),
-// m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry, searched from `guess`: a
-// few exact 128-bit comparisons. Called, not inlined, so that they stay out of the row loop's
-// frame.
-[[gnu::noinline]] std::int64_t ellipse_half_width(const FilledEllipse& e, std::int64_t dy,
-                                                  std::int64_t guess) {
-  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
-  const std::int64_t b = std::int64_t{e.ry} * e.ry;
-  const renderer_detail::Wide area = renderer_detail::Wide::unsigned_product(
-      static_cast<std::uint64_t>(m * m), static_cast<std::uint64_t>(b - dy * dy));
-  // The answer lies in [lo, hi], and x^2 B <= area for x = lo. The probes
-  // go up (or down) from the guess in steps that double until they pass
-  // the answer, then halve what is left.
-  std::int64_t lo = 0;
-  std::int64_t hi = m;
-  std::int64_t x = guess;
-  std::int64_t step = 1;
+// A row's area A (B - dy^2), m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry:
+// when m and ry are below 2^16 each factor holds 32 bits and the product 64.
+struct RowArea {
+  bool small;
+  std::uint64_t b;
+  renderer_detail::Wide area;
+};
+
+// Hosts with 64-bit registers take the small calls below inline; 32-bit
+// cores call them, so that their frames do not add up with the caller's.
+using renderer_detail::wide_registers;
+
+// Sets the area of row dy.
+template <class Ellipse>
+[[gnu::always_inline]] inline void row_area(const Ellipse& e, int dy, RowArea& row) {
+  using renderer_detail::unsigned_product_32;
+  const std::uint32_t m = magnitude(e.rx);
+  const auto ry = static_cast<std::uint32_t>(e.ry);
+  const std::uint32_t t = magnitude(dy);
+  row.small = m <= 0xFFFF && ry <= 0xFFFF;
+  row.b = unsigned_product_32(ry, ry);
+  // B - dy^2 = (ry - |dy|) (ry + |dy|), and ry + |dy| < 2^32.
+  if (row.small) {
+    row.area = static_cast<std::int64_t>(unsigned_product_32(m * m, (ry - t) * (ry + t)));
+  } else {
+    row.area = renderer_detail::Wide::unsigned_product(unsigned_product_32(m, m),
+                                                       unsigned_product_32(ry - t, ry + t));
+  }
+}
+
+// The same in a call of its own.
+template <class Ellipse>
+[[gnu::noinline]] void row_area_apart(const Ellipse& e, int dy, RowArea& row) {
+  row_area(e, dy, row);
+}
+
+// Whether x^2 B <= the row's area, for 0 <= x <= m: in 64 bits for a small
+// row, in 128 for another.
+[[gnu::always_inline]] inline bool small_row_fits(const RowArea& row, std::uint32_t x) {
+  return renderer_detail::unsigned_product_32(x * x, static_cast<std::uint32_t>(row.b)) <=
+         static_cast<std::uint64_t>(static_cast<std::int64_t>(row.area));
+}
+[[gnu::always_inline]] inline bool large_row_fits(const RowArea& row, std::uint32_t x) {
+  return !row.area.unsigned_less(
+      renderer_detail::Wide::unsigned_product(renderer_detail::unsigned_product_32(x, x), row.b));
+}
+
+// Either, in a call of its own.
+template <class Row>
+[[gnu::noinline]] bool row_fits_apart(const Row& row, std::uint32_t x) {
+  return row.small ? small_row_fits(row, x) : large_row_fits(row, x);
+}
+
+// The rows of a small ellipse with a negative rx, followed as the search
+// from row to row goes. Everything holds 32 bits: ry^2 ((m + 1)^2 + rx^2)
+// < 2^31, and the search starts at m at most, as every x > m misses.
+template <class Ellipse>
+[[gnu::noinline]] void fill_searched_ellipse(const Ellipse& e, renderer_detail::RunWriter& runs) {
+  const std::int32_t m = -e.rx;
+  const std::uint32_t rx2 = static_cast<std::uint32_t>(m * m);
+  const std::uint32_t ry2 = static_cast<std::uint32_t>(e.ry * e.ry);
+  const std::uint32_t limit = rx2 * ry2;
+  std::int32_t hw = e.rx;
+  std::int32_t dhw = 0;
+  for (std::int32_t y = 1; y <= e.ry; ++y) {
+    std::int32_t x = std::min(hw - (dhw - 1), m);
+    const std::uint32_t row_term = static_cast<std::uint32_t>(y * y) * rx2;
+    while (x > 0) {
+      if (static_cast<std::uint32_t>(x * x) * ry2 + row_term <= limit) break;
+      --x;
+    }
+    dhw = hw - x;
+    hw = x;
+    add_row(e, runs, -y, hw);
+    add_row(e, runs, y, hw);
+  }
+}
+
+// Whether the rows of an ellipse with rx < 0 follow the search step by step:
+// when ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, so that its arithmetic holds 32
+// bits (at most some 24 000 steps). Beyond 32767 either radius alone breaks
+// that limit.
+template <class Ellipse>
+bool searched(const Ellipse& e) {
+  const std::uint32_t m = magnitude(e.rx);
+  return e.rx < 0 && m < 32768 && e.ry < 32768 &&
+         renderer_detail::unsigned_product_32(static_cast<std::uint32_t>(e.ry * e.ry),
+                                              (m + 1) * (m + 1) + m * m) <= INT32_MAX;
+}
+
+// The largest x in [0, m] that fits, searched from `guess` in a few exact
+// comparisons: the probes go up (or down) from the guess in steps that
+// double until they pass the answer, then halve what is left.
+template <class Fits>
+[[gnu::always_inline]] inline std::uint32_t search_half_width(std::uint32_t m, std::uint32_t guess,
+                                                              const Fits& fits_at) {
+  // The answer lies in [lo, hi], and x = lo fits.
+  std::uint32_t lo = 0;
+  std::uint32_t hi = m;
+  std::uint32_t x = guess;
+  std::uint32_t step = 1;
   int way = 0;  // 1 up, -1 down, 2 halving
   for (;;) {
-    const bool fits = row_fits(area, b, x);
+    const bool fits = fits_at(x);
     if (fits) {
       lo = x;
     } else {
@@ -440,9 +548,9 @@ void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int6
     if (way == 0) way = fits ? 1 : -1;
     if (way == (fits ? -1 : 1)) way = 2;
     if (way == 1) {
-      x = std::min(hi, lo + step);
+      x = hi - lo <= step ? hi : lo + step;
     } else if (way == -1) {
-      x = std::max(lo, hi - step);
+      x = hi - lo <= step ? lo : hi - step;
     } else {
       x = lo + (hi - lo + 1) / 2;
     }
@@ -450,66 +558,54 @@ void add_row(const FilledEllipse& e, renderer_detail::RunWriter& runs, std::int6
   }
 }
 
-// The rows of a small ellipse with a negative rx, followed as the search
-// from row to row goes.
-[[gnu::noinline]] void fill_searched_ellipse(const FilledEllipse& e,
-                                             renderer_detail::RunWriter& runs) {
-  const std::int64_t rx2 = std::int64_t{e.rx} * e.rx;
-  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
-  const std::int64_t limit = rx2 * ry2;
-  std::int64_t hw = e.rx;
-  std::int64_t dhw = 0;
-  for (std::int64_t y = 1; y <= e.ry; ++y) {
-    std::int64_t x = hw - (dhw - 1);
-    const std::int64_t row_term = y * y * rx2;
-    while (x > 0) {
-      if (x * x * ry2 + row_term <= limit) break;
-      --x;
+// Row dy's half-width: the largest x in [0, m] whose x^2 B fits the row's
+// area, searched from `guess`. With 64-bit registers each width of the
+// comparison has a search of its own.
+template <class Ellipse>
+[[gnu::noinline]] std::uint32_t ellipse_half_width(const Ellipse& e, int dy, std::uint32_t guess) {
+  RowArea row;
+  const std::uint32_t m = magnitude(e.rx);
+  if constexpr (wide_registers) {
+    row_area(e, dy, row);
+    if (row.small) {
+      return search_half_width(m, guess,
+                               [&row](std::uint32_t x) { return small_row_fits(row, x); });
     }
-    dhw = hw - x;
-    hw = x;
-    add_row(e, runs, e.cy - y, e.cx - hw, e.cx + hw);
-    add_row(e, runs, e.cy + y, e.cx - hw, e.cx + hw);
+    return search_half_width(m, guess, [&row](std::uint32_t x) { return large_row_fits(row, x); });
+  } else {
+    row_area_apart(e, dy, row);
+    return search_half_width(m, guess, [&row](std::uint32_t x) { return row_fits_apart(row, x); });
   }
-}
-
-// For rx, ry >= 0 each row's half-width is the largest x >= 0 with
-// x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
-// so visible rows are computed directly, each from the row before's. A
-// negative rx makes the search wander, and its rows are followed step by step
-// as the search goes, as long as the ellipse is small enough for that
-// search's 32-bit arithmetic (ry^2 ((|rx| + 1)^2 + rx^2) < 2^31, at most some
-// 24 000 steps); a larger one is drawn as for |rx|.
-[[gnu::noinline]] void fill_ellipse(const FilledEllipse& e) {
-  renderer_detail::RunWriter runs(e.bytes, e.color);
-  add_row(e, runs, e.cy, std::int64_t{e.cx} - e.rx, std::int64_t{e.cx} + e.rx);
-  if (e.ry <= 0 || e.x0 >= e.x1 || e.y0 >= e.y1) return;
-  const std::int64_t m = e.rx < 0 ? -std::int64_t{e.rx} : e.rx;
-  const std::int64_t rx2 = m * m;
-  const std::int64_t ry2 = std::int64_t{e.ry} * e.ry;
-  // Beyond 32767 either radius alone breaks the search's limit.
-  const bool searched =
-      e.rx < 0 && m < 32768 && e.ry < 32768 && ry2 * ((m + 1) * (m + 1) + rx2) <= INT32_MAX;
-  if (!searched) {
-    // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
-    const std::int64_t dy1 = std::min<std::int64_t>(e.ry, std::int64_t{e.y1} - 1 - e.cy);
-    std::int64_t hw = 0;
-    for (std::int64_t dy = std::max<std::int64_t>(-e.ry, std::int64_t{e.y0} - e.cy); dy <= dy1;
-         ++dy) {
-      if (dy == 0) continue;  // the centre row is drawn
-      hw = ellipse_half_width(e, dy, hw);
-      add_row(e, runs, e.cy + dy, e.cx - hw, e.cx + hw);
-    }
-    return;
-  }
-  fill_searched_ellipse(e, runs);
 }
 
 }  // namespace
 
+// For rx, ry >= 0 each row's half-width is the largest x >= 0 with
+// x^2 ry^2 + y^2 rx^2 <= rx^2 ry^2, which the row-to-row search always finds,
+// so visible rows are computed directly, each from the row before's. A
+// negative rx makes the search wander, and its rows are followed step by
+// step as the search goes, as long as the ellipse is small enough for that;
+// a larger one is drawn as for |rx|. The row loop and the writer live here,
+// and each row's width and its writing are calls one after the other, so
+// that their frames do not add up.
 void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const IntWindow w = int_window();
-  fill_ellipse({buffer, width, w.x0, w.y0, w.x1, w.y1, cx, cy, rx, ry, color});
+  const FilledEllipse<IntWindow> e{int_window(), cx, cy, rx, ry, width};
+  renderer_detail::RunWriter runs(buffer, color);
+  add_row(e, runs, 0, rx);
+  if (ry <= 0 || e.w.empty()) return;
+  if (searched(e)) {
+    fill_searched_ellipse(e, runs);
+    return;
+  }
+  // The rows cy - ry .. cy + ry that lie in the window, top to bottom.
+  const std::int64_t first = std::max<std::int64_t>(-ry, std::int64_t{e.w.y0} - cy);
+  const std::int64_t last = std::min<std::int64_t>(ry, std::int64_t{e.w.y1} - 1 - cy);
+  std::uint32_t hw = 0;
+  for (std::int64_t dy = first; dy <= last; ++dy) {
+    if (dy == 0) continue;  // the centre row is drawn
+    hw = ellipse_half_width(e, static_cast<int>(dy), hw);
+    add_row(e, runs, static_cast<int>(dy), static_cast<int>(hw));
+  }
 }
 
 namespace {
@@ -552,11 +648,12 @@ int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
-  const int k = b % 90;
+  const int quarter = (b >= 90 ? 1 : 0) + (b >= 180 ? 1 : 0) + (b >= 270 ? 1 : 0);
+  const int k = b - 90 * quarter;
   const std::int32_t c = sines[static_cast<std::size_t>(90 - k)];
   const std::int32_t s = sines[static_cast<std::size_t>(k)];
   std::int32_t ux = c, uy = s;  // b's direction, turned by its quarter
-  switch (b / 90) {
+  switch (quarter) {
     case 1:
       ux = -s, uy = c;
       break;
@@ -600,23 +697,39 @@ struct ArcPen {
   return lo <= angle && angle <= hi;
 }
 
-// The point at offset (dx, dy) from the centre, when the pen keeps it. The
-// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
-// The integer comparison decides nearly every point; the few within its
-// margin of a boundary (on the axes and diagonals among them) take the
-// floating-point angle.
-[[gnu::noinline]] void arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
-  const std::int64_t px = std::int64_t{pen.w.cx} + dx;
-  const std::int64_t py = std::int64_t{pen.w.cy} + dy;
-  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return;
-  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
-  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
-  if (above_start < 0 || below_end < 0) return;
-  if ((above_start == 0 || below_end == 0) && !angle_within(dx, dy, pen.b0, pen.b1)) return;
-  const std::int64_t p = py * pen.stride + px;
+// Sets or clears the point at offset (dx, dy) from the centre, in the
+// window.
+void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  // Inside the buffer, bit indices hold 32 bits.
+  const std::uint32_t p = (static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy)) *
+                              static_cast<std::uint32_t>(pen.stride) +
+                          static_cast<std::uint32_t>(pen.w.cx) + static_cast<std::uint32_t>(dx);
   const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
   std::uint8_t& byte = pen.bytes[p >> 3];
   byte = static_cast<std::uint8_t>(pen.color ? byte | mask : byte & ~mask);
+}
+
+// The point at offset (dx, dy) from the centre, when the pen keeps it. The
+// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
+// The integer comparison decides nearly every point; true for the few
+// within its margin of a boundary (on the axes and diagonals among them),
+// in the window, which take the floating-point angle.
+[[gnu::noinline]] bool arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  const std::int64_t px = std::int64_t{pen.w.cx} + dx;
+  const std::int64_t py = std::int64_t{pen.w.cy} + dy;
+  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return false;
+  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
+  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
+  if (above_start < 0 || below_end < 0) return false;
+  if (above_start == 0 || below_end == 0) return true;
+  put_arc_point(pen, dx, dy);
+  return false;
+}
+
+// The same for a point that needs the floating-point angle. Called from the
+// walk, not from arc_point, so that arc_point's frame is not below it.
+[[gnu::noinline]] void arc_point_by_angle(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+  if (angle_within(dx, dy, pen.b0, pen.b1)) put_arc_point(pen, dx, dy);
 }
 
 // The steps of the circle walk of radius r about the pen's centre that can
@@ -629,7 +742,9 @@ void walk_arc(const ArcPen& pen, int r) {
       const bool swapped = ((i + 1) & 2) != 0;
       const std::int32_t dx = swapped ? oy : ox;
       const std::int32_t dy = swapped ? ox : oy;
-      arc_point(pen, i >= 2 && i <= 5 ? -dx : dx, i >= 4 ? -dy : dy);
+      const std::int32_t x = i >= 2 && i <= 5 ? -dx : dx;
+      const std::int32_t y = i >= 4 ? -dy : dy;
+      if (arc_point(pen, x, y)) arc_point_by_angle(pen, x, y);
     }
   });
 }
@@ -652,7 +767,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
     pen.w.x1 = w.x1;
     pen.w.y1 = w.y1;
   }
-  if (!box_meets(pen.w, r, r)) return;
+  if (!box_meets(pen.w, pen.w, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;

@@ -277,10 +277,24 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
 // smaller of v0 and the largest v with d(k - 1, v) < 0.
 
-// The whole region in 64-bit arithmetic, for |rx|, |ry| <= 1024, with u, v,
-// A and B in 32 bits. While it runs, v >= -1 (a negative v ends it unless
-// A = 0, and then it ends after u = 0) and B u <= A v0 + B, so no term of d
-// reaches 2^62. transposed passes (v, u) instead of (u, v).
+// Whether the host's registers are 64 bits wide. Where they are not, the
+// walks keep their values in 32 bits, and small calls that exist only to
+// keep frames apart are made; where they are, 64-bit values cost nothing
+// more and those calls are inlined.
+constexpr bool wide_registers = sizeof(void*) >= 8;
+
+// The whole region for |rx|, |ry| <= 1024. While it runs, v >= -1 (a
+// negative v ends it unless A = 0, and then it ends after u = 0) and
+// B u <= A v0 + B, so A v and B u lie within 2^30 + 2^20 of 0, and no term of
+// d reaches 2^62. With 64-bit registers the walk keeps d, A v - B u and the
+// steps of d, 4 A (1 - v) and B (4 u + 6). Otherwise it keeps A v, B u and,
+// instead of d, which needs more than 32 bits, w = d - B (4u + 2) + 2 A v:
+// A at u = 0 and d(u - 1, v) + 2 A v later. As v is the smaller of v0 and
+// the largest v with d(u - 1, v) < 0, and d(u - 1, v + 1) = d(u - 1, v) +
+// 4 A v, w lies in [-2 A v0, 2 A v0) at every step, within 32 bits. Between
+// steps it may leave that range, so it is kept modulo 2^32. d >= 0 when
+// w >= 2 A v - B (4 u + 2), that is when floor(w / 2) >= A v - 2 B u - B.
+// transposed passes (v, u) instead of (u, v).
 template <class Visit>
 [[gnu::always_inline]] inline void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64,
                                                              std::int64_t v0, bool transposed,
@@ -289,36 +303,58 @@ template <class Visit>
   const auto b = static_cast<std::int32_t>(b64);
   std::int32_t u = 0;
   auto v = static_cast<std::int32_t>(v0);
-  std::int64_t d = 2 * b64 + a64 * (1 - 2 * v0);
-  std::int64_t room = a64 * v0;              // A v - B u
-  std::int64_t d_of_v = a64 * 4 * (1 - v0);  // 4 A (1 - v)
-  std::int64_t d_of_u = 6 * b64;             // B (4 u + 6)
-  while (room >= 0) {
-    if (transposed) {
-      visit(v, u);
-    } else {
-      visit(u, v);
+  if constexpr (wide_registers) {
+    std::int64_t d = 2 * b64 + a64 * (1 - 2 * v0);
+    std::int64_t room = a64 * v0;              // A v - B u
+    std::int64_t d_of_v = a64 * 4 * (1 - v0);  // 4 A (1 - v)
+    std::int64_t d_of_u = 6 * b64;             // B (4 u + 6)
+    while (room >= 0) {
+      if (transposed) {
+        visit(v, u);
+      } else {
+        visit(u, v);
+      }
+      if (d >= 0) {
+        d += d_of_v;
+        d_of_v += 4 * a;
+        room -= a;
+        --v;
+      }
+      d += d_of_u;
+      d_of_u += 4 * b;
+      room -= b;
+      ++u;
     }
-    if (d >= 0) {
-      d += d_of_v;
-      d_of_v += 4 * a;
-      room -= a;
-      --v;
+  } else {
+    std::int32_t av = a * v;  // A v
+    std::int32_t bu = 0;      // B u
+    auto w = static_cast<std::uint32_t>(a);
+    while (bu <= av) {
+      if (transposed) {
+        visit(v, u);
+      } else {
+        visit(u, v);
+      }
+      if (static_cast<std::int32_t>(w) >> 1 >= av - bu - bu - b) {
+        w += 2 * static_cast<std::uint32_t>(a) - 4 * static_cast<std::uint32_t>(av);
+        av -= a;
+        --v;
+      }
+      w += 4 * static_cast<std::uint32_t>(bu) + 2 * static_cast<std::uint32_t>(b);
+      bu += b;
+      ++u;
     }
-    d += d_of_u;
-    d_of_u += 4 * b;
-    room -= b;
-    ++u;
   }
 }
 
-// Both regions whole, in 64 bits, for |rx|, |ry| <= 1024.
-template <class Plot4>
-[[gnu::noinline]] void walk_small_ellipse(int rx, int ry, Plot4& plot4) {
+// Both regions whole of the pen's ellipse of half-axes pen.rx and pen.ry,
+// |rx|, |ry| <= 1024.
+template <class Pen>
+[[gnu::noinline]] void walk_small_ellipse(Pen& pen) {
   for (int region = 0; region < 2; ++region) {
-    const std::int64_t v0 = region == 0 ? ry : rx;
-    const std::int64_t other = region == 0 ? rx : ry;
-    walk_small_ellipse_region(other * other, v0 * v0, v0, region == 1, plot4);
+    const std::int32_t v0 = region == 0 ? pen.ry : pen.rx;
+    const std::int32_t other = region == 0 ? pen.rx : pen.ry;
+    walk_small_ellipse_region(other * other, v0 * v0, v0, region == 1, pen);
   }
 }
 
@@ -331,8 +367,10 @@ struct EllipseStep {
 // Whether A v - B u >= 0 (room), or whether d(u, v) >= 0 (not room), exactly.
 // With P = (u + 1)^2 - A and Q = 2 v (v - 1) + 1 >= 1, d = 2B P + A Q, which
 // is >= 0 when P >= 0; otherwise, as A v - B u for v >= 0, the test compares
-// two products of unsigned 64-bit values. Called, not inlined, so that its
-// 128-bit temporaries never share a frame with the walk's visits.
+// two products of unsigned 64-bit values. P < 0 needs A > 0, and the walks
+// ask then only about steps with 0 <= v <= 2^31, so (u + 1)^2 and v (v - 1)
+// are products of 32-bit values. Called, not inlined, so that its 128-bit
+// temporaries never share a frame with the walk's visits.
 [[gnu::noinline]] inline bool ellipse_test(const EllipseStep& s, bool room) {
   std::uint64_t x = static_cast<std::uint64_t>(s.v);
   std::uint64_t y = static_cast<std::uint64_t>(s.u);
@@ -340,10 +378,18 @@ struct EllipseStep {
     if (s.v < 0) return s.a == 0 && (s.b == 0 || s.u == 0);
   } else {
     if (s.u + 1 >= (std::int64_t{1} << 31)) return true;  // (u + 1)^2 >= 2^62 >= A
-    const std::int64_t p = (s.u + 1) * (s.u + 1) - s.a;
+    // With 64-bit registers the 64-bit products are as cheap.
+    const auto next = static_cast<std::uint32_t>(s.u + 1);
+    const std::int64_t p =
+        (wide_registers ? (s.u + 1) * (s.u + 1)
+                        : static_cast<std::int64_t>(unsigned_product_32(next, next))) -
+        s.a;
     if (p >= 0) return true;
-    x = 2 * static_cast<std::uint64_t>(s.v * (s.v - 1)) + 1;
-    y = static_cast<std::uint64_t>(-p) * 2;
+    const auto v = static_cast<std::uint32_t>(s.v);
+    x = 2 * (wide_registers ? static_cast<std::uint64_t>(s.v * (s.v - 1))
+                            : unsigned_product_32(v, v - 1)) +
+        1;  // v (v - 1) is 0 at v = 0
+    y = (0 - static_cast<std::uint64_t>(p)) << 1;
   }
   return !Wide::unsigned_product(static_cast<std::uint64_t>(s.a), x)
               .unsigned_less(Wide::unsigned_product(static_cast<std::uint64_t>(s.b), y));
@@ -363,14 +409,16 @@ inline bool ellipse_d_nonnegative(const EllipseStep& s) { return ellipse_test(s,
   if (ellipse_d_nonnegative(s)) return false;
   s.v = v0;
   if (v0 > 1 && ellipse_d_nonnegative(s)) {
-    std::int64_t low = 1;  // d(lo - 1, low) < 0 <= d(lo - 1, high)
-    std::int64_t high = v0;
+    // 1 < v0 <= 2^31: the search holds 32 bits.
+    std::uint32_t low = 1;  // d(lo - 1, low) < 0 <= d(lo - 1, high)
+    auto high = static_cast<std::uint32_t>(v0);
     while (high - low > 1) {
-      s.v = low + (high - low) / 2;
+      const std::uint32_t middle = low + (high - low) / 2;
+      s.v = middle;
       if (ellipse_d_nonnegative(s)) {
-        high = s.v;
+        high = middle;
       } else {
-        low = s.v;
+        low = middle;
       }
     }
     s.v = low;
@@ -405,40 +453,48 @@ void walk_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0, std::i
   step_ellipse_region(s, hi, transposed, visit);
 }
 
-// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1,
-// not empty.
+// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1.
 struct CentredWindow {
   int cx, cy;
   int x0, y0, x1, y1;
 };
 
-// The steps of region 0 (columns) or 1 (rows) of the ellipse of half-axes
-// rx and ry about the window's centre that can be visible, from s.u to hi:
-// those whose column (row) offset t has cx + t or cx - t (cy + t or cy - t)
-// in the window. Sets s to the region's A, B and (u, v0).
-[[gnu::noinline]] inline void visible_ellipse_steps(int rx, int ry, const CentredWindow& w,
-                                                    int region, EllipseStep& s, std::int64_t& hi) {
-  const std::int64_t c = region == 0 ? w.cx : w.cy;
-  const std::int64_t p = (region == 0 ? w.x0 : w.y0) - c;
-  const std::int64_t q = (region == 0 ? w.x1 : w.y1) - 1 - c;
-  // The offsets t >= 0 with p <= t <= q or p <= -t <= q are one range.
-  hi = p > 0 ? q : q < 0 ? -p : std::max(-p, q);
-  const std::int64_t v0 = region == 0 ? ry : rx;
-  const std::int64_t other = region == 0 ? rx : ry;
-  s = {other * other, v0 * v0, p > 0 ? p : q < 0 ? -q : 0, v0};
-}
-
-// The ellipse walk of any size about the window's centre, plotting by
-// plot4(ox, oy): the first region steps one column at a time, the second one
-// row at a time, and only the steps whose column (row) can meet the window's
-// columns (rows) are walked.
-template <class Plot4>
-[[gnu::noinline]] void walk_visible_ellipse(int rx, int ry, const CentredWindow& w, Plot4& plot4) {
+// The steps of a region that can be visible: from s on while u <= hi.
+struct VisibleSteps {
   EllipseStep s;
   std::int64_t hi;
+};
+
+// The steps of region 0 (columns) or 1 (rows) of the ellipse of half-axes
+// rx and ry about the pen's centre (cx, cy) that can be visible in its
+// window w: those whose column (row) offset t has cx + t or cx - t (cy + t or
+// cy - t) in the window. Sets s to the region's A, B and (u, v0).
+template <class Pen>
+[[gnu::noinline]] void visible_ellipse_steps(const Pen& pen, int region, VisibleSteps& steps) {
+  const int rx = pen.rx;
+  const int ry = pen.ry;
+  const std::int64_t c = region == 0 ? pen.cx : pen.cy;
+  const std::int64_t p = (region == 0 ? pen.w.x0 : pen.w.y0) - c;
+  const std::int64_t q = (region == 0 ? pen.w.x1 : pen.w.y1) - 1 - c;
+  // The offsets t >= 0 with p <= t <= q or p <= -t <= q are one range.
+  steps.hi = p > 0 ? q : q < 0 ? -p : std::max(-p, q);
+  const int v0 = region == 0 ? ry : rx;
+  const int other = region == 0 ? rx : ry;
+  steps.s = {product_32(other, other), product_32(v0, v0), p > 0 ? p : q < 0 ? -q : 0, v0};
+}
+
+// The ellipse walk of any size about the pen's window's centre, plotting by
+// pen(ox, oy): the first region steps one column at a time, the second one
+// row at a time, and only the steps whose column (row) can meet the window's
+// columns (rows) are walked.
+template <class Pen>
+[[gnu::always_inline]] inline void walk_visible_ellipse(Pen& pen) {
+  VisibleSteps steps;
   for (int region = 0; region < 2; ++region) {
-    visible_ellipse_steps(rx, ry, w, region, s, hi);
-    if (s.u == 0 || start_ellipse_step(s)) step_ellipse_region(s, hi, region == 1, plot4);
+    visible_ellipse_steps(pen, region, steps);
+    if (steps.s.u == 0 || start_ellipse_step(steps.s)) {
+      step_ellipse_region(steps.s, steps.hi, region == 1, pen);
+    }
   }
 }
 

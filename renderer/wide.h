@@ -11,6 +11,51 @@
 
 namespace renderer_detail {
 
+// The exact product of two unsigned 32-bit values from four 16 x 16 -> 32
+// bit products. Each partial sum stays below 2^32: (2^16 - 1)^2 + 2^16 - 1
+// does.
+[[gnu::always_inline]] constexpr std::uint64_t unsigned_product_of_halves(std::uint32_t a,
+                                                                          std::uint32_t b) {
+  const std::uint32_t a0 = a & 0xFFFFu, a1 = a >> 16;
+  const std::uint32_t b0 = b & 0xFFFFu, b1 = b >> 16;
+  const std::uint32_t low = a0 * b0;
+  const std::uint32_t middle = a1 * b0 + (low >> 16);
+  const std::uint32_t middle2 = a0 * b1 + (middle & 0xFFFFu);
+  const std::uint32_t high = a1 * b1 + (middle >> 16) + (middle2 >> 16);
+  return std::uint64_t{high} << 32 | (middle2 << 16) | (low & 0xFFFFu);
+}
+
+// The same for signed values, from their magnitudes.
+[[gnu::always_inline]] constexpr std::int64_t product_of_halves(std::int32_t a, std::int32_t b) {
+  const bool negative = (a < 0) != (b < 0);
+  const std::uint32_t ua =
+      a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
+  const std::uint32_t ub =
+      b < 0 ? 0u - static_cast<std::uint32_t>(b) : static_cast<std::uint32_t>(b);
+  const std::uint64_t u = unsigned_product_of_halves(ua, ub);
+  return negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
+}
+
+// A core without a 32 x 32 -> 64 bit multiply (Thumb-1: Cortex-M0+) would
+// call the runtime's 64-bit multiply, whose frame comes below the caller's;
+// there the products are built from halves inline.
+#if defined(__ARM_ARCH_ISA_THUMB) && __ARM_ARCH_ISA_THUMB == 1
+constexpr bool products_from_halves = true;
+#else
+constexpr bool products_from_halves = false;
+#endif
+
+// The exact product of two 32-bit values.
+[[gnu::always_inline]] constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
+  return products_from_halves ? product_of_halves(a, b) : std::int64_t{a} * b;
+}
+
+// The exact product of two unsigned 32-bit values.
+[[gnu::always_inline]] constexpr std::uint64_t unsigned_product_32(std::uint32_t a,
+                                                                   std::uint32_t b) {
+  return products_from_halves ? unsigned_product_of_halves(a, b) : std::uint64_t{a} * b;
+}
+
 class Wide {
  public:
   constexpr Wide() = default;
@@ -34,19 +79,19 @@ class Wide {
   // in: (2^32 - 1)^2 + 2 (2^32 - 1) < 2^64, so none overflows.
   [[gnu::always_inline]] static constexpr Wide unsigned_product(std::uint64_t a, std::uint64_t b) {
     constexpr std::uint64_t half = 0xFFFFFFFFu;
-    const std::uint64_t a0 = a & half;
-    const std::uint64_t a1 = a >> 32;
-    const std::uint64_t b0 = b & half;
-    const std::uint64_t b1 = b >> 32;
-    std::uint64_t t = a0 * b0;
+    const auto a0 = static_cast<std::uint32_t>(a);
+    const auto a1 = static_cast<std::uint32_t>(a >> 32);
+    const auto b0 = static_cast<std::uint32_t>(b);
+    const auto b1 = static_cast<std::uint32_t>(b >> 32);
+    std::uint64_t t = unsigned_product_32(a0, b0);
     const std::uint64_t word0 = t & half;
-    t = a1 * b0 + (t >> 32);
+    t = unsigned_product_32(a1, b0) + (t >> 32);
     const std::uint64_t middle = t & half;
     const std::uint64_t high = t >> 32;
-    t = a0 * b1 + middle;
+    t = unsigned_product_32(a0, b1) + middle;
     Wide r;
     r.lo = (t << 32) | word0;
-    r.hi = a1 * b1 + high + (t >> 32);
+    r.hi = unsigned_product_32(a1, b1) + high + (t >> 32);
     return r;
   }
   // The comparison of two values taken as unsigned.
@@ -143,34 +188,5 @@ class Wide {
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
 };
-
-// The exact product of two 32-bit values from four 16 x 16 -> 32 bit
-// products. Each partial sum stays below 2^32: (2^16 - 1)^2 + 2^16 - 1 does.
-[[gnu::always_inline]] constexpr std::int64_t product_of_halves(std::int32_t a, std::int32_t b) {
-  const bool negative = (a < 0) != (b < 0);
-  const std::uint32_t ua =
-      a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
-  const std::uint32_t ub =
-      b < 0 ? 0u - static_cast<std::uint32_t>(b) : static_cast<std::uint32_t>(b);
-  const std::uint32_t a0 = ua & 0xFFFFu, a1 = ua >> 16;
-  const std::uint32_t b0 = ub & 0xFFFFu, b1 = ub >> 16;
-  const std::uint32_t low = a0 * b0;
-  const std::uint32_t middle = a1 * b0 + (low >> 16);
-  const std::uint32_t middle2 = a0 * b1 + (middle & 0xFFFFu);
-  const std::uint32_t high = a1 * b1 + (middle >> 16) + (middle2 >> 16);
-  const std::uint64_t u = std::uint64_t{high} << 32 | (middle2 << 16) | (low & 0xFFFFu);
-  return negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
-}
-
-// The exact product of two 32-bit values. A core without a 32 x 32 -> 64 bit
-// multiply (Thumb-1: Cortex-M0+) would call the runtime's 64-bit multiply,
-// whose frame comes below the caller's; there it is built from halves inline.
-constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
-#if defined(__ARM_ARCH_ISA_THUMB) && __ARM_ARCH_ISA_THUMB == 1
-  return product_of_halves(a, b);
-#else
-  return std::int64_t{a} * b;
-#endif
-}
 
 }  // namespace renderer_detail

@@ -254,10 +254,40 @@ TEST(DrawFilledEllipse, row_widths) {
   }
 }
 
-TEST(DrawFilledEllipse, huge_ones_keep_the_exact_width_of_every_visible_row) {
-  // Row dy holds |x| up to the largest x with x^2 ry^2 <= rx^2 (ry^2 - dy^2),
-  // here with terms far beyond 64 bits, worked out by halving.
+// The pixels of row dy of the filled ellipse of half-axes rx and ry about
+// column 32 of a canvas 64 wide: |x| up to the largest x with
+// x^2 ry^2 <= rx^2 (ry^2 - dy^2), worked out by halving in 128 bits.
+std::int64_t exact_row_pixels(int rx, int ry, std::int64_t dy) {
   using renderer_detail::Wide;
+  if (dy < -ry || dy > ry) return 0;
+  const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
+  const Wide room = Wide::product(m * m, std::int64_t{ry} * ry - dy * dy);
+  std::int64_t lo = 0, hi = m;
+  while (lo < hi) {
+    const std::int64_t mid = lo + (hi - lo + 1) / 2;
+    if (Wide::product(mid * mid, std::int64_t{ry} * ry) <= room) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return std::min<std::int64_t>(lo, 31) + std::min<std::int64_t>(lo, 32) + 1;
+}
+
+// Draws the ellipse with its top row at `top` and checks every row.
+void expect_exact_rows(int rx, int ry, int top) {
+  Canvas canvas(64, 40);
+  canvas.renderer.draw_filled_ellipse(32, top + ry, rx, ry, true);
+  for (int y = 0; y < canvas.height(); ++y) {
+    int got = 0;
+    for (int x = 0; x < canvas.width(); ++x) got += canvas.pixel(x, y);
+    ASSERT_EQ(got, exact_row_pixels(rx, ry, std::int64_t{y} - top - ry))
+        << "rx " << rx << " ry " << ry << " top " << top << " row " << y;
+  }
+}
+
+TEST(DrawFilledEllipse, huge_ones_keep_the_exact_width_of_every_visible_row) {
+  // Terms far beyond 64 bits.
   calls::Random random(18);
   for (int trial = 0; trial < 200; ++trial) {
     const int ry = trial % 2 == 0 ? INT32_MAX - 40 : random.range(1 << 20, INT32_MAX - 40);
@@ -265,29 +295,17 @@ TEST(DrawFilledEllipse, huge_ones_keep_the_exact_width_of_every_visible_row) {
     const int rx = random.chance(10)   ? INT32_MIN + 1
                    : random.chance(10) ? random.range(1, INT32_MAX)
                                        : random.range(1, 4'000'000);
-    const int top = random.range(-5, 30);  // the ellipse's top row
-    Canvas canvas(64, 40);
-    canvas.renderer.draw_filled_ellipse(32, top + ry, rx, ry, true);
-    const std::int64_t m = rx < 0 ? -std::int64_t{rx} : rx;
-    for (int y = 0; y < canvas.height(); ++y) {
-      const std::int64_t dy = std::int64_t{y} - top - ry;
-      std::int64_t want = 0;
-      if (dy >= -ry) {
-        const Wide room = Wide::product(m * m, std::int64_t{ry} * ry - dy * dy);
-        std::int64_t lo = 0, hi = m;
-        while (lo < hi) {
-          const std::int64_t mid = lo + (hi - lo + 1) / 2;
-          if (Wide::product(mid * mid, std::int64_t{ry} * ry) <= room) {
-            lo = mid;
-          } else {
-            hi = mid - 1;
-          }
-        }
-        want = std::min<std::int64_t>(lo, 31) + std::min<std::int64_t>(lo, 32) + 1;
-      }
-      int got = 0;
-      for (int x = 0; x < canvas.width(); ++x) got += canvas.pixel(x, y);
-      ASSERT_EQ(got, want) << "rx " << rx << " ry " << ry << " row " << y;
+    expect_exact_rows(rx, ry, random.range(-5, 30));
+  }
+}
+
+TEST(DrawFilledEllipse, rows_are_exact_where_the_comparisons_change_width) {
+  // Radii below 2^16 compare 64-bit products, larger ones 128-bit ones; the
+  // largest 64-bit products come with both radii just below 2^16.
+  const int radii[] = {1, 40000, 65534, 65535, 65536, 65537};
+  for (const int rx : radii) {
+    for (const int ry : radii) {
+      for (const int top : {-3, 0, 20}) expect_exact_rows(rx, ry, top);
     }
   }
 }

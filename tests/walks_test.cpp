@@ -98,7 +98,7 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
     renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
     if (std::abs(ra) <= 1024 && rb <= 1024) {
-      // The 64-bit walk of the whole region, and the same walk transposed.
+      // The small walk of the whole region, and the same walk transposed.
       got.clear();
       renderer_detail::walk_small_ellipse_region(a, b, rb, false, record);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
