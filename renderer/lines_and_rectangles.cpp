@@ -9,37 +9,17 @@
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
+#include "renderer/wide.h"
 
 using renderer_detail::clamp_to_int;
+using renderer_detail::divide;
+using renderer_detail::Division;
 
 namespace {
 
 // The loops of their own for the middle runs of short row and column runs
 // pay where registers are 64 bits wide; 32-bit cores keep the smaller code.
 constexpr bool short_run_loops = sizeof(void*) >= 8;
-
-// The quotient and remainder of n / d for n < d * 2^32, so that the
-// quotient holds 32 bits: in one 32-bit division when n fits there, else
-// bit by bit, with no 64-bit division.
-struct Division {
-  std::uint32_t quotient;
-  std::uint32_t remainder;
-};
-Division divide(std::uint64_t n, std::uint32_t d) {
-  auto high = static_cast<std::uint32_t>(n >> 32);  // the remainder, below d
-  auto low = static_cast<std::uint32_t>(n);         // the quotient's bits come in below
-  if (high == 0) return {low / d, low % d};
-  for (int i = 0; i < 32; ++i) {
-    const bool carry = (high >> 31) != 0;
-    high = (high << 1) | (low >> 31);
-    low <<= 1;
-    if (carry || high >= d) {
-      high -= d;
-      low |= 1;
-    }
-  }
-  return {low, high};
-}
 
 // Writers of bits into a byte or a word, for loops that are made once per
 // colour.

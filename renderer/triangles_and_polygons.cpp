@@ -11,6 +11,7 @@
 #include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
+#include "renderer/wide.h"
 
 #if defined(__FAST_MATH__)
 #error "the triangle fills need exact IEEE arithmetic: build without -ffast-math"
@@ -24,26 +25,6 @@ void LowLevelRenderer::draw_triangle(int x0, int y0, int x1, int y1, int x2, int
 }
 
 namespace {
-
-// n / d truncated, for n < d * 2^32 (the quotient fits 32 bits) and d > 0:
-// divided in 32 bits while n fits there, else bit by bit, without a 64-bit
-// division helper.
-std::uint32_t quotient(std::uint64_t n, std::uint32_t d) {
-  auto high = static_cast<std::uint32_t>(n >> 32);
-  auto low = static_cast<std::uint32_t>(n);
-  if (high == 0) return low / d;
-  // high < d throughout; the quotient's bits come in at the bottom of low.
-  for (int bit = 0; bit < 32; ++bit) {
-    const bool carry = (high >> 31) != 0;
-    high = (high << 1) | (low >> 31);
-    low <<= 1;
-    if (carry || high >= d) {
-      high -= d;
-      low |= 1;
-    }
-  }
-  return low;
-}
 
 // The edge from column x toward column `to` over dy rows (a step of 0 when
 // dy is 0, where only the starting row is drawn), at its row `first`: the
@@ -86,7 +67,8 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     const std::uint32_t dx = leftward
                                  ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
                                  : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
-    const std::uint32_t q = quotient(std::uint64_t{upper} * dx, upper + lower);
+    const std::uint32_t q =
+        renderer_detail::divide(std::uint64_t{upper} * dx, upper + lower).quotient;
     x3 = static_cast<int>(leftward ? static_cast<std::uint32_t>(x0) - q
                                    : static_cast<std::uint32_t>(x0) + q);
   }

@@ -189,4 +189,27 @@ class Wide {
   std::uint64_t hi = 0;
 };
 
+// The quotient and remainder of n / d for n < d * 2^32, so that the
+// quotient holds 32 bits: in one 32-bit division when n fits there, else
+// bit by bit, with no 64-bit division.
+struct Division {
+  std::uint32_t quotient;
+  std::uint32_t remainder;
+};
+inline Division divide(std::uint64_t n, std::uint32_t d) {
+  auto high = static_cast<std::uint32_t>(n >> 32);  // the remainder, below d
+  auto low = static_cast<std::uint32_t>(n);         // the quotient's bits come in below
+  if (high == 0) return {low / d, low % d};
+  for (int i = 0; i < 32; ++i) {
+    const bool carry = (high >> 31) != 0;
+    high = (high << 1) | (low >> 31);
+    low <<= 1;
+    if (carry || high >= d) {
+      high -= d;
+      low |= 1;
+    }
+  }
+  return {low, high};
+}
+
 }  // namespace renderer_detail
