@@ -31,7 +31,9 @@ class LowLevelRenderer {
   // Binds the renderer to `buffer`, which holds at least
   // (width * height + 7) / 8 bytes and outlives the renderer. The buffer's
   // contents are left as they are. The font starts as font_acme_5_outlines,
-  // clipping disabled.
+  // clipping disabled. Drawing reaches the rows that lie within the first
+  // 2^32 bits (512 MiB), which are all the rows of any smaller buffer;
+  // clear_buffer and invert_buffer cover the whole buffer.
   LowLevelRenderer(std::uint8_t* buffer, int width, int height);
 
   // Makes `font` the current font; nullptr keeps the current one.
@@ -192,7 +194,8 @@ class LowLevelRenderer {
 
   std::uint8_t* buffer;
   int width;
-  int height;
+  int height;       // the rows that drawing reaches
+  int buffer_rows;  // the rows of the buffer
   const FontTable* font;
   bool clip_enabled;
   int clip_x;

@@ -17,19 +17,32 @@ std::int64_t buffer_bytes(int width, int height) {
   return pixels > 0 ? (pixels + 7) / 8 : 0;
 }
 
+// The rows that drawing reaches: those whose bit indices hold 32 bits, which
+// is every row of a buffer of up to 2^32 bits. In 32-bit divisions only.
+int drawable_rows(int width, int height) {
+  constexpr std::uint64_t limit = std::uint64_t{1} << 32;
+  if (width <= 0 || height <= 0) return height;
+  const auto w = static_cast<std::uint32_t>(width);
+  if (std::uint64_t{w} * static_cast<std::uint32_t>(height) <= limit) return height;
+  std::uint32_t rows = UINT32_MAX / w;                 // floor((2^32 - 1) / w)
+  if ((std::uint64_t{rows} + 1) * w <= limit) ++rows;  // w divides 2^32
+  return static_cast<int>(rows);
+}
+
 }  // namespace
 
 LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height)
     : buffer(buffer),
       width(width),
-      height(height),
+      height(drawable_rows(width, height)),
+      buffer_rows(height),
       font(&font_acme_5_outlines),
       clip_enabled(false),
       clip_x(0),
       clip_y(0),
       clip_w(width),
-      clip_h(height),
-      window{0, 0, width, height} {}
+      clip_h(this->height),
+      window{0, 0, width, this->height} {}
 
 void LowLevelRenderer::set_font(const FontTable* font) {
   if (font != nullptr) this->font = font;
@@ -62,7 +75,7 @@ bool LowLevelRenderer::is_point_in_clip_rect(int x, int y) {
 }
 
 void LowLevelRenderer::invert_buffer() {
-  const std::int64_t n = buffer_bytes(width, height);
+  const std::int64_t n = buffer_bytes(width, buffer_rows);
   std::int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
@@ -74,7 +87,7 @@ void LowLevelRenderer::invert_buffer() {
 }
 
 void LowLevelRenderer::clear_buffer() {
-  const std::int64_t n = buffer_bytes(width, height);
+  const std::int64_t n = buffer_bytes(width, buffer_rows);
   if (n > 0) std::memset(buffer, 0, static_cast<std::size_t>(n));
 }
 

@@ -1,6 +1,7 @@
 // Properties that hold for every drawing operation, checked over the table
 // of all of them.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <climits>
 #include <cstdint>
@@ -108,6 +109,42 @@ TEST(EveryOperation, touches_a_buffer_whose_width_or_height_is_not_positive) {
     ASSERT_EQ(bytes, before) << "clear_buffer or invert_buffer in a " << w << " x " << h
                              << " buffer";
   }
+}
+
+// A buffer of more than 2^32 bits, mapped but only touched where drawn: 4097
+// rows of 2^20 pixels. Drawing reaches its first 4096 rows; the shapes that
+// cross into the last row change nothing there, and nothing at the start of
+// the buffer, where a bit index taken modulo 2^32 would land.
+TEST(EveryOperation, reaches_the_rows_within_the_first_2_to_the_32_bits_of_a_larger_buffer) {
+  constexpr int wide = 1 << 20;
+  constexpr int rows = 4097;
+  const std::size_t size = std::size_t{wide} / 8 * rows;
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (map == MAP_FAILED) GTEST_SKIP() << "no room to map " << size << " bytes";
+  auto* bytes = static_cast<std::uint8_t*>(map);
+  const std::size_t row_bytes = wide / 8;
+  auto row_is_clear = [&](int y) {
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      if (bytes[std::size_t(y) * row_bytes + i] != 0) return false;
+    }
+    return true;
+  };
+  LowLevelRenderer renderer(bytes, wide, rows);
+  renderer.set_pixel(5, rows - 1, true);
+  renderer.draw_line(0, rows - 1, 3000, rows - 1, true);
+  renderer.draw_line(10, rows - 20, 40, rows + 20, true);
+  renderer.draw_filled_rectangle(100, rows - 4, 50, 8, true);
+  renderer.draw_circle(300, rows - 1, 6, true);
+  renderer.draw_filled_circle(400, rows - 1, 6, true);
+  renderer.draw_filled_ellipse(500, rows - 1, 9, 5, true);
+  renderer.draw_filled_triangle(600, rows - 9, 640, rows + 9, 580, rows + 9, true);
+  renderer.draw_string(700, rows - 4, "reach", 1);
+  EXPECT_TRUE(row_is_clear(0)) << "a write wrapped to the start of the buffer";
+  EXPECT_TRUE(row_is_clear(rows - 1)) << "a write reached the row beyond 2^32 bits";
+  EXPECT_FALSE(row_is_clear(rows - 2)) << "the last row within 2^32 bits was not drawn";
+  EXPECT_TRUE(renderer.is_point_in_clip_rect(5, rows - 1));
+  munmap(map, size);
 }
 
 }  // namespace
