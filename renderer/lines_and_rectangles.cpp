@@ -74,9 +74,11 @@ constexpr RowRunTable row_run_table = make_row_run_table();
 // the buffer. `bit` is where the next run starts, `left` the steps still to
 // draw; each run steps on by its length and `minor_step`. The state lives
 // in locals, which stores through `bytes` cannot change, and the masks come
-// from the table above. The next run's length is a branch: the lengths repeat with the
-// slope and predict well, and a select measured slower, its compare on
-// the chain from one run to the next.
+// from the table above. The next run's length is a branch: the lengths
+// repeat with the slope and predict well, and a select measured slower, its
+// compare on the chain from one run to the next. Each side of the branch
+// has its own copy of the run, with its row of masks, its step and its
+// count as constants, which optimisers do not always make by themselves.
 template <class Paint>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
@@ -89,14 +91,8 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   // The steps left beyond q + 2: while not negative, another run follows.
   auto more = static_cast<std::int32_t>(left - (q + 2));
   const auto short_count = static_cast<std::int32_t>(q);
-  while (more >= 0) {
-    std::uint32_t longer = 0;
-    if (rest < r) {
-      rest += up;
-      longer = 1;
-    } else {
-      rest -= r;
-    }
+  // A run of q + longer pixels, written out in each branch below.
+  const auto write_run = [&](std::uint32_t longer) {
     std::uint8_t* const at = bytes + (at_bit >> 3);
     std::uint16_t word;
     std::memcpy(&word, at, 2);
@@ -104,6 +100,15 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
     std::memcpy(at, &word, 2);
     at_bit += steps[longer];
     more -= short_count + static_cast<std::int32_t>(longer);
+  };
+  while (more >= 0) {
+    if (rest < r) {
+      rest += up;
+      write_run(1);
+    } else {
+      rest -= r;
+      write_run(0);
+    }
   }
   bit = at_bit;
   after = rest;
@@ -114,12 +119,12 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
 // every row starts on a byte, while more than q steps are left (so that the
 // row below a run's q-th pixel belongs to the line): each run is q pixels
 // down one column and one more when the remainder `after` the run before
-// is below r. That pixel is written in every run, under an empty mask when
-// the run is the shorter one, so that no branch depends on the slope; the
-// loop over the first q has the same count in every run (none at all for
-// the commonest counts, 1 and 2, which get a loop each). `bit` is where the
-// next run starts, `left` the steps still to draw; each run steps on by its
-// length in rows and `minor_step`.
+// is below r. As with the row runs, the next run's length is a branch, and
+// each side has its own copy of the run, which writes that pixel only in
+// the longer one; the loop over the first q has the same count in every run
+// (none at all for the commonest counts, 1 and 2, which get a loop each).
+// `bit` is where the next run starts, `left` the steps still to draw; each
+// run steps on by its length in rows and `minor_step`.
 template <std::uint32_t FixedQ, class Paint>
 void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t any_q, std::uint32_t r, std::uint32_t a,
@@ -131,17 +136,23 @@ void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   std::uint32_t at_bit = bit;
   std::uint32_t rest = after;
   std::uint32_t steps_left = left;
-  while (steps_left > q) {
-    const std::uint32_t after_short = rest - r;
-    const std::uint32_t after_long = rest + up;
-    const std::uint32_t longer = rest < r ? 1u : 0u;
-    rest = longer != 0 ? after_long : after_short;
+  // A run of q + longer pixels, written out in each branch below.
+  const auto write_run = [&](std::uint32_t longer) {
     std::uint8_t* at = bytes + (at_bit >> 3);
     const std::uint32_t mask = 0x80u >> (at_bit & 7);
     for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) paint(*at, mask);
-    paint(*at, mask & (0u - longer));
+    if (longer != 0) paint(*at, mask);
     at_bit += steps[longer];
     steps_left -= q + longer;
+  };
+  while (steps_left > q) {
+    if (rest < r) {
+      rest += up;
+      write_run(1);
+    } else {
+      rest -= r;
+      write_run(0);
+    }
   }
   bit = at_bit;
   after = rest;
