@@ -101,13 +101,19 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
     at_bit += steps[longer];
     more -= short_count + static_cast<std::int32_t>(longer);
   };
-  while (more >= 0) {
-    if (rest < r) {
-      rest += up;
-      write_run(1);
-    } else {
-      rest -= r;
-      write_run(0);
+  // The test that ends the loop is in each branch as well, so that no block
+  // joins the two copies again.
+  if (more >= 0) {
+    for (;;) {
+      if (rest < r) {
+        rest += up;
+        write_run(1);
+        if (more < 0) break;
+      } else {
+        rest -= r;
+        write_run(0);
+        if (more < 0) break;
+      }
     }
   }
   bit = at_bit;
