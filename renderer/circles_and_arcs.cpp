@@ -759,14 +759,8 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int start = reduce_degrees(start_angle);
   const int end = reduce_degrees(end_angle);
   const int first_end = start > end ? 360 : end;
-  ArcPen pen{{cx, cy, 0, 0, width, height}, buffer, width, start, first_end, color};
-  if (clip_enabled) {
-    const IntWindow w = clipped_window();
-    pen.w.x0 = w.x0;
-    pen.w.y0 = w.y0;
-    pen.w.x1 = w.x1;
-    pen.w.y1 = w.y1;
-  }
+  const IntWindow& w = int_window();
+  ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1}, buffer, width, start, first_end, color};
   if (!box_meets(pen.w, pen.w, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
