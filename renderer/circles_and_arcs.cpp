@@ -366,14 +366,14 @@ struct EllipsePen {
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about c's centre (c.cx, c.cy)
-// meets the window.
-template <class Window, class Centre>
-[[gnu::noinline]] bool box_meets(const Window& w, const Centre& c, int rx, int ry) {
+// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
+// window.
+template <class Window>
+[[gnu::noinline]] bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
   const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
   const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && c.cx + ax >= w.x0 && c.cx - ax < w.x1 && c.cy + ay >= w.y0 &&
-         c.cy - ay < w.y1;
+  return w.x0 < w.x1 && w.y0 < w.y1 && cx + ax >= w.x0 && cx - ax < w.x1 && cy + ay >= w.y0 &&
+         cy - ay < w.y1;
 }
 
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
@@ -382,7 +382,7 @@ template <class Pen>
 void walk_ellipse(const Pen& pen) {
   const int rx = pen.rx;
   const int ry = pen.ry;
-  if (!box_meets(pen.w, pen, rx, ry)) return;
+  if (!box_meets(pen.w, pen.cx, pen.cy, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
     pen.plot(0, 0);
@@ -761,7 +761,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int first_end = start > end ? 360 : end;
   const IntWindow& w = int_window();
   ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1}, buffer, width, start, first_end, color};
-  if (!box_meets(pen.w, pen.w, r, r)) return;
+  if (!box_meets(w, cx, cy, r, r)) return;
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;
