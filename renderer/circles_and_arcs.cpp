@@ -368,12 +368,19 @@ struct EllipsePen {
 
 // Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
 // window.
+// Each axis in 32 bits: c - |r| .. c + |r| meets lo .. hi - 1 when c lies
+// in it, or at most |r| before lo, or less than |r| after hi - 1.
+[[gnu::always_inline]] inline bool span_meets(int c, int r, int lo, int hi) {
+  const std::uint32_t reach =
+      r < 0 ? 0u - static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r);
+  if (lo >= hi) return false;
+  if (c < lo) return static_cast<std::uint32_t>(lo) - static_cast<std::uint32_t>(c) <= reach;
+  if (c >= hi) return static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(hi) < reach;
+  return true;
+}
 template <class Window>
 [[gnu::noinline]] bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
-  const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
-  const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && cx + ax >= w.x0 && cx - ax < w.x1 && cy + ay >= w.y0 &&
-         cy - ay < w.y1;
+  return span_meets(cx, rx, w.x0, w.x1) && span_meets(cy, ry, w.y0, w.y1);
 }
 
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
