@@ -314,7 +314,7 @@ void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int sc
   const IntWindow& w = int_window();
   for_each_cell(
       w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
-      (cell_width + std::int64_t{spacing}) * scale,
+      std::int64_t{spacing} * scale + std::int64_t{cell_width} * scale,
       [text](std::size_t i) { return text[i] != '\0'; },
       [&w, y, text, scale, this](std::size_t i, std::int64_t cell) {
         glyph_scaled(w, cell, y, text[i], scale);
