@@ -708,8 +708,8 @@ struct ArcPen {
 
 // Whether the floating-point angle of (dx, dy), in [0, 2 pi), lies within
 // [b0, b1] degrees: for the few points too close to a boundary for the
-// integer test. Called, not inlined, so that its frame is there only for them.
-[[gnu::noinline]] bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
+// integer test; its frame is arc_point_by_angle's, there only for them.
+[[gnu::always_inline]] inline bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
   double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
   if (angle < 0) angle += two_pi;
   const double lo = static_cast<double>(b0) * pi / 180.0;
