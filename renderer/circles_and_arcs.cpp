@@ -366,11 +366,10 @@ struct EllipsePen {
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
-// window.
-// Each axis in 32 bits: c - |r| .. c + |r| meets lo .. hi - 1 when c lies
-// in it, or at most |r| before lo, or less than |r| after hi - 1.
-[[gnu::always_inline]] inline bool span_meets(int c, int r, int lo, int hi) {
+// Whether c - |r| .. c + |r| meets lo .. hi - 1, in 32 bits: when c lies in
+// it, or at most |r| before lo, or less than |r| after hi - 1. One call for
+// each axis of every box below, with no argument on the stack.
+[[gnu::noinline]] bool span_meets(int c, int r, int lo, int hi) {
   const std::uint32_t reach =
       r < 0 ? 0u - static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r);
   if (lo >= hi) return false;
@@ -378,8 +377,11 @@ struct EllipsePen {
   if (c >= hi) return static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(hi) < reach;
   return true;
 }
+
+// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
+// window.
 template <class Window>
-[[gnu::noinline]] bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
+[[gnu::always_inline]] inline bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
   return span_meets(cx, rx, w.x0, w.x1) && span_meets(cy, ry, w.y0, w.y1);
 }
 
@@ -661,27 +663,26 @@ std::int32_t sine(int m) {
   return negative ? -v : v;
 }
 
-// A whole-degree boundary b in 0 .. 359 of an arc and its direction
-// (cos b, sin b) * 2^30, each off by less than 3.
-struct Boundary {
-  int b;
+// The direction (cos b, sin b) * 2^30 of a whole-degree boundary b in
+// 0 .. 359 of an arc, each off by less than 3.
+struct Direction {
   std::int32_t ux, uy;
 };
 
-Boundary boundary(int b) { return {b, sine(b + 90), sine(b)}; }
+Direction direction(int b) { return {sine(b + 90), sine(b)}; }
 
 // How the angle of the offset (dx, dy), taken in [0, 360) degrees as the
-// arc's angles are, compares with the boundary: -1 below, +1 above, 0 when
-// it is too close to tell from its direction. Points in different half
+// arc's angles are, compares with the boundary b of direction u: -1 below,
+// +1 above, 0 when it is too close to tell from u. Points in different half
 // turns ([0, 180) and [180, 360)) compare by their halves; in one half turn
 // the sign of the cross product of b's direction and the offset tells. The
 // direction's error of less than 3 moves that product by less than
 // 3 (|dx| + |dy|), so one beyond 4 (|dx| + |dy|) has the exact sign; and the
 // angle then lies more than 2^-30 radians from b, far beyond the rounding of
 // the floating-point angle test, which therefore agrees.
-int compare_angle(std::int32_t dx, std::int32_t dy, const Boundary& u) {
+int compare_angle(std::int32_t dx, std::int32_t dy, int b, const Direction& u) {
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
-  const int boundary_half = u.b < 180 ? 0 : 1;
+  const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
   const std::int64_t cross =
       renderer_detail::product_32(u.ux, dy) - renderer_detail::product_32(u.uy, dx);
@@ -701,9 +702,9 @@ struct ArcPen {
   renderer_detail::CentredWindow w;
   std::uint8_t* bytes;
   int stride;
-  int b0, b1;
+  std::int16_t b0, b1;
   bool color;
-  Boundary start, end;
+  Direction start, end;  // of b0 and b1 where they are compared
 };
 
 // Whether the floating-point angle of (dx, dy), in [0, 2 pi), lies within
@@ -738,8 +739,8 @@ void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   const std::int64_t px = std::int64_t{pen.w.cx} + dx;
   const std::int64_t py = std::int64_t{pen.w.cy} + dy;
   if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return false;
-  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.start);
-  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.end);
+  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0, pen.start);
+  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1, pen.end);
   if (above_start < 0 || below_end < 0) return false;
   if (above_start == 0 || below_end == 0) return true;
   put_arc_point(pen, dx, dy);
@@ -784,15 +785,15 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1},
              buffer,
              width,
-             start,
-             first_end,
+             static_cast<std::int16_t>(start),
+             static_cast<std::int16_t>(first_end),
              color,
-             boundary(start),
-             boundary(end)};
+             direction(start),
+             direction(end)};
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;
-    pen.b1 = end;
+    pen.b1 = static_cast<std::int16_t>(end);
   }
 }
 
