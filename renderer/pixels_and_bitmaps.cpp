@@ -41,17 +41,7 @@ void LowLevelRenderer::set_clip_rect(int x, int y, int w, int h) {
   clip_w = w;
   clip_h = h;
   clip_enabled = true;
-  // The clip rectangle's part of the buffer; its ends may pass the int
-  // range, the window's never do.
-  const int x0 = std::max(x, 0);
-  const int y0 = std::max(y, 0);
-  const std::int64_t x1 = std::min<std::int64_t>(width, std::int64_t{x} + w);
-  const std::int64_t y1 = std::min<std::int64_t>(height, std::int64_t{y} + h);
-  if (x1 <= x0 || y1 <= y0) {
-    window = {0, 0, 0, 0};
-  } else {
-    window = {x0, y0, static_cast<int>(x1), static_cast<int>(y1)};
-  }
+  find_clipped_window();
 }
 
 void LowLevelRenderer::reset_clip_rect() {
