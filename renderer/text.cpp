@@ -262,11 +262,6 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   const unsigned g = glyph_index(c);
   if (g >= glyph_count) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
-#ifndef MONO_RENDERER_COMPACT_TEXT
-  const RowWords rows = row_words(font, g);
-#else
-  const GlyphRows rows = glyph_rows(font, g);
-#endif
   // The columns that end before the window are passed over, so that the
   // first one kept, if any, starts after x0 - s and before x1: in int, as
   // the window's bounds are (x0 >= 0, s < 2^31). Block edges then step by s
@@ -275,6 +270,11 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   int first = 0;
   for (; first < cell_width && x + s <= w.x0; x += s) ++first;
   if (first == cell_width || x >= w.x1) return;
+#ifndef MONO_RENDERER_COMPACT_TEXT
+  const RowWords rows = row_words(font, g);
+#else
+  const GlyphRows rows = glyph_rows(font, g);
+#endif
   const int cell_left = static_cast<int>(x);
   const auto step = static_cast<std::uint32_t>(s);
   const auto stride = static_cast<std::uint32_t>(width);
