@@ -275,36 +275,33 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
 #else
   const GlyphRows rows = glyph_rows(font, g);
 #endif
-  const int cell_left = static_cast<int>(x);
+  // The left edges of the kept columns and the right edge of the last,
+  // found once for every row.
   const auto step = static_cast<std::uint32_t>(s);
+  int edges[cell_width + 1];
+  edges[first] = static_cast<int>(x);
+  for (int i = first; i < cell_width; ++i) edges[i + 1] = next_edge(edges[i], step, w.x1);
   const auto stride = static_cast<std::uint32_t>(width);
   int row_top = y;
   for (int j = 0; j < cell_height && row_top < w.y1; ++j) {
     const int row_end = next_edge(row_top, step, w.y1);
     const int top = std::max(row_top, w.y0);
-    const int bottom = row_end - 1;
     row_top = row_end;
-    if (top > bottom) continue;
+    if (top >= row_end) continue;
     const unsigned row = rows.row(static_cast<unsigned>(j));
-    int run_left = cell_left;
     for (int i = first; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
         ++i;
-        run_left = next_edge(run_left, step, w.x1);
         continue;
       }
-      int run_end = next_edge(run_left, step, w.x1);
+      const int left = std::max(edges[i], w.x0);
       for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) {
-        run_end = next_edge(run_end, step, w.x1);
       }
-      const int left = std::max(run_left, w.x0);
-      const int right = run_end - 1;
-      if (left <= right) {
+      if (left < edges[i]) {
         fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
-                   static_cast<std::uint32_t>(right - left),
-                   static_cast<std::uint32_t>(bottom - top) + 1, true);
+                   static_cast<std::uint32_t>(edges[i] - 1 - left),
+                   static_cast<std::uint32_t>(row_end - top), true);
       }
-      run_left = run_end;
     }
   }
 }
