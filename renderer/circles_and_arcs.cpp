@@ -366,14 +366,23 @@ struct EllipsePen {
   }
 };
 
-// Whether the box of half-axes |rx| and |ry| about c's centre (c.cx, c.cy)
-// meets the window.
-template <class Window, class Centre>
-[[gnu::noinline]] bool box_meets(const Window& w, const Centre& c, int rx, int ry) {
-  const std::int64_t ax = rx < 0 ? -std::int64_t{rx} : rx;
-  const std::int64_t ay = ry < 0 ? -std::int64_t{ry} : ry;
-  return w.x0 < w.x1 && w.y0 < w.y1 && c.cx + ax >= w.x0 && c.cx - ax < w.x1 && c.cy + ay >= w.y0 &&
-         c.cy - ay < w.y1;
+// Whether c - |r| .. c + |r| meets lo .. hi - 1, in 32 bits: when c lies in
+// it, or at most |r| before lo, or less than |r| after hi - 1. One call for
+// each axis of every box below, with no argument on the stack.
+[[gnu::noinline]] bool span_meets(int c, int r, int lo, int hi) {
+  const std::uint32_t reach =
+      r < 0 ? 0u - static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r);
+  if (lo >= hi) return false;
+  if (c < lo) return static_cast<std::uint32_t>(lo) - static_cast<std::uint32_t>(c) <= reach;
+  if (c >= hi) return static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(hi) < reach;
+  return true;
+}
+
+// Whether the box of half-axes |rx| and |ry| about (cx, cy) meets the
+// window.
+template <class Window>
+[[gnu::always_inline]] inline bool box_meets(const Window& w, int cx, int cy, int rx, int ry) {
+  return span_meets(cx, rx, w.x0, w.x1) && span_meets(cy, ry, w.y0, w.y1);
 }
 
 // The ellipse of half-axes rx and ry about the pen's centre. Radii up to
@@ -382,7 +391,7 @@ template <class Pen>
 void walk_ellipse(const Pen& pen) {
   const int rx = pen.rx;
   const int ry = pen.ry;
-  if (!box_meets(pen.w, pen, rx, ry)) return;
+  if (!box_meets(pen.w, pen.cx, pen.cy, rx, ry)) return;
   if (rx == 0 && ry == 0) {
     // The walk would never leave its first region.
     pen.plot(0, 0);
@@ -618,11 +627,13 @@ int reduce_degrees(int angle) {
   return reduced < 0 ? reduced + 360 : reduced;
 }
 
-// sin(k degrees) * 2^30 for k = 0 .. 90, rounded, worked out by the compiler
-// from its Taylor series (accurate far below the rounding).
+// sin(k degrees) * 2^30, rounded, worked out by the compiler from its
+// Taylor series (accurate far below the rounding): for k = 0, 10, .., 90,
+// then k = 0 .. 9, then cos(k degrees) * 2^30 for k = 0 .. 9.
 constexpr auto sines = [] {
-  std::array<std::int32_t, 91> table{};
-  for (int k = 0; k <= 90; ++k) {
+  std::array<std::int32_t, 30> table{};
+  for (int i = 0; i < 30; ++i) {
+    const int k = i < 10 ? 10 * i : i < 20 ? i - 10 : 90 - (i - 20);
     const double x = k * pi / 180.0;
     double term = x;
     double sum = 0;
@@ -630,66 +641,76 @@ constexpr auto sines = [] {
       sum += term;
       term *= -x * x / ((n + 1) * (n + 2));
     }
-    table[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(sum * 0x1p30 + 0.5);
+    table[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(sum * 0x1p30 + 0.5);
   }
   return table;
 }();
 
+// sin(m degrees) * 2^30 for m = 0 .. 449: the sign and k = 0 .. 90 of its
+// half turn, then sin(10a) cos(b) + cos(10a) sin(b) with k = 10a + b. Each
+// table value is off by at most 1/2, so each product by at most 1 (and a
+// little) and the sum, rounded, by less than 3.
+std::int32_t sine(int m) {
+  if (m >= 360) m -= 360;
+  const bool negative = m >= 180;
+  if (negative) m -= 180;
+  if (m > 90) m = 180 - m;
+  const auto a = static_cast<unsigned>(m) / 10;
+  const auto b = static_cast<unsigned>(m) % 10;
+  const std::int64_t sum = renderer_detail::product_32(sines[a], sines[20 + b]) +
+                           renderer_detail::product_32(sines[9 - a], sines[10 + b]);
+  const auto v = static_cast<std::int32_t>((sum + (std::int64_t{1} << 29)) >> 30);
+  return negative ? -v : v;
+}
+
+// The direction (cos b, sin b) * 2^30 of a whole-degree boundary b in
+// 0 .. 359 of an arc, each off by less than 3.
+struct Direction {
+  std::int32_t ux, uy;
+};
+
+Direction direction(int b) { return {sine(b + 90), sine(b)}; }
+
 // How the angle of the offset (dx, dy), taken in [0, 360) degrees as the
-// arc's angles are, compares with the whole-degree boundary b in 0 .. 359:
-// -1 below, +1 above, 0 when it is too close to tell from the table. Points
-// in different half turns ([0, 180) and [180, 360)) compare by their halves;
-// in one half turn the sign of the cross product of b's direction and the
-// offset tells. The table's rounding moves that product by at most
-// (|dx| + |dy|) / 2, so a larger product has the exact sign; and the angle
-// then lies more than 2^-31 radians from b, far beyond the rounding of the
-// floating-point angle test, which therefore agrees.
-int compare_angle(std::int32_t dx, std::int32_t dy, int b) {
+// arc's angles are, compares with the boundary b of direction u: -1 below,
+// +1 above, 0 when it is too close to tell from u. Points in different half
+// turns ([0, 180) and [180, 360)) compare by their halves; in one half turn
+// the sign of the cross product of b's direction and the offset tells. The
+// direction's error of less than 3 moves that product by less than
+// 3 (|dx| + |dy|), so one beyond 4 (|dx| + |dy|) has the exact sign; and the
+// angle then lies more than 2^-30 radians from b, far beyond the rounding of
+// the floating-point angle test, which therefore agrees.
+int compare_angle(std::int32_t dx, std::int32_t dy, int b, const Direction& u) {
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
-  const int quarter = (b >= 90 ? 1 : 0) + (b >= 180 ? 1 : 0) + (b >= 270 ? 1 : 0);
-  const int k = b - 90 * quarter;
-  const std::int32_t c = sines[static_cast<std::size_t>(90 - k)];
-  const std::int32_t s = sines[static_cast<std::size_t>(k)];
-  std::int32_t ux = c, uy = s;  // b's direction, turned by its quarter
-  switch (quarter) {
-    case 1:
-      ux = -s, uy = c;
-      break;
-    case 2:
-      ux = -c, uy = -s;
-      break;
-    case 3:
-      ux = s, uy = -c;
-      break;
-    default:
-      break;
-  }
   const std::int64_t cross =
-      renderer_detail::product_32(ux, dy) - renderer_detail::product_32(uy, dx);
-  const std::int64_t bound = (dx < 0 ? -std::int64_t{dx} : dx) + (dy < 0 ? -std::int64_t{dy} : dy);
+      renderer_detail::product_32(u.ux, dy) - renderer_detail::product_32(u.uy, dx);
+  const std::int64_t bound =
+      4 * ((dx < 0 ? -std::int64_t{dx} : dx) + (dy < 0 ? -std::int64_t{dy} : dy));
   if (cross > bound) return 1;
   if (cross < -bound) return -1;
   return 0;
 }
 
 // Where an arc's points go and which of them it keeps: those in the window
-// whose angle about the centre lies in [b0, b1] degrees. One small object,
+// whose angle about the centre lies in [b0, b1] degrees, with the
+// directions of b0 (when not 0) and b1 (when not 360). One small object,
 // passed by reference, so that the walk's frame and the points' frames stay
 // apart.
 struct ArcPen {
   renderer_detail::CentredWindow w;
   std::uint8_t* bytes;
   int stride;
-  int b0, b1;
+  std::int16_t b0, b1;
   bool color;
+  Direction start, end;  // of b0 and b1 where they are compared
 };
 
 // Whether the floating-point angle of (dx, dy), in [0, 2 pi), lies within
 // [b0, b1] degrees: for the few points too close to a boundary for the
-// integer test. Called, not inlined, so that its frame is there only for them.
-[[gnu::noinline]] bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
+// integer test; its frame is arc_point_by_angle's, there only for them.
+[[gnu::always_inline]] inline bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
   double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
   if (angle < 0) angle += two_pi;
   const double lo = static_cast<double>(b0) * pi / 180.0;
@@ -718,8 +739,8 @@ void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   const std::int64_t px = std::int64_t{pen.w.cx} + dx;
   const std::int64_t py = std::int64_t{pen.w.cy} + dy;
   if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return false;
-  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0);
-  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1);
+  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0, pen.start);
+  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1, pen.end);
   if (above_start < 0 || below_end < 0) return false;
   if (above_start == 0 || below_end == 0) return true;
   put_arc_point(pen, dx, dy);
@@ -759,19 +780,20 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   const int start = reduce_degrees(start_angle);
   const int end = reduce_degrees(end_angle);
   const int first_end = start > end ? 360 : end;
-  ArcPen pen{{cx, cy, 0, 0, width, height}, buffer, width, start, first_end, color};
-  if (clip_enabled) {
-    const IntWindow w = clipped_window();
-    pen.w.x0 = w.x0;
-    pen.w.y0 = w.y0;
-    pen.w.x1 = w.x1;
-    pen.w.y1 = w.y1;
-  }
-  if (!box_meets(pen.w, pen.w, r, r)) return;
+  const IntWindow& w = int_window();
+  if (!box_meets(w, cx, cy, r, r)) return;
+  ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1},
+             buffer,
+             width,
+             static_cast<std::int16_t>(start),
+             static_cast<std::int16_t>(first_end),
+             color,
+             direction(start),
+             direction(end)};
   for (int passes = start > end ? 2 : 1; passes > 0; --passes) {
     walk_arc(pen, r);
     pen.b0 = 0;
-    pen.b1 = end;
+    pen.b1 = static_cast<std::int16_t>(end);
   }
 }
 

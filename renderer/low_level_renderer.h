@@ -157,9 +157,8 @@ class LowLevelRenderer {
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
   const IntWindow& int_window() const { return window; }
-  // The clip rectangle's part of the buffer, as int_window() holds it while
-  // clipping is enabled.
-  IntWindow clipped_window() const;
+  // Sets the window to the clip rectangle's part of the buffer.
+  void find_clipped_window();
   // Row y from column xa to column xb, and column x from row ya to row yb,
   // both ends included, in either order, for int coordinates.
   void row_run(int y, int xa, int xb, bool color);

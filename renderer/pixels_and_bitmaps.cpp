@@ -54,7 +54,7 @@ void LowLevelRenderer::set_clip_rect(int x, int y, int w, int h) {
   clip_w = w;
   clip_h = h;
   clip_enabled = true;
-  window = clipped_window();
+  find_clipped_window();
 }
 
 void LowLevelRenderer::reset_clip_rect() {

@@ -26,13 +26,17 @@ namespace {
 
 }  // namespace
 
-LowLevelRenderer::IntWindow LowLevelRenderer::clipped_window() const {
+void LowLevelRenderer::find_clipped_window() {
+  // The clip rectangle's ends may pass the int range, the window's never do.
   const int x0 = std::max(clip_x, 0);
   const int y0 = std::max(clip_y, 0);
   const std::int64_t x1 = std::min<std::int64_t>(width, std::int64_t{clip_x} + clip_w);
   const std::int64_t y1 = std::min<std::int64_t>(height, std::int64_t{clip_y} + clip_h);
-  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-  return {x0, y0, static_cast<int>(x1), static_cast<int>(y1)};
+  if (x1 <= x0 || y1 <= y0) {
+    window = {0, 0, 0, 0};
+  } else {
+    window = {x0, y0, static_cast<int>(x1), static_cast<int>(y1)};
+  }
 }
 
 void LowLevelRenderer::row_run(int y, int xa, int xb, bool color) {

@@ -247,42 +247,61 @@ void LowLevelRenderer::draw_char_scaled(int x, int y, char c, int scale) {
   glyph_scaled(int_window(), x, y, c, scale);
 }
 
+namespace {
+
+// The block edge after `edge` (<= end), s further on but no further than
+// end, where no pixel of a window ending at `end` lies beyond: all in int.
+[[gnu::always_inline]] inline int next_edge(int edge, std::uint32_t s, int end) {
+  return edge + static_cast<int>(std::min(
+                    s, static_cast<std::uint32_t>(end) - static_cast<std::uint32_t>(edge)));
+}
+
+}  // namespace
+
 void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale) {
   const unsigned g = glyph_index(c);
   if (g >= glyph_count) return;
   const std::int64_t s = scale < 1 ? 1 : scale;
-  if (x >= w.x1 || x + cell_width * s <= w.x0 || y >= w.y1 || y + cell_height * s <= w.y0) return;
+  // The columns that end before the window are passed over, so that the
+  // first one kept, if any, starts after x0 - s and before x1: in int, as
+  // the window's bounds are (x0 >= 0, s < 2^31). Block edges then step by s
+  // from there and from y, each stopped at the window's far side; rows and
+  // columns that end before the window draw nothing.
+  int first = 0;
+  for (; first < cell_width && x + s <= w.x0; x += s) ++first;
+  if (first == cell_width || x >= w.x1) return;
 #ifndef MONO_RENDERER_COMPACT_TEXT
   const RowWords rows = row_words(font, g);
 #else
   const GlyphRows rows = glyph_rows(font, g);
 #endif
+  // The left edges of the kept columns and the right edge of the last,
+  // found once for every row.
+  const auto step = static_cast<std::uint32_t>(s);
+  int edges[cell_width + 1];
+  edges[first] = static_cast<int>(x);
+  for (int i = first; i < cell_width; ++i) edges[i + 1] = next_edge(edges[i], step, w.x1);
   const auto stride = static_cast<std::uint32_t>(width);
-  // Block edges step by s from the cell's corner: no products of 64-bit
-  // values.
-  std::int64_t row_top = y;
-  for (int j = 0; j < cell_height; ++j, row_top += s) {
-    const std::int64_t top = std::max<std::int64_t>(row_top, w.y0);
-    const std::int64_t bottom = std::min<std::int64_t>(row_top + s, w.y1) - 1;
-    if (top > bottom) continue;
+  int row_top = y;
+  for (int j = 0; j < cell_height && row_top < w.y1; ++j) {
+    const int row_end = next_edge(row_top, step, w.y1);
+    const int top = std::max(row_top, w.y0);
+    row_top = row_end;
+    if (top >= row_end) continue;
     const unsigned row = rows.row(static_cast<unsigned>(j));
-    std::int64_t run_left = x;
-    for (int i = 0; i < cell_width;) {
+    for (int i = first; i < cell_width;) {
       if (((row >> (7 - i)) & 1u) == 0) {
         ++i;
-        run_left += s;
         continue;
       }
-      std::int64_t run_end = run_left + s;
-      for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) run_end += s;
-      const std::int64_t left = std::max<std::int64_t>(run_left, w.x0);
-      const std::int64_t right = std::min<std::int64_t>(run_end, w.x1) - 1;
-      if (left <= right) {
-        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
-                   static_cast<std::uint32_t>(right - left),
-                   static_cast<std::uint32_t>(bottom - top) + 1, true);
+      const int left = std::max(edges[i], w.x0);
+      for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) {
       }
-      run_left = run_end;
+      if (left < edges[i]) {
+        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
+                   static_cast<std::uint32_t>(edges[i] - 1 - left),
+                   static_cast<std::uint32_t>(row_end - top), true);
+      }
     }
   }
 }
@@ -292,7 +311,7 @@ void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int sc
   const IntWindow& w = int_window();
   for_each_cell(
       w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
-      (cell_width + std::int64_t{spacing}) * scale,
+      std::int64_t{spacing} * scale + std::int64_t{cell_width} * scale,
       [text](std::size_t i) { return text[i] != '\0'; },
       [&w, y, text, scale, this](std::size_t i, std::int64_t cell) {
         glyph_scaled(w, cell, y, text[i], scale);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/wide.h"
@@ -61,22 +62,14 @@ struct Ranges {
     hi[count] = b;
     ++count;
   }
-  void normalise(T floor) {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
-      if (hi[i] < floor) continue;
-      lo[n] = std::max(lo[i], floor);
-      hi[n] = hi[i];
-      ++n;
-    }
-    count = n;
+  void normalise() {
     for (int i = 1; i < count; ++i) {  // insertion sort by lo
       for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) {
         std::swap(lo[j], lo[j - 1]);
         std::swap(hi[j], hi[j - 1]);
       }
     }
-    n = 0;
+    int n = 0;
     for (int i = 0; i < count; ++i) {
       if (n > 0 && lo[i] <= hi[n - 1] + 1) {
         hi[n - 1] = std::max(hi[n - 1], hi[i]);
@@ -227,8 +220,9 @@ struct CircleWindow {
 // The ranges of oy of the steps of the octant walk of radius r about the
 // window's centre that can put one of their eight mirrored points into the
 // window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
-// Window is CircleWindow or any type with the same members. Called, not
-// inlined, so that its 64-bit temporaries are gone while the walk runs.
+// Window is CircleWindow, CentredWindow or any type with the same members.
+// Called, not inlined, so that its 64-bit temporaries are gone while the
+// walk runs.
 template <class Window>
 [[gnu::noinline]] void visible_circle_steps(std::int64_t r, const Window& w,
                                             Ranges<std::int32_t>& steps) {
@@ -237,15 +231,39 @@ template <class Window>
   steps.count = 0;
   for (int side = 0; side < 4; ++side) {
     const bool rows = side < 2;
-    const std::int64_t c = rows ? w.cy : w.cx;
-    const std::int64_t first = rows ? w.y0 : w.x0;
-    const std::int64_t last = std::int64_t{rows ? w.y1 : w.x1} - 1;
     const bool forwards = (side & 1) == 0;
-    const std::int64_t a = std::max<std::int64_t>(forwards ? first - c : c - last, 0);
-    const std::int64_t b = std::min<std::int64_t>(forwards ? last - c : c - first, r);
-    if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    if constexpr (std::is_same_v<decltype(w.cx), int>) {
+      // With int members (and an int r) every difference of two of them
+      // that is not negative holds 32 bits unsigned.
+      const int c = rows ? w.cy : w.cx;
+      const int lo = rows ? w.y0 : w.x0;
+      const int hi = rows ? w.y1 : w.x1;
+      const auto uc = static_cast<std::uint32_t>(c);
+      const auto ulo = static_cast<std::uint32_t>(lo);
+      const auto uhi = static_cast<std::uint32_t>(hi);
+      std::uint32_t a = 0;
+      std::uint32_t b = 0;
+      if (forwards) {  // c + t in [lo, hi)
+        if (hi <= c) continue;
+        if (lo > c) a = ulo - uc;
+        b = uhi - uc - 1;
+      } else {  // c - t in [lo, hi)
+        if (c < lo) continue;
+        if (c >= hi) a = uc - uhi + 1;
+        b = uc - ulo;
+      }
+      b = std::min(b, static_cast<std::uint32_t>(r));
+      if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    } else {
+      const std::int64_t c = rows ? w.cy : w.cx;
+      const std::int64_t first = rows ? w.y0 : w.x0;
+      const std::int64_t last = std::int64_t{rows ? w.y1 : w.x1} - 1;
+      const std::int64_t a = std::max<std::int64_t>(forwards ? first - c : c - last, 0);
+      const std::int64_t b = std::min<std::int64_t>(forwards ? last - c : c - first, r);
+      if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    }
   }
-  steps.normalise(0);
+  steps.normalise();
 }
 
 // The whole octant walk of a circle about the window's centre, but only the

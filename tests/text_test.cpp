@@ -1,6 +1,9 @@
 // Characters and strings: placement, bit order, cells, spacing and scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -200,6 +203,71 @@ TEST_F(Text, large_scale_is_cut_at_the_buffer_edges) {
   corner.renderer.draw_string_scaled(30, 20, "##", 10, 0);
   EXPECT_EQ(corner.count_set(), 10 * 4);
   EXPECT_TRUE(corner.guard_intact());
+}
+
+// Cells far off the buffer, at the edges of int, and blocks up to INT_MAX
+// wide: what shows is each ink pixel's block cut to the (clipped) buffer,
+// worked out here in 64 bits.
+TEST_F(Text, huge_scales_and_far_cells_show_the_blocks_cut_to_the_window) {
+  struct Case {
+    std::int64_t x;
+    int y, scale;
+    bool clip;
+  };
+  const Case cases[] = {
+      {INT_MIN, INT_MIN, INT_MAX, false},
+      {-(std::int64_t{1} << 32), 0, INT_MAX, false},
+      {-3 * std::int64_t{INT_MAX}, -10, INT_MAX, true},
+      {-5 * std::int64_t{INT_MAX} - 3, 5, INT_MAX, false},
+      {-1, -1, INT_MAX, true},
+      {39, 23, INT_MAX, false},
+      {-2000000000, -1000000000, 400000000, false},
+      {-35, -50, 7, true},
+      {INT_MAX, 0, INT_MAX, false},
+      {-20, INT_MAX, 3, false},
+      {-4, -4, 5, false},  // the first column and row of blocks show one pixel each
+      {-1, -1, 5, true},
+  };
+  const int cx0 = 3, cy0 = 2, cx1 = 30, cy1 = 20;  // the clip rectangle's bounds
+  for (const char c : {'.', 'L', '#'}) {
+    for (const Case& k : cases) {
+      Canvas got(40, 24);
+      got.renderer.set_font(&font.table);
+      Canvas want(40, 24);
+      if (k.clip) got.renderer.set_clip_rect(cx0, cy0, cx1 - cx0, cy1 - cy0);
+      const std::int64_t x0 = k.clip ? cx0 : 0, y0 = k.clip ? cy0 : 0;
+      const std::int64_t x1 = k.clip ? cx1 : 40, y1 = k.clip ? cy1 : 24;
+      if (k.x >= INT_MIN) {
+        got.renderer.draw_char_scaled(static_cast<int>(k.x), k.y, c, k.scale);
+      } else {
+        // Cell 1 of a string running leftwards from a blank cell 0, m cells
+        // of scale k.scale after it.
+        const char text[] = {' ', c, '\0'};
+        int m = 1;
+        while (k.x + std::int64_t{m} * k.scale < INT_MIN) ++m;
+        got.renderer.draw_string_scaled(static_cast<int>(k.x + std::int64_t{m} * k.scale), k.y,
+                                        text, k.scale, -6 - m);
+      }
+      const std::int64_t s = k.scale;
+      for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 8; ++j) {
+          if (((font.table[c - 32][i] >> j) & 1) == 0) continue;
+          const std::int64_t left = std::max(k.x + i * s, x0);
+          const std::int64_t right = std::min(k.x + (i + 1) * s, x1);
+          const std::int64_t top = std::max(k.y + j * s, y0);
+          const std::int64_t bottom = std::min(k.y + (j + 1) * s, y1);
+          if (left >= right || top >= bottom) continue;
+          want.renderer.draw_filled_rectangle(static_cast<int>(left), static_cast<int>(top),
+                                              static_cast<int>(right - left),
+                                              static_cast<int>(bottom - top), true);
+        }
+      }
+      EXPECT_EQ(got.region(0, 0, 40, 24), want.region(0, 0, 40, 24))
+          << "'" << c << "' at " << k.x << ", " << k.y << ", scale " << k.scale
+          << (k.clip ? ", clipped" : "");
+      EXPECT_TRUE(got.guard_intact());
+    }
+  }
 }
 
 TEST_F(Text, background_is_transparent_over_existing_pixels) {
