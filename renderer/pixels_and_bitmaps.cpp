@@ -1,5 +1,6 @@
 // Construction, clipping, single pixels, whole-buffer operations and bitmaps.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -10,23 +11,23 @@
 namespace {
 
 // Number of bytes that hold width * height pixels; 0 when either size is not
-// positive. Computed in 64 bits so that no size can overflow it.
-std::int64_t buffer_bytes(int width, int height) {
+// positive. Computed in 64 bits, so that no size can overflow it; a buffer
+// that exists has a size that size_t holds.
+std::size_t buffer_bytes(int width, int height) {
   if (width <= 0 || height <= 0) return 0;
-  std::int64_t pixels = std::int64_t{width} * height;
-  return pixels > 0 ? (pixels + 7) / 8 : 0;
+  const std::uint64_t pixels =
+      std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  return static_cast<std::size_t>((pixels + 7) >> 3);
 }
 
 // The rows that drawing reaches: those whose bit indices hold 32 bits, which
 // is every row of a buffer of up to 2^32 bits. In 32-bit divisions only.
 int drawable_rows(int width, int height) {
-  constexpr std::uint64_t limit = std::uint64_t{1} << 32;
   if (width <= 0 || height <= 0) return height;
   const auto w = static_cast<std::uint32_t>(width);
-  if (std::uint64_t{w} * static_cast<std::uint32_t>(height) <= limit) return height;
-  std::uint32_t rows = UINT32_MAX / w;                 // floor((2^32 - 1) / w)
-  if ((std::uint64_t{rows} + 1) * w <= limit) ++rows;  // w divides 2^32
-  return static_cast<int>(rows);
+  // floor(2^32 / w): one more than floor((2^32 - 1) / w) where w divides 2^32.
+  const std::uint64_t rows = std::uint64_t{UINT32_MAX / w} + ((w & (w - 1)) == 0 ? 1u : 0u);
+  return static_cast<std::uint64_t>(height) <= rows ? height : static_cast<int>(rows);
 }
 
 }  // namespace
@@ -75,20 +76,21 @@ bool LowLevelRenderer::is_point_in_clip_rect(int x, int y) {
 }
 
 void LowLevelRenderer::invert_buffer() {
-  const std::int64_t n = buffer_bytes(width, buffer_rows);
-  std::int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, buffer + i, 8);
+  const std::size_t n = buffer_bytes(width, buffer_rows);
+  std::size_t i = 0;
+  // A register's width at a time.
+  for (; i + sizeof(std::uintptr_t) <= n; i += sizeof(std::uintptr_t)) {
+    std::uintptr_t word;
+    std::memcpy(&word, buffer + i, sizeof word);
     word = ~word;
-    std::memcpy(buffer + i, &word, 8);
+    std::memcpy(buffer + i, &word, sizeof word);
   }
   for (; i < n; ++i) buffer[i] = static_cast<std::uint8_t>(~buffer[i]);
 }
 
 void LowLevelRenderer::clear_buffer() {
-  const std::int64_t n = buffer_bytes(width, buffer_rows);
-  if (n > 0) std::memset(buffer, 0, static_cast<std::size_t>(n));
+  const std::size_t n = buffer_bytes(width, buffer_rows);
+  if (n > 0) std::memset(buffer, 0, n);
 }
 
 void LowLevelRenderer::set_pixel(int x, int y, bool color) {
