@@ -820,7 +820,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
     const std::int64_t left = cx - w.x0;
     const std::int64_t top = cy - w.y0;
     if (left - r >= 0 && left + stretch_x + r < wide && top - r >= 0 &&
-        top + stretch_y + r < high && renderer_detail::bits_fit_32(width, height)) {
+        top + stretch_y + r < high) {
       const auto stride = static_cast<std::uint32_t>(width);
       const std::uint32_t upper_left =
           static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
@@ -870,7 +870,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
               const std::uint32_t u = rightwards ? x.centre + dx : x.centre - dx;
               const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
               if (u >= q.width || v >= q.height) continue;
-              const std::uint64_t p = std::uint64_t{q.y0 + v} * q.stride + (q.x0 + u);
+              // Drawing stays within a buffer's first 2^32 bits.
+              const std::uint32_t p = (q.y0 + v) * q.stride + (q.x0 + u);
               const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
               std::uint8_t& byte = q.bytes[p >> 3];
               byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));

@@ -160,13 +160,6 @@ void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visi
   }
 }
 
-// Whether every bit index of a width x height buffer fits 32 bits.
-inline bool bits_fit_32(int width, int height) {
-  return static_cast<std::uint64_t>(width < 0 ? 0 : width) *
-             static_cast<std::uint64_t>(height < 0 ? 0 : height) <=
-         UINT32_MAX;
-}
-
 // Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
 // one row: the whole bytes between its end bytes four at a time, in stores
 // that may overlap, rather than in a call per row. Builds optimised for
