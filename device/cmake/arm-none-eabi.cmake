@@ -23,7 +23,15 @@ else()
   message(FATAL_ERROR "MONO_DEVICE_CPU must be cortex-m4f or cortex-m0plus, not ${MONO_DEVICE_CPU}")
 endif()
 
-set(CMAKE_C_FLAGS_INIT "${mono_cpu_flags} -ffunction-sections -fdata-sections")
+# newlib-nano: its headers before the full newlib's, and its libraries named
+# in place of the driver's defaults (C, C++ and the C++ runtime in their
+# small variants, libm, libgcc); the board's programs add the system-call
+# stubs of libnosys.
+set(mono_nano_include "-isystem /usr/include/newlib/nano")
+set(CMAKE_C_FLAGS_INIT "${mono_cpu_flags} ${mono_nano_include} -ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT
-    "${mono_cpu_flags} -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${mono_cpu_flags} --specs=nano.specs -Wl,--gc-sections")
+    "${mono_cpu_flags} ${mono_nano_include} -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${mono_cpu_flags} -nodefaultlibs -Wl,--gc-sections")
+set(CMAKE_CXX_STANDARD_LIBRARIES_INIT
+    "-Wl,--start-group -lstdc++_nano -lsupc++_nano -lm -lgcc -lc_nano -lnosys -Wl,--end-group")
+set(CMAKE_C_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lm -lgcc -lc_nano -lnosys -Wl,--end-group")
