@@ -81,11 +81,6 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
   fill_bytes<row_fill_limit>(bytes + from, to - from, color);
 }
 
-// The same for 64-bit bit indices of visible pixels.
-inline void write_bits(std::uint8_t* bytes, std::int64_t first, std::int64_t last, bool color) {
-  write_bits(bytes, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last), color);
-}
-
 // Sets or clears the `count` (>= 1) bits from bit `first` on: short runs
 // inside one byte with a single store, longer ones as by write_bits.
 inline void write_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t count, bool color) {
@@ -110,7 +105,7 @@ class RunWriter {
   RunWriter& operator=(const RunWriter&) = delete;
   ~RunWriter() { flush(); }
 
-  void add(std::int64_t first, std::int64_t last) {
+  void add(std::uint32_t first, std::uint32_t last) {
     if (pending && first == end + 1) {
       end = last;
       return;
@@ -129,8 +124,8 @@ class RunWriter {
   std::uint8_t* bytes;
   bool color;
   bool pending = false;
-  std::int64_t begin = 0;
-  std::int64_t end = 0;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
 };
 
 // ORs `count` (>= 1) bits of `source` from bit `from` (0 to 7) of its first
