@@ -45,8 +45,9 @@ struct Axis {
 // Where and how the clipped walk writes: the buffer and the window.
 struct QuarterWalk {
   std::uint8_t* bytes;
-  std::uint32_t stride;                 // the buffer's width
-  std::uint32_t x0, y0, width, height;  // the window
+  std::uint32_t stride;         // the buffer's width
+  std::uint32_t origin;         // the bit index of the window's first pixel
+  std::uint32_t width, height;  // the window's
   std::uint8_t flip;
 };
 
@@ -809,7 +810,7 @@ void LowLevelRenderer::draw_corner_arc(int cx, int cy, int r, int corner, bool c
 // offsets negated that go left (quarters 2 and 3) or up (1 and 2).
 void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::int64_t cx,
                                     std::int64_t cy, unsigned quarters, bool color) {
-  const IntWindow w = int_window();
+  const IntWindow& w = int_window();
   if (w.empty()) return;
   const int wide = w.x1 - w.x0;
   const int high = w.y1 - w.y0;
@@ -843,8 +844,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   // r. Steps in both are walked twice, which changes nothing.
   QuarterWalk q{buffer,
                 static_cast<std::uint32_t>(width),
-                static_cast<std::uint32_t>(w.x0),
-                static_cast<std::uint32_t>(w.y0),
+                static_cast<std::uint32_t>(w.y0) * static_cast<std::uint32_t>(width) +
+                    static_cast<std::uint32_t>(w.x0),
                 static_cast<std::uint32_t>(wide),
                 static_cast<std::uint32_t>(high),
                 flip};
@@ -871,7 +872,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
               const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
               if (u >= q.width || v >= q.height) continue;
               // Drawing stays within a buffer's first 2^32 bits.
-              const std::uint32_t p = (q.y0 + v) * q.stride + (q.x0 + u);
+              const std::uint32_t p = q.origin + v * q.stride + u;
               const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
               std::uint8_t& byte = q.bytes[p >> 3];
               byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));

@@ -122,15 +122,25 @@ void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&
     oy = static_cast<std::int32_t>(lo);
     err = circle_octant_state(static_cast<std::int32_t>(r), oy, ox);
   }
+  // err - 1 in two 32-bit halves, which 32-bit cores keep in registers:
+  // err <= 0 exactly when the signed high half is negative. Each change of
+  // err, 2 oy + 1 or 2 ox + 1, holds 32 bits unsigned while the walk goes on.
+  const std::int64_t below = err - 1;
+  auto low = static_cast<std::uint32_t>(below);
+  auto high = static_cast<std::int32_t>(below >> 32);
   while (ox >= oy && oy <= last) {
     visit(ox, oy);
-    if (err <= 0) {
+    if (high < 0) {
       ++oy;
-      err += 2 * std::int64_t{oy} + 1;
+      const std::uint32_t step = 2 * static_cast<std::uint32_t>(oy) + 1;
+      low += step;
+      if (low < step) ++high;
     }
-    if (err > 0) {
+    if (high >= 0) {
       --ox;
-      err -= 2 * std::int64_t{ox} + 1;
+      const std::uint32_t step = 2 * static_cast<std::uint32_t>(ox) + 1;
+      if (low < step) --high;
+      low -= step;
     }
   }
 }

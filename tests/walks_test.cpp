@@ -81,6 +81,41 @@ TEST(Walks, circle_walk_started_anywhere_visits_the_plain_walks_states) {
   }
 }
 
+// Radii up to the int range, where the walk's steps of err pass 2^31: from
+// its first state, the walk takes the steps the midpoint rule gives with err
+// worked out afresh at each one, ox^2 + oy^2 + 2 oy - r^2. That value is
+// small, so it is exact modulo 2^64.
+TEST(Walks, circle_walk_of_huge_radii_follows_the_midpoint_rule) {
+  const auto err_of = [](std::int64_t r, std::int64_t ox, std::int64_t oy) {
+    const auto x = static_cast<std::uint64_t>(ox), y = static_cast<std::uint64_t>(oy);
+    const auto rr = static_cast<std::uint64_t>(r);
+    return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
+  };
+  calls::Random random(13);
+  for (const std::int64_t r : {std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1,
+                               (std::int64_t{1} << 30) + 7, std::int64_t{1} << 31 >> 1,
+                               std::int64_t{46341}}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      const int diagonal = static_cast<int>(r * 7 / 10);
+      const std::int64_t lo = trial == 0 ? 0 : random.range(0, diagonal);
+      const std::int64_t hi = lo + 400;
+      std::vector<State> got;
+      renderer_detail::walk_circle_octant(
+          r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
+      ASSERT_FALSE(got.empty()) << "r " << r << " lo " << lo;
+      ASSERT_EQ(got.front().second, lo) << "r " << r;
+      std::vector<State> want;
+      std::int64_t ox = got.front().first, oy = lo;
+      while (ox >= oy && oy <= hi) {
+        want.emplace_back(ox, oy);
+        if (err_of(r, ox, oy) <= 0) ++oy;
+        if (err_of(r, ox, oy) > 0) --ox;
+      }
+      ASSERT_EQ(got, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+    }
+  }
+}
+
 TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
   calls::Random random(12);
   for (int trial = 0; trial < 3000; ++trial) {
