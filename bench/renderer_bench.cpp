@@ -298,25 +298,25 @@ std::map<std::string, Replay>& replays() {
   return all;
 }
 
-constexpr int repetitions = 5;
+// Every workload, its replay and memset are timed in this many rounds,
+// each round going through all of them once, so that each one's runs are
+// spread over the whole run rather than made one after the other.
+constexpr int rounds = 5;
 
-// Registers the workload's renderer run, its replay and its reference run,
-// in that order.
+// Registers the workload's renderer run and its replay, back to back, for
+// one round; its reference run only in the first.
 template <class W>
-void register_workload(const char* name, bool reference = true) {
+void register_workload(const char* name, int round, bool reference = true) {
   benchmark::RegisterBenchmark((std::string(name) + "/renderer").c_str(),
                                timed<W, LowLevelRenderer>)
-      ->Repetitions(repetitions)
-      ->ReportAggregatesOnly(true)
       ->MinTime(0.05);
   if (W::bound == Bound::replay) {
-    const Replay* replay = &(replays()[name] = record<W>());
-    benchmark::RegisterBenchmark((std::string(name) + "/replay").c_str(), replayed, replay)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
+    if (round == 0) replays()[name] = record<W>();
+    benchmark::RegisterBenchmark((std::string(name) + "/replay").c_str(), replayed,
+                                 &replays()[name])
         ->MinTime(0.05);
   }
-  if (reference) {
+  if (reference && round == 0) {
     benchmark::RegisterBenchmark((std::string(name) + "/reference").c_str(),
                                  timed<W, ReferenceRenderer>)
         ->MinTime(0.1);
@@ -453,30 +453,31 @@ void host_expand_frame(benchmark::State& s) {
   }
 }
 
-void register_all() {
-  benchmark::RegisterBenchmark("baseline_memset", baseline_memset)
-      ->Repetitions(repetitions)
-      ->ReportAggregatesOnly(true)
-      ->MinTime(0.05);
-  register_workload<W1_clear>("W1_clear");
-  register_workload<invert>("invert");
-  register_workload<W2_fill>("W2_fill");
-  register_workload<W3_hlines>("W3_hlines");
-  register_workload<W4_lines>("W4_lines");
-  register_workload<W5_rects>("W5_rects");
-  register_workload<W6_fillrects>("W6_fillrects");
-  register_workload<W7_circles>("W7_circles");
-  register_workload<W8_fillcircles>("W8_fillcircles");
-  register_workload<W9_filltri>("W9_filltri");
-  register_workload<W10_text>("W10_text");
-  register_workload<W11_offscreen>("W11_offscreen");
-  register_workload<W11c_onscreen>("W11c_onscreen");
+void register_round(int round) {
+  benchmark::RegisterBenchmark("baseline_memset", baseline_memset)->MinTime(0.05);
+  register_workload<W1_clear>("W1_clear", round);
+  register_workload<invert>("invert", round);
+  register_workload<W2_fill>("W2_fill", round);
+  register_workload<W3_hlines>("W3_hlines", round);
+  register_workload<W4_lines>("W4_lines", round);
+  register_workload<W5_rects>("W5_rects", round);
+  register_workload<W6_fillrects>("W6_fillrects", round);
+  register_workload<W7_circles>("W7_circles", round);
+  register_workload<W8_fillcircles>("W8_fillcircles", round);
+  register_workload<W9_filltri>("W9_filltri", round);
+  register_workload<W10_text>("W10_text", round);
+  register_workload<W11_offscreen>("W11_offscreen", round);
+  register_workload<W11c_onscreen>("W11c_onscreen", round);
   // The reference walks all 2.8 * 10^9 pixels of W12: timed once, below.
-  register_workload<W12_bigcircle>("W12_bigcircle", false);
-  register_workload<W13_rrects>("W13_rrects");
-  register_workload<text_every_font>("text_every_font");
-  register_workload<text_scaled>("text_scaled");
-  register_workload<bitmap_full_screen>("bitmap_full_screen");
+  register_workload<W12_bigcircle>("W12_bigcircle", round, false);
+  register_workload<W13_rrects>("W13_rrects", round);
+  register_workload<text_every_font>("text_every_font", round);
+  register_workload<text_scaled>("text_scaled", round);
+  register_workload<bitmap_full_screen>("bitmap_full_screen", round);
+}
+
+void register_all() {
+  for (int round = 0; round < rounds; ++round) register_round(round);
   benchmark::RegisterBenchmark("W12_bigcircle/reference", timed<W12_bigcircle, ReferenceRenderer>)
       ->Iterations(1);
   benchmark::RegisterBenchmark("baseline_memcpy_rgba", baseline_memcpy_rgba);
@@ -484,27 +485,44 @@ void register_all() {
   register_worst_cases();
 }
 
-// Keeps every run's time per iteration (the median of the repetitions where
-// there are several) besides printing it as usual.
+// Keeps each run's time per iteration, one a round, besides printing it as
+// usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ns;
+  std::map<std::string, std::vector<double>> ns;
   std::vector<std::string> order;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.error_occurred || run.run_type == Run::RT_Aggregate) continue;
       const std::string name = run.run_name.function_name;
       const double unit = run.time_unit == benchmark::kMicrosecond   ? 1e3
                           : run.time_unit == benchmark::kMillisecond ? 1e6
                           : run.time_unit == benchmark::kSecond      ? 1e9
                                                                      : 1.0;
       if (ns.count(name) == 0) order.push_back(name);
-      ns[name] = run.GetAdjustedRealTime() * unit;
+      ns[name].push_back(run.GetAdjustedRealTime() * unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// The least of the rounds' times: other work on the machine only ever adds
+// time, so the least is the nearest to a quiet machine's.
+double least(const std::vector<double>& times) {
+  return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+}
+
+// The median over the rounds of a / b, both timed in each round.
+double median_ratio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t half = ratios.size() / 2;
+  return ratios.size() % 2 == 1 ? ratios[half] : (ratios[half - 1] + ratios[half]) / 2;
+}
 
 std::string format_time(double ns) {
   char text[32];
@@ -534,30 +552,34 @@ const std::map<std::string, double> targets = {
     {"W12_bigcircle", 1.2},
 };
 
-// The table for the README: each workload's time, its bound (the replay, or
-// memset for the whole-frame ones), their ratio and its target, and the
+// The table for the README: each workload's least time over the rounds,
+// its bound's (the replay, or memset for the whole-frame ones), their ratio
+// and its target, the median of the ratios of the rounds, and the
 // reference's time; then the comparisons between workloads and the worst
 // cases.
 std::string table(const CollectingReporter& runs) {
-  auto get = [&](const std::string& key) {
+  static const std::vector<double> none;
+  auto times = [&](const std::string& key) -> const std::vector<double>& {
     auto it = runs.ns.find(key);
-    return it == runs.ns.end() ? 0.0 : it->second;
+    return it == runs.ns.end() ? none : it->second;
   };
+  auto get = [&](const std::string& key) { return least(times(key)); };
   std::string out = std::string("Flags: `") + BENCH_FLAGS + "`\n\n";
   out +=
-      "| workload | renderer | bound | renderer / bound | target | reference |\n"
-      "|---|---:|---:|---:|---:|---:|\n";
+      "| workload | renderer | bound | renderer / bound | target | median of the rounds' ratios "
+      "| reference |\n"
+      "|---|---:|---:|---:|---:|---:|---:|\n";
   int missed = 0;
-  const double memset_ns = get("baseline_memset");
   for (const std::string& name : runs.order) {
     const std::string suffix = "/renderer";
     if (name.size() < suffix.size() ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     const std::string base = name.substr(0, name.size() - suffix.size());
+    const bool replayed = !times(base + "/replay").empty();
+    const std::string bound_name = replayed ? base + "/replay" : "baseline_memset";
     const double time = get(name);
-    const double replay = get(base + "/replay");
-    const double bound = replay > 0 ? replay : memset_ns;
+    const double bound = get(bound_name);
     const double ratio = bound > 0 ? time / bound : 0;
     std::string target = "–";
     auto t = targets.find(base);
@@ -569,11 +591,12 @@ std::string table(const CollectingReporter& runs) {
       target = text;
     }
     const double reference = get(base + "/reference");
-    out += "| " + base + " | " + format_time(time) + " | " + (replay > 0 ? "replay " : "memset ") +
+    out += "| " + base + " | " + format_time(time) + " | " + (replayed ? "replay " : "memset ") +
            format_time(bound) + " | " + ratio_text(ratio) + " | " + target + " | " +
+           ratio_text(median_ratio(times(name), times(bound_name))) + " | " +
            (reference > 0 ? format_time(reference) : "–") + " |\n";
   }
-  out += "\n| comparison | ratio | target |\n|---|---:|---:|\n";
+  out += "\n| comparison | ratio | target | median of the rounds' ratios |\n|---|---:|---:|---:|\n";
   auto line = [&](const std::string& what, const std::string& a, const std::string& b,
                   double target) {
     if (get(a) <= 0 || get(b) <= 0) return;
@@ -581,7 +604,8 @@ std::string table(const CollectingReporter& runs) {
     char text[32];
     std::snprintf(text, sizeof text, "≤ %.1f × %s", target, r <= target ? "met" : "**missed**");
     missed += r <= target ? 0 : 1;
-    out += "| " + what + " | " + ratio_text(r) + " | " + text + " |\n";
+    out += "| " + what + " | " + ratio_text(r) + " | " + text + " | " +
+           ratio_text(median_ratio(times(a), times(b))) + " |\n";
   };
   line("W11 off-screen lines / W11c on-screen lines", "W11_offscreen/renderer",
        "W11c_onscreen/renderer", 1.1);
