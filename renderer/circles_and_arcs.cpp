@@ -12,35 +12,14 @@
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 
+using renderer_detail::Axis;
+using renderer_detail::find_axis;
 using renderer_detail::isqrt;
 
 namespace {
 
 // The colour as the flip of renderer_detail::paint_bit.
 std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
-
-// Where the offsets 0 .. r from a centre, one way along a row or column,
-// land in the window's extent along it: the offsets lo .. hi (none if
-// lo > hi), and the centre from the window's start, modulo 2^32.
-struct Axis {
-  std::uint32_t centre;
-  std::int32_t lo, hi;
-};
-
-// The axis of centre c + shift (with c + shift - start relative to a
-// window `size` long), its offsets counted forwards (rightwards or down) or
-// backwards. Wherever some offset lands in the window, the centre lies less
-// than r before it or r after it, so the points' offsets from the window's
-// start lie within r + 2^31 of 0 and are told apart modulo 2^32.
-[[gnu::noinline]] void find_axis(std::int64_t c, int shift, int size, int r, bool forwards,
-                                 Axis& axis) {
-  const std::int64_t at = c + shift;
-  axis.centre = static_cast<std::uint32_t>(at);
-  const std::int64_t lo = forwards ? -at : at - (size - 1);
-  const std::int64_t hi = forwards ? size - 1 - at : at;
-  axis.lo = static_cast<std::int32_t>(std::clamp<std::int64_t>(lo, 0, std::int64_t{r} + 1));
-  axis.hi = static_cast<std::int32_t>(std::clamp<std::int64_t>(hi, -1, r));
-}
 
 // Where and how the clipped walk writes: the buffer and the window.
 struct QuarterWalk {

@@ -83,6 +83,32 @@ struct Ranges {
   }
 };
 
+// Where the offsets 0 .. r from a centre, one way along a row or column,
+// land in the window's extent along it: the offsets lo .. hi (none if
+// lo > hi), and the centre from the window's start, modulo 2^32.
+struct Axis {
+  std::uint32_t centre;
+  std::int32_t lo, hi;
+};
+
+// The axis of centre c + shift (with c + shift - start relative to a
+// window `size` long), its offsets counted forwards (rightwards or down) or
+// backwards. Wherever some offset lands in the window, the centre lies less
+// than r before it or r after it, so the points' offsets from the window's
+// start lie within r + 2^31 of 0 and are told apart modulo 2^32.
+[[gnu::noinline]] inline void find_axis(std::int64_t c, int shift, int size, int r, bool forwards,
+                                        Axis& axis) {
+  const std::int64_t at = c + shift;
+  axis.centre = static_cast<std::uint32_t>(at);
+  const std::int64_t lo = std::max<std::int64_t>(forwards ? -at : at - (size - 1), 0);
+  const std::int64_t hi = std::min<std::int64_t>(forwards ? size - 1 - at : at, r);
+  // With none (lo > hi), lo may lie beyond r and the int range: the empty
+  // axis is 0 .. -1. Otherwise 0 <= lo <= hi <= r, which hold 32 bits.
+  const bool some = lo <= hi;
+  axis.lo = some ? static_cast<std::int32_t>(lo) : 0;
+  axis.hi = some ? static_cast<std::int32_t>(hi) : -1;
+}
+
 // The midpoint circle walk over one octant, from (r, 0) towards the
 // diagonal: each step visits (ox, oy); if err <= 0, oy grows and err by
 // 2 oy + 1; then, if err > 0, ox shrinks and err by 2 ox + 1. Its state obeys

@@ -116,6 +116,38 @@ TEST(Walks, circle_walk_of_huge_radii_follows_the_midpoint_rule) {
   }
 }
 
+// The offsets of a quarter's walk that land in a window 300 long starting
+// at 0, where the centre lies at `at` from the window's start. Every empty
+// axis must read as empty, also where its first offset lies beyond the int
+// range: else the walk runs over every step of a radius of up to 2^31.
+TEST(Walks, axis_of_a_quarter_is_the_offsets_that_land_in_the_window) {
+  struct Case {
+    std::int64_t at;
+    int r;
+    bool forwards;
+    std::int32_t lo, hi;  // 0, -1 for none
+  };
+  const Case cases[] = {
+      {100, 50, true, 0, 50},                       // inside, all of it
+      {100, 500, true, 0, 199},                     // cut at the far end
+      {100, 500, false, 0, 100},                    // backwards to the start
+      {-40, 50, true, 40, 50},                      // starts before the window
+      {-40, 39, true, 0, -1},                       // ends just before it
+      {340, 50, false, 41, 50},                     // backwards from beyond it
+      {std::int64_t{INT32_MIN} - 49, INT32_MAX, true, 0, -1},  // first offset past 2^31
+      {std::int64_t{INT32_MIN} + 1, INT32_MAX, true, INT32_MAX, INT32_MAX},
+      {std::int64_t{INT32_MAX} + 400, INT32_MAX, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    renderer_detail::Axis axis{};
+    // The centre as c + shift: the shift carries the window's start.
+    renderer_detail::find_axis(c.at - 7, 7, 300, c.r, c.forwards, axis);
+    EXPECT_EQ(axis.lo, c.lo) << "at " << c.at << " r " << c.r << " forwards " << c.forwards;
+    EXPECT_EQ(axis.hi, c.hi) << "at " << c.at << " r " << c.r << " forwards " << c.forwards;
+    EXPECT_EQ(axis.centre, static_cast<std::uint32_t>(c.at));
+  }
+}
+
 TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
   calls::Random random(12);
   for (int trial = 0; trial < 3000; ++trial) {

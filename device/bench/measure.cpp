@@ -5,10 +5,13 @@
 // instruction is 1 ns of virtual time); a workload's arguments are made
 // before its timed loop. The stack is measured by painting it: fill the
 // unused stack with a pattern, call, and find the lowest word that changed;
-// each operation over a few hundred calls of every shape of argument, with
-// and without a clip rectangle. Counted is what the operation itself takes
+// each operation over a few hundred calls of every shape of argument and
+// the calls that take its deepest paths, with and without a clip
+// rectangle. Counted is what the operation itself takes
 // below its caller's frame (the caller's frame and the stack arguments it
 // passes are not).
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +175,60 @@ constexpr Measured measured_kinds[] = {
     {calls::Kind::clear_buffer, "clear_buffer"},
 };
 
+// Calls whose geometry takes each shape's deepest paths, which random
+// arguments seldom meet: huge shapes whose edges cross the buffer far from
+// their centres (the clipped walks start in mid-octant and take 64-bit
+// square roots), and lines and triangles from one end of int to the other.
+struct DeepCall {
+  calls::Kind kind;
+  int a[6];
+};
+constexpr int big = 1000000000;
+constexpr DeepCall deep_calls[] = {
+    {calls::Kind::draw_line, {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+    {calls::Kind::draw_line, {INT_MIN, 0, INT_MAX, 299}},
+    {calls::Kind::draw_rounded_rectangle, {-2 * big, -2 * big, INT_MAX, INT_MAX, big}},
+    {calls::Kind::draw_rounded_rectangle, {-big + 200, 150, 2 * big, 2 * big - 1, big}},
+    {calls::Kind::draw_rounded_rectangle, {100, -500, 200, 600, 100}},
+    {calls::Kind::draw_corner_arc, {200, 150 + big, big, 1}},
+    {calls::Kind::draw_corner_arc, {-big, -big, INT_MAX, 0}},
+    {calls::Kind::draw_circle, {200, 150 + big, big}},
+    {calls::Kind::draw_circle, {200, 150, INT_MAX}},
+    {calls::Kind::draw_circle, {INT_MIN + 1, 150, INT_MAX}},
+    {calls::Kind::draw_filled_circle, {200, 150, INT_MAX}},
+    {calls::Kind::draw_filled_circle, {200, 150 + big, big}},
+    {calls::Kind::draw_ellipse, {200, 150 + big, big, big}},
+    {calls::Kind::draw_ellipse, {200, 150, INT_MAX, 1}},
+    {calls::Kind::draw_filled_ellipse, {200, 150, INT_MAX, INT_MAX}},
+    {calls::Kind::draw_filled_ellipse, {200, 150 + big, big, big}},
+    {calls::Kind::draw_arc, {200, 150 + big, big, 1, 0}},
+    {calls::Kind::draw_arc, {200, 150, INT_MAX, 10, 350}},
+    {calls::Kind::draw_triangle, {INT_MIN, INT_MIN, INT_MAX, 150, 0, INT_MAX}},
+    {calls::Kind::draw_filled_triangle, {INT_MIN, INT_MIN, INT_MAX, 150, 0, INT_MAX}},
+    {calls::Kind::draw_filled_triangle, {0, -2 * big, 400, 299, -400, 299}},
+};
+
+// The deepest stack of the calls above of one kind, with and without a
+// clip rectangle.
+int deepest_of_deep_calls(calls::Kind kind) {
+  int deepest = 0;
+  for (const DeepCall& d : deep_calls) {
+    if (d.kind != kind) continue;
+    calls::Call call;
+    call.kind = kind;
+    call.flag = true;
+    for (int i = 0; i < 6; ++i) call.a[i] = d.a[i];
+    for (int clipped = 0; clipped < 2; ++clipped) {
+      renderer.reset_clip_rect();
+      if (clipped != 0) renderer.set_clip_rect(50, 40, 300, 200);
+      const int depth = stack_of(&call);
+      if (depth > deepest) deepest = depth;
+    }
+  }
+  renderer.reset_clip_rect();
+  return deepest;
+}
+
 void run_stacks() {
   // What the measuring calls take themselves.
   const int own = stack_of(nullptr);
@@ -192,6 +249,7 @@ void run_stacks() {
       const int depth = stack_of(&call);
       if (depth > deepest) deepest = depth;
     }
+    deepest = std::max(deepest, deepest_of_deep_calls(m.kind));
     std::printf("stack %s %d\n", m.name, deepest - own);
   }
   renderer.reset_clip_rect();
