@@ -117,16 +117,28 @@ struct Axis {
 //
 // The walk's state at its first step with oy = t, for 1 <= t <= r < 2^31:
 // ox, and err as returned. The last ox of oy = t - 1 is the largest m with
-// m^2 <= room = r^2 - t^2 + 1; err at (m, t) is m^2 - room + 2t + 1, small
-// (|err| <= 4 r + 2) though its terms are not, so they are added modulo
-// 2^64. If it is positive, ox shrinks once more at t - 1.
+// m^2 <= room = r^2 - t^2 + 1, which circle_octant_root finds; err at (m, t)
+// is m^2 - room + 2t + 1, small (|err| <= 4 r + 2) though its terms are not,
+// so they are added modulo 2^64. If it is positive, ox shrinks once more at
+// t - 1. The two are called one after the other, so that the square root's
+// frame never lies below the other's; their products are built from halves
+// where the core has no 32 x 32 -> 64-bit multiply.
+[[gnu::always_inline]] inline std::uint64_t circle_octant_room(std::uint32_t r, std::uint32_t t) {
+  return unsigned_product_32(r - t, r + t) + 1;
+}
+[[gnu::noinline]] inline std::int32_t circle_octant_root(std::int32_t r, std::int32_t t) {
+  const std::uint64_t room =
+      circle_octant_room(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(t));
+  return static_cast<std::int32_t>(isqrt(static_cast<std::int64_t>(room)));
+}
+// ox holds circle_octant_root(r, t) on the call.
 [[gnu::noinline]] inline std::int64_t circle_octant_state(std::int32_t r, std::int32_t t,
                                                           std::int32_t& ox) {
-  const auto ur = static_cast<std::uint32_t>(r);
   const auto ut = static_cast<std::uint32_t>(t);
-  const std::uint64_t room = std::uint64_t{ur - ut} * (ur + ut) + 1;
-  auto m = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(room)));
-  auto err = static_cast<std::int64_t>(std::uint64_t{m} * m - room + 2 * std::uint64_t{ut} + 1);
+  const std::uint64_t room = circle_octant_room(static_cast<std::uint32_t>(r), ut);
+  auto m = static_cast<std::uint32_t>(ox);
+  auto err =
+      static_cast<std::int64_t>(unsigned_product_32(m, m) - room + 2 * std::uint64_t{ut} + 1);
   if (err > 0) {
     err -= 2 * std::int64_t{m} - 1;
     --m;
@@ -146,6 +158,7 @@ void walk_circle_octant(std::int64_t r, std::int64_t lo, std::int64_t hi, Visit&
   std::int64_t err = 0;
   if (lo > 0) {
     oy = static_cast<std::int32_t>(lo);
+    ox = circle_octant_root(static_cast<std::int32_t>(r), oy);
     err = circle_octant_state(static_cast<std::int32_t>(r), oy, ox);
   }
   // err - 1 in two 32-bit halves, which 32-bit cores keep in registers:

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "bench/workloads.h"
 #include "device/board/board.h"
@@ -178,10 +179,14 @@ constexpr Measured measured_kinds[] = {
 // Calls whose geometry takes each shape's deepest paths, which random
 // arguments seldom meet: huge shapes whose edges cross the buffer far from
 // their centres (the clipped walks start in mid-octant and take 64-bit
-// square roots), and lines and triangles from one end of int to the other.
+// square roots), lines and triangles from one end of int to the other,
+// long flat edges and large glyphs, which go down to the row writer.
 struct DeepCall {
   calls::Kind kind;
   int a[6];
+  const char* text = nullptr;
+  int point_count = 0;  // polygons: the first point_count points of `points`
+  std::pair<int, int> points[4] = {};
 };
 constexpr int big = 1000000000;
 constexpr DeepCall deep_calls[] = {
@@ -203,7 +208,13 @@ constexpr DeepCall deep_calls[] = {
     {calls::Kind::draw_filled_ellipse, {200, 150 + big, big, big}},
     {calls::Kind::draw_arc, {200, 150 + big, big, 1, 0}},
     {calls::Kind::draw_arc, {200, 150, INT_MAX, 10, 350}},
+    {calls::Kind::draw_line, {-5, 10, 500, 10}},
     {calls::Kind::draw_triangle, {INT_MIN, INT_MIN, INT_MAX, 150, 0, INT_MAX}},
+    {calls::Kind::draw_triangle, {-1000, 100, 1400, 100, 200, 250}},
+    {calls::Kind::draw_polygon, {}, nullptr, 4, {{-1000, 100}, {1400, 100}, {200, 250}, {0, 0}}},
+    {calls::Kind::draw_filled_polygon, {}, nullptr, 4, {{-1000, 100}, {1400, 100}, {200, 250}, {0, 0}}},
+    {calls::Kind::draw_char_scaled, {10, 10, 'W', 30}},
+    {calls::Kind::draw_string_scaled, {-50, 10, 40, 2}, "WM"},
     {calls::Kind::draw_filled_triangle, {INT_MIN, INT_MIN, INT_MAX, 150, 0, INT_MAX}},
     {calls::Kind::draw_filled_triangle, {0, -2 * big, 400, 299, -400, 299}},
 };
@@ -218,6 +229,8 @@ int deepest_of_deep_calls(calls::Kind kind) {
     call.kind = kind;
     call.flag = true;
     for (int i = 0; i < 6; ++i) call.a[i] = d.a[i];
+    if (d.text != nullptr) call.text = d.text;
+    call.points.assign(d.points, d.points + d.point_count);
     for (int clipped = 0; clipped < 2; ++clipped) {
       renderer.reset_clip_rect();
       if (clipped != 0) renderer.set_clip_rect(50, 40, 300, 200);
