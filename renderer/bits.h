@@ -53,6 +53,20 @@ inline constexpr std::uint32_t row_fill_limit = 64;
 inline constexpr std::uint32_t row_fill_limit = 0;
 #endif
 
+// Sets (color true) or clears bit p.
+inline void write_bit(std::uint8_t* bytes, std::uint32_t p, bool color) {
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = bytes[p >> 3];
+  byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
+}
+
+// The same with the colour as a flip: 0 sets bit p, 0xFF clears it.
+inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = bytes[p >> 3];
+  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
+}
+
 // Sets (color true) or clears bits first .. last, both included; bit
 // indices of a buffer hold 32 bits.
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {

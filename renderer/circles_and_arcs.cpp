@@ -335,23 +335,22 @@ struct EllipsePen {
       const std::int64_t y = j == 0 ? std::int64_t{cy} + oy : std::int64_t{cy} - oy;
       if (y < w.y0 || y >= w.y1) continue;
       const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(stride);
-      if (a_in) set(row + column_a);
-      if (b_in) set(row + column_b);
+      if (a_in) renderer_detail::write_bit(bytes, row + column_a, color);
+      if (b_in) renderer_detail::write_bit(bytes, row + column_b, color);
     }
   }
-  [[gnu::always_inline]] void set(std::uint32_t p) const {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-    std::uint8_t& byte = bytes[p >> 3];
-    byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
-  }
 };
+
+// |v|, which holds 32 bits unsigned.
+std::uint32_t magnitude(int v) {
+  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+}
 
 // Whether c - |r| .. c + |r| meets lo .. hi - 1, in 32 bits: when c lies in
 // it, or at most |r| before lo, or less than |r| after hi - 1. One call for
 // each axis of every box below, with no argument on the stack.
 [[gnu::noinline]] bool span_meets(int c, int r, int lo, int hi) {
-  const std::uint32_t reach =
-      r < 0 ? 0u - static_cast<std::uint32_t>(r) : static_cast<std::uint32_t>(r);
+  const std::uint32_t reach = magnitude(r);
   if (lo >= hi) return false;
   if (c < lo) return static_cast<std::uint32_t>(lo) - static_cast<std::uint32_t>(c) <= reach;
   if (c >= hi) return static_cast<std::uint32_t>(c) - static_cast<std::uint32_t>(hi) < reach;
@@ -418,10 +417,6 @@ void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy, int hal
   // Inside the buffer, bit indices hold 32 bits.
   const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
   runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));
-}
-
-std::uint32_t magnitude(int v) {
-  return v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
 }
 
 // A row's area A (B - dy^2), m = |rx|, A = m^2 and B = ry^2 > 0, |dy| <= ry:
@@ -705,9 +700,7 @@ void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   const std::uint32_t p = (static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy)) *
                               static_cast<std::uint32_t>(pen.stride) +
                           static_cast<std::uint32_t>(pen.w.cx) + static_cast<std::uint32_t>(dx);
-  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-  std::uint8_t& byte = pen.bytes[p >> 3];
-  byte = static_cast<std::uint8_t>(pen.color ? byte | mask : byte & ~mask);
+  renderer_detail::write_bit(pen.bytes, p, pen.color);
 }
 
 // The point at offset (dx, dy) from the centre, when the pen keeps it. The
@@ -851,10 +844,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
               const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
               if (u >= q.width || v >= q.height) continue;
               // Drawing stays within a buffer's first 2^32 bits.
-              const std::uint32_t p = q.origin + v * q.stride + u;
-              const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-              std::uint8_t& byte = q.bytes[p >> 3];
-              byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & q.flip));
+              renderer_detail::paint_bit(q.bytes, q.origin + v * q.stride + u, q.flip);
             }
           });
     }

@@ -372,13 +372,12 @@ void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool co
 void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r, bool color) {
   const int half = (w < h ? w : h) / 2;
   if (r > half) r = half;
-  if (r <= 0) {
-    rounded_edges(x, y, w, h, 0, color);
-    return;
-  }
+  if (r < 0) r = 0;
   rounded_edges(x, y, w, h, r, color);
-  quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,
-               color);
+  if (r > 0) {
+    quarter_arcs(w - 1 - 2 * r, h - 1 - 2 * r, r, std::int64_t{x} + r, std::int64_t{y} + r, 0xF,
+                 color);
+  }
 }
 
 // The far edges held in int: one beyond its range lies outside every

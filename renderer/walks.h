@@ -240,13 +240,6 @@ inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t la
 #endif
 }
 
-// Sets (flip 0) or clears (flip 0xFF) bit p.
-inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
-  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-  std::uint8_t& byte = bytes[p >> 3];
-  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
-}
-
 // The whole octant walk.
 template <class Visit>
 void walk_circle_octant(std::int64_t r, Visit&& visit) {
