@@ -2,13 +2,13 @@
 # first (with sudo when not root), so a fresh machine needs only make and
 # apt-get.
 #
-#   make run    build the emulator and open its window
+#   make run    build the preview, mono-preview, and open its window
 #   make test   build with warnings as errors and sanitizers (g++, clang++ and 32-bit g++),
-#               run every test, fuzz the renderer for a minute, soak the emulator for 30 s,
+#               run every test, fuzz the renderer for a minute, soak the preview for 30 s,
 #               and compare the frames of the emulated Cortex-M4F and M0+ with the host's
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600), or FUZZ_RUNS executions,
 #               in FUZZ_JOBS parallel processes (default 1)
-#   make soak   soak the emulator for SOAK_SECONDS (default 600)
+#   make soak   soak the preview for SOAK_SECONDS (default 600)
 #   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
 #   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
 #               (default 5); the table lands in build/bench/worst-cases.md
@@ -73,7 +73,7 @@ comma := ,
         deps-bench deps-device build-release build-test clean
 
 run: build-release
-	./build/release/emulator
+	./build/release/mono-preview
 
 test: build-test
 	ctest --preset test
@@ -121,9 +121,9 @@ worst-cases: deps-bench
 	./build/bench/bench/worst_search --seconds=$(WORST_SECONDS) --out=build/bench/worst-cases.md
 
 docs: build-test
-	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/emulator docs
+	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/mono-preview docs
 	./build/test/tools/make_doc_pictures docs
-	ASAN_OPTIONS=detect_leaks=0 ./build/test/emulator --headless --ticks 16 --record docs/emulator-cycle.gif
+	ASAN_OPTIONS=detect_leaks=0 ./build/test/mono-preview --headless --ticks 16 --record docs/emulator-cycle.gif
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))

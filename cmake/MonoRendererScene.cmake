@@ -2,10 +2,17 @@
 #
 # Builds a scene for the preview (see preview/scene.h): a shared library
 # <target>.so made of the sources and the renderer, exporting only the
-# scene's functions and the interface version it was built for. Show it
-# with `emulator --scene <path of <target>.so>`.
+# scene's functions and the interface version it was built for. Also adds
+# <target>_preview, which builds the scene and opens it in mono-preview
+# (MonoRenderer::preview):
+#
+#   cmake --build build --target <target>_preview
+#
+# MONO_PREVIEW_ARGS (a list, empty by default) adds options to that run,
+# e.g. -DMONO_PREVIEW_ARGS="--scale;3;--theme;paper".
 set(MONO_SCENE_ABI_SOURCE ${CMAKE_CURRENT_LIST_DIR}/scene_abi.cpp CACHE INTERNAL
     "Source that gives every scene the interface version it was built for")
+set(MONO_PREVIEW_ARGS "" CACHE STRING "Options that <scene>_preview targets give mono-preview")
 
 function(mono_add_scene target)
   if(ARGC LESS 2)
@@ -19,4 +26,20 @@ function(mono_add_scene target)
     VISIBILITY_INLINES_HIDDEN ON)
   # The renderer's own symbols stay inside the scene.
   target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
+
+  if(TARGET MonoRenderer::preview)
+    add_custom_target(${target}_preview
+      COMMAND MonoRenderer::preview --scene $<TARGET_FILE:${target}> ${MONO_PREVIEW_ARGS}
+      DEPENDS ${target}
+      USES_TERMINAL
+      COMMENT "Showing ${target} in mono-preview"
+      VERBATIM)
+  else()
+    add_custom_target(${target}_preview
+      COMMAND ${CMAKE_COMMAND} -E echo
+              "${target}_preview: mono-preview is not part of this build (MonoRenderer::preview)"
+      COMMAND ${CMAKE_COMMAND} -E false
+      DEPENDS ${target}
+      VERBATIM)
+  endif()
 endfunction()

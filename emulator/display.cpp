@@ -26,7 +26,7 @@ void write_error(const char* text) {
 int on_connection_lost(Display*) {
   terminal_restore();
   std::fflush(stdout);
-  write_error("emulator: lost the connection to the window system\n");
+  write_error("mono-preview: lost the connection to the window system\n");
   _exit(1);
 }
 
@@ -36,7 +36,7 @@ int on_protocol_error(Display* display, XErrorEvent* event) {
     reported = true;
     char text[128] = "";
     XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "emulator: window system error: %s (request %d)\n", text,
+    std::fprintf(stderr, "mono-preview: window system error: %s (request %d)\n", text,
                  static_cast<int>(event->request_code));
     std::fflush(stderr);
   }
@@ -88,7 +88,7 @@ NativeWindow::NativeWindow(int width, int height, const char* title) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(title),
                   static_cast<int>(std::strlen(title)));
-  XClassHint class_hint{const_cast<char*>("emulator"), const_cast<char*>("emulator")};
+  XClassHint class_hint{const_cast<char*>("mono-preview"), const_cast<char*>("mono-preview")};
   XSetClassHint(display, window, &class_hint);
   Atom protocol = XInternAtom(display, "WM_DELETE_WINDOW", False);
   delete_atom = protocol;

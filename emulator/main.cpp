@@ -33,14 +33,14 @@ bool start_recording(preview::FrameRecorder& recording, const emulator::Options&
                       error)) {
     return true;
   }
-  std::fprintf(stderr, "emulator: %s\n", error.c_str());
+  std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
   return false;
 }
 
 void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int width, int height,
             int duration_ms) {
   if (recording.recording() && !recording.add(bits, width, height, duration_ms)) {
-    std::fprintf(stderr, "emulator: recording stopped: %s\n", recording.error().c_str());
+    std::fprintf(stderr, "mono-preview: recording stopped: %s\n", recording.error().c_str());
   }
 }
 
@@ -69,7 +69,7 @@ struct MainWindow {
 bool refused(const MainWindow& window) {
   if (window.native.ok()) return false;
   emulator::terminal_restore();
-  std::fprintf(stderr, "emulator: %s\n", window.native.error());
+  std::fprintf(stderr, "mono-preview: %s\n", window.native.error());
   return true;
 }
 
@@ -206,7 +206,7 @@ extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   }
   const bool still_recording = recording.recording();
   if (!recording.finish()) {
-    if (still_recording) std::fprintf(stderr, "emulator: %s\n", recording.error().c_str());
+    if (still_recording) std::fprintf(stderr, "mono-preview: %s\n", recording.error().c_str());
     status = 1;
   }
 

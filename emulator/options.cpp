@@ -156,9 +156,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-  return "usage: emulator [--scene PATH [--tick MS]] [--scale N] [--theme NAME] [--grid]\n"
-         "                [--record FILE.gif]\n"
-         "       emulator --headless --ticks N --frames DIR [--record FILE.gif] [options]\n"
+  return "usage: mono-preview [--scene PATH [--tick MS]] [--scale N] [--theme NAME] [--grid]\n"
+         "                    [--record FILE.gif]\n"
+         "       mono-preview --headless --ticks N --frames DIR [--record FILE.gif] [options]\n"
          "\n"
          "Shows a 400 x 300 one-bit display in a window. Without --scene it shows the\n"
          "built-in picture, inverted for eight ticks of every sixteen; lines typed on the\n"
@@ -185,6 +185,6 @@ std::string usage_text() {
          "to screenshot-YYYYMMDD-HHMMSS.png in the current directory.\n";
 }
 
-std::string version_text() { return std::string("emulator ") + MONO_VERSION + "\n"; }
+std::string version_text() { return std::string("mono-preview ") + MONO_VERSION + "\n"; }
 
 }  // namespace emulator

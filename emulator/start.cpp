@@ -47,14 +47,14 @@ int run_headless(const emulator::Options& options) {
   run.tick_ms = options.tick_ms;
   // The window waits for a scene file to appear; a headless run cannot.
   if (access(options.scene.c_str(), F_OK) != 0) {
-    std::fprintf(stderr, "emulator: tick 1: scene %s: %s\n", options.scene.c_str(),
+    std::fprintf(stderr, "mono-preview: tick 1: scene %s: %s\n", options.scene.c_str(),
                  std::strerror(errno));
     return 1;
   }
   preview::SceneHost scene(options.scene);
   std::string message;
   if (!scene.load_now(message)) {
-    std::fprintf(stderr, "emulator: tick 1: %s\n", message.c_str());
+    std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
     return 1;
   }
   return preview::run_headless(
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
       std::fputs(version_text().c_str(), stdout);
       return 0;
     case Action::usage_error:
-      std::fprintf(stderr, "emulator: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      std::fprintf(stderr, "mono-preview: %s\n%s", command_line.error.c_str(), usage_text().c_str());
       return 2;
     case Action::run:
       break;

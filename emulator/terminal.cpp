@@ -240,7 +240,7 @@ void TerminalPoll::check_output() {
   if (std::fflush(out) == 0 && !std::ferror(out)) return;
   const int error = errno;
   if (!output_failed) {
-    std::fprintf(err, "emulator: cannot write to standard output (%s); entered lines are lost\n",
+    std::fprintf(err, "mono-preview: cannot write to standard output (%s); entered lines are lost\n",
                  std::strerror(error));
     std::fflush(err);
     output_failed = true;

@@ -21,7 +21,7 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
     std::error_code error;
     std::filesystem::create_directories(run.frames_dir, error);
     if (error) {
-      std::fprintf(errors, "emulator: cannot create %s: %s\n", run.frames_dir.c_str(),
+      std::fprintf(errors, "mono-preview: cannot create %s: %s\n", run.frames_dir.c_str(),
                    error.message().c_str());
       return 1;
     }
@@ -30,33 +30,33 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
   FrameRecorder recording;
   std::string error;
   if (!shown.plain() && !shown.fits(error)) {
-    std::fprintf(errors, "emulator: %s\n", error.c_str());
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
     return 1;
   }
   if (!run.record_path.empty() &&
       !recording.start(run.record_path, width, height, run.look, error)) {
-    std::fprintf(errors, "emulator: %s\n", error.c_str());
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
     return 1;
   }
   std::vector<std::uint8_t> bits(packed_frame_bytes(width, height));
   for (int tick = 1; tick <= run.ticks; ++tick) {
     std::memset(bits.data(), 0, bits.size());
     if (!draw(tick, bits.data(), error)) {
-      std::fprintf(errors, "emulator: tick %d: %s\n", tick, error.c_str());
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
       return 1;
     }
     shown.set(bits.data());
     if (!run.frames_dir.empty() && !shown.write_png(tick_file(run.frames_dir, tick), error)) {
-      std::fprintf(errors, "emulator: tick %d: %s\n", tick, error.c_str());
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
       return 1;
     }
     if (recording.recording() && !recording.add(shown, run.tick_ms)) {
-      std::fprintf(errors, "emulator: tick %d: %s\n", tick, recording.error().c_str());
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, recording.error().c_str());
       return 1;
     }
   }
   if (!recording.finish()) {
-    std::fprintf(errors, "emulator: %s\n", recording.error().c_str());
+    std::fprintf(errors, "mono-preview: %s\n", recording.error().c_str());
     return 1;
   }
   return 0;

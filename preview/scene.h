@@ -1,7 +1,7 @@
 // The interface between the preview and a scene: your own drawing code,
 // built as a shared library (mono_add_scene in CMake) and shown live by
 //
-//   emulator --scene path/to/your_scene.so
+//   mono-preview --scene path/to/your_scene.so
 //
 // A scene defines mono_scene_draw and, if it wants them, any of the other
 // functions below; the preview looks them up by name. They are called from
@@ -52,7 +52,7 @@ extern "C" {
 // again, e.g. after input.
 MONO_SCENE_EXPORT void mono_scene_draw(LowLevelRenderer& renderer, int tick);
 
-// Optional. Receives every line typed on the terminal, after the emulator
+// Optional. Receives every line typed on the terminal, after the preview
 // has printed it as "Command entered: <line>"; the frame is drawn again
 // right after.
 MONO_SCENE_EXPORT void mono_scene_command(const char* line);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "preview/helper_files.h"
+
 namespace preview {
 
 namespace {
@@ -117,13 +119,7 @@ SceneHost::~SceneHost() {
   if (frame_fd >= 0) close(frame_fd);
 }
 
-std::string SceneHost::default_runner_path() {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "scene_runner";
-  std::string dir(self, static_cast<std::size_t>(n));
-  return dir.substr(0, dir.rfind('/') + 1) + "scene_runner";
-}
+std::string SceneHost::default_runner_path() { return helper_path(scene_runner_name); }
 
 SceneHost::Update SceneHost::poll(Clock::time_point now) {
   Update update;

@@ -80,7 +80,7 @@ class SceneHost {
   const std::vector<std::uint8_t>& frame() const { return last_frame; }
   int frame_tick() const { return last_frame_tick; }
 
-  // The scene runner beside the running executable.
+  // The scene runner that comes with the running program (see helper_files.h).
   static std::string default_runner_path();
 
  private:

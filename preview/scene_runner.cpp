@@ -63,7 +63,7 @@ void guarded(const char* name, Call&& call) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("scene_runner: started by the emulator only\n", stderr);
+    std::fputs("mono-scene-runner: started by mono-preview only\n", stderr);
     return 2;
   }
   // A crash ends this process with its signal, so that the host can name it
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
   if (*version != MONO_SCENE_ABI_VERSION) {
     refuse("was built for scene interface version " + std::to_string(*version) +
-           "; this emulator takes version " + std::to_string(MONO_SCENE_ABI_VERSION) +
+           "; this preview takes version " + std::to_string(MONO_SCENE_ABI_VERSION) +
            " (rebuild it against this one)");
   }
   const auto draw = find<DrawFunction>(library, "mono_scene_draw");

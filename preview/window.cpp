@@ -165,7 +165,7 @@ void PreviewWindow::save_screenshot() {
   std::string error;
   const std::string path = preview::save_screenshot(frame, error);
   if (path.empty()) {
-    std::fprintf(stderr, "emulator: %s\n", error.c_str());
+    std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
   } else {
     std::printf("Screenshot saved: %s\n", path.c_str());
     std::fflush(stdout);

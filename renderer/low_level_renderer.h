@@ -134,10 +134,10 @@ class LowLevelRenderer {
   // One glyph at one-to-one size.
   void draw_char_vcol(int x, int y, char c);
   // Every character of `text`, NULs included, cell i at x + i * (6 + spacing).
-  void draw_string(int x, int y, const std::string& text, int spacing);
+  void draw_string(int x, int y, const std::string& text, int spacing = 0);
   // The characters of `text` up to its terminating NUL, which ends it, placed
   // as above; needs no std::string (nor the heap).
-  void draw_string(int x, int y, const char* text, int spacing);
+  void draw_string(int x, int y, const char* text, int spacing = 0);
   // One glyph with each pixel a scale x scale block; a scale below 1 draws
   // at one-to-one size.
   void draw_char_scaled(int x, int y, char c, int scale);
@@ -145,7 +145,9 @@ class LowLevelRenderer {
   // x + i * (6 + spacing) * scale with `scale` as given (so 0 stacks the
   // characters and a negative scale runs leftwards), each glyph drawn as by
   // draw_char_scaled.
-  void draw_string_scaled(int x, int y, const char* text, int scale, int spacing);
+  void draw_string_scaled(int x, int y, const char* text, int scale, int spacing = 0);
+  // Every character of `text`, NULs included, placed and drawn as above.
+  void draw_string_scaled(int x, int y, const std::string& text, int scale, int spacing = 0);
 
  private:
   // The pixels that drawing may change: the buffer, and within it the clip
@@ -190,6 +192,9 @@ class LowLevelRenderer {
   void glyph(const IntWindow& w, int x, int y, char c);
   void glyph_scaled(const IntWindow& w, std::int64_t x, int y, char c, int scale);
   void visible_glyph(int x, int y, char c);
+  // The scaled cells of text[i] for every i that has_char(i) accepts.
+  template <class HasChar>
+  void draw_scaled_cells(int x, int y, const char* text, int scale, int spacing, HasChar has_char);
 
   std::uint8_t* buffer;
   int width;

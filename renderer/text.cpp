@@ -306,14 +306,24 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   }
 }
 
+template <class HasChar>
+void LowLevelRenderer::draw_scaled_cells(int x, int y, const char* text, int scale, int spacing,
+                                         HasChar has_char) {
+  const IntWindow& w = int_window();
+  for_each_cell(w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
+                std::int64_t{spacing} * scale + std::int64_t{cell_width} * scale, has_char,
+                [&w, y, text, scale, this](std::size_t i, std::int64_t cell) {
+                  glyph_scaled(w, cell, y, text[i], scale);
+                });
+}
+
 void LowLevelRenderer::draw_string_scaled(int x, int y, const char* text, int scale, int spacing) {
   if (text == nullptr) return;
-  const IntWindow& w = int_window();
-  for_each_cell(
-      w.x1, w.x0 - cell_width * std::int64_t{scale < 1 ? 1 : scale}, x,
-      std::int64_t{spacing} * scale + std::int64_t{cell_width} * scale,
-      [text](std::size_t i) { return text[i] != '\0'; },
-      [&w, y, text, scale, this](std::size_t i, std::int64_t cell) {
-        glyph_scaled(w, cell, y, text[i], scale);
-      });
+  draw_scaled_cells(x, y, text, scale, spacing, [text](std::size_t i) { return text[i] != '\0'; });
+}
+
+void LowLevelRenderer::draw_string_scaled(int x, int y, const std::string& text, int scale,
+                                          int spacing) {
+  const std::size_t size = text.size();
+  draw_scaled_cells(x, y, text.data(), scale, spacing, [size](std::size_t i) { return i < size; });
 }

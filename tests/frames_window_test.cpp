@@ -25,11 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string emulator_path = EMULATOR_PATH;
+const std::string preview_path = PREVIEW_PATH;
 
 // Runs the emulator headless (DISPLAY unset) and waits for it.
 int run_headless(const std::vector<std::string>& args) {
-  const pid_t pid = x11_session::spawn(emulator_path, "", {}, -1, -1, -1, args);
+  const pid_t pid = x11_session::spawn(preview_path, "", {}, -1, -1, -1, args);
   const int status = x11_session::wait_for_exit(pid, 60s);
   return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -80,7 +80,7 @@ class FramesWindow : public testing::Test {
   Window open_window(const std::vector<std::string>& args, const std::string& title) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return 0;
-    child = x11_session::spawn(emulator_path, server.display_name(), {}, -1, pipe_fds[1], -1, args);
+    child = x11_session::spawn(preview_path, server.display_name(), {}, -1, pipe_fds[1], -1, args);
     close(pipe_fds[1]);
     out = pipe_fds[0];
     const Window window = x11_session::find_window(display, title, 30s);

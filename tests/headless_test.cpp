@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const std::string emulator_path = EMULATOR_PATH;
+const std::string preview_path = PREVIEW_PATH;
 
 struct Outcome {
   int status = -1;  // exit status, or 128 + signal
@@ -42,10 +42,10 @@ Outcome run_emulator(const std::vector<std::string>& args,
     dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
-    std::vector<char*> argv{const_cast<char*>(emulator_path.c_str())};
+    std::vector<char*> argv{const_cast<char*>(preview_path.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(emulator_path.c_str(), argv.data());
+    execv(preview_path.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -1,4 +1,4 @@
-// The emulator's command line.
+// The preview program's command line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,7 @@ namespace {
 using emulator::Action;
 
 emulator::ParsedCommandLine parse(std::vector<const char*> arguments) {
-  arguments.insert(arguments.begin(), "emulator");
+  arguments.insert(arguments.begin(), "mono-preview");
   return emulator::parse_command_line(static_cast<int>(arguments.size()), arguments.data());
 }
 
@@ -44,7 +44,7 @@ TEST(Options, help_and_version_win_wherever_they_are) {
   EXPECT_EQ(parse({"-h"}).action, Action::help);
   EXPECT_EQ(parse({"--scale", "2", "--help"}).action, Action::help);
   EXPECT_EQ(parse({"--version"}).action, Action::version);
-  EXPECT_EQ(emulator::version_text().rfind("emulator ", 0), 0u);
+  EXPECT_EQ(emulator::version_text().rfind("mono-preview ", 0), 0u);
   EXPECT_NE(emulator::usage_text().find("--theme NAME"), std::string::npos);
 }
 

@@ -86,7 +86,7 @@ TEST_F(SceneHost_, every_failure_is_one_line_and_the_next_good_build_loads) {
       {"too wide", contents(scene_too_wide_PATH),
        "mono_scene_size gave 2049 x 1; a display is from 1 x 1 to 2048 x 2048"},
       {"wrong version", contents(scene_wrong_version_PATH),
-       "was built for scene interface version 999; this emulator takes version 1 (rebuild it "
+       "was built for scene interface version 999; this preview takes version 1 (rebuild it "
        "against this one)"},
       {"truncated", library.substr(0, library.size() / 2), "truncated ("},
       {"text", "#!/bin/sh\necho not a scene\n", "not a shared library (no ELF header)"},

@@ -40,7 +40,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-const std::string emulator_path = EMULATOR_PATH;
+const std::string preview_path = PREVIEW_PATH;
 
 // Runs a shell command line; true when it succeeds. Its output goes to `log`.
 bool run(const std::string& command, const std::string& log) {
@@ -181,7 +181,7 @@ class SceneWindow : public testing::Test {
     ASSERT_EQ(pipe(out), 0);
     fcntl(err[0], F_SETFL, O_NONBLOCK);
     fcntl(out[0], F_SETFL, O_NONBLOCK);
-    child = x11_session::spawn(emulator_path, server.display_name(), {}, terminal_slave, out[1],
+    child = x11_session::spawn(preview_path, server.display_name(), {}, terminal_slave, out[1],
                                err[1], args);
     close(err[1]);
     close(out[1]);
@@ -634,7 +634,7 @@ Finished run_emulator(const std::vector<std::string>& args, const std::string& d
   int out[2];
   int err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return result;
-  const pid_t child = x11_session::spawn(emulator_path, display, {}, -1, out[1], err[1], args);
+  const pid_t child = x11_session::spawn(preview_path, display, {}, -1, out[1], err[1], args);
   close(out[1]);
   close(err[1]);
   for (auto [fd, text] : {std::pair{out[0], &result.out}, std::pair{err[0], &result.err}}) {
@@ -675,19 +675,19 @@ TEST_F(SceneWindow, usage_errors_are_one_line_and_the_usage_with_status_2_and_no
     const Finished result = run_emulator(args, server.display_name());
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("emulator: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("mono-preview: ", 0), 0u) << result.err;
     const std::size_t first_line_end = result.err.find('\n');
-    EXPECT_EQ(result.err.compare(first_line_end + 1, 16, "usage: emulator "), 0) << result.err;
+    EXPECT_EQ(result.err.compare(first_line_end + 1, 20, "usage: mono-preview "), 0) << result.err;
   }
   EXPECT_EQ(x11_session::find_window(display, "0.5Hz Update Emulator", 0ms), 0u);
 
   const Finished help = run_emulator({"--help"}, "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: emulator ", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: mono-preview ", 0), 0u);
   EXPECT_EQ(help.err, "");
   const Finished version = run_emulator({"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("emulator 0.", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.rfind("mono-preview 0.", 0), 0u) << version.out;
 }
 
 // CPU time (user and system) of a process and its children, in clock ticks.

@@ -78,6 +78,12 @@ TEST_F(Text, nul_is_a_blank_cell_in_std_string_and_the_end_in_c_strings) {
   scaled.renderer.set_font(&font.table);
   scaled.renderer.draw_string_scaled(0, 0, "L\0T", 1, 0);
   EXPECT_EQ(scaled.count_set(), 9) << "only the L";
+  Canvas scaled_string(40, 24);
+  scaled_string.renderer.set_font(&font.table);
+  scaled_string.renderer.draw_string_scaled(0, 0, std::string("L\0T", 3), 2);
+  EXPECT_TRUE(scaled_string.pixel(24, 0) && scaled_string.pixel(29, 1))
+      << "the scaled std::string form draws the T after the NUL in cell 2, 12 pixels a cell";
+  EXPECT_EQ(scaled_string.count_set(), 4 * (9 + 9));
   Canvas plain(40, 24);
   plain.renderer.set_font(&font.table);
   const char text[] = "TL\0T";
@@ -102,6 +108,14 @@ TEST_F(Text, spacing_moves_the_cells) {
     int second_cell;  // where its second character lands
   };
   const Case cases[] = {{0, 0, 6}, {2, 0, 8}, {-1, 0, 5}, {-6, 10, 10}, {-8, 20, 18}};
+  Canvas by_default(40, 10);
+  by_default.renderer.set_font(&font.table);
+  by_default.renderer.draw_string(0, 0, "LT");
+  Canvas no_spacing(40, 10);
+  no_spacing.renderer.set_font(&font.table);
+  no_spacing.renderer.draw_string(0, 0, "LT", 0);
+  EXPECT_EQ(by_default.region(0, 0, 40, 10), no_spacing.region(0, 0, 40, 10))
+      << "the spacing is 0 when not given";
   for (const Case& c : cases) {
     Canvas plain(40, 10);
     plain.renderer.set_font(&font.table);

@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string emulator_path = EMULATOR_PATH;
+const std::string preview_path = PREVIEW_PATH;
 const std::string title = "0.5Hz Update Emulator";
 
 // Captures the window until it shows `want`; on time-out returns the last
@@ -70,7 +70,7 @@ class Window_ : public testing::Test {
 };
 
 TEST_F(Window_, shows_the_picture_normal_then_inverted_and_closes_cleanly) {
-  child = x11_session::spawn(emulator_path, server.display_name());
+  child = x11_session::spawn(preview_path, server.display_name());
   ASSERT_GT(child, 0);
   Window window = x11_session::find_window(display, title, 30s);
   ASSERT_NE(window, 0u) << "no window titled \"" << title << "\"";
@@ -109,7 +109,7 @@ Outcome run_without_window(const std::string& display) {
   if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0 || pipe(err) != 0) return outcome;
   termios before{};
   tcgetattr(slave, &before);
-  pid_t child = x11_session::spawn(emulator_path, display, {}, slave, -1, err[1]);
+  pid_t child = x11_session::spawn(preview_path, display, {}, slave, -1, err[1]);
   close(err[1]);
   char buffer[256];
   ssize_t n;
@@ -172,7 +172,7 @@ TEST_F(Window_, echoes_typed_lines_while_the_window_keeps_ticking_and_restores_t
   tcgetattr(slave, &before);
   int out[2];
   ASSERT_EQ(pipe(out), 0);
-  child = x11_session::spawn(emulator_path, server.display_name(), {}, slave, out[1]);
+  child = x11_session::spawn(preview_path, server.display_name(), {}, slave, out[1]);
   close(out[1]);
   Window window = x11_session::find_window(display, title, 30s);
   ASSERT_NE(window, 0u);
@@ -263,7 +263,7 @@ TEST_F(Window_, soak_random_typing_keeps_memory_lines_and_ticks) {
   fcntl(out[0], F_SETFL, O_NONBLOCK);
   // Freed memory parked by the address sanitizer would look like growth.
   child = x11_session::spawn(
-      emulator_path, server.display_name(),
+      preview_path, server.display_name(),
       {"ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}, slave,
       out[1]);
   close(out[1]);
@@ -395,7 +395,7 @@ pid_t start_under_sh(const Pty& pty, const std::string& display, const std::stri
   pid_t pid = fork();
   if (pid == 0) {
     enter_session(pty.slave, display);
-    execl("/bin/sh", "sh", "-c", script.c_str(), emulator_path.c_str(),
+    execl("/bin/sh", "sh", "-c", script.c_str(), preview_path.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -412,7 +412,7 @@ pid_t emulator_child(pid_t parent, std::chrono::milliseconds timeout) {
     while (children >> pid) {
       std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
       std::string name;
-      if (std::getline(comm, name) && name == "emulator") return pid;
+      if (std::getline(comm, name) && name == "mono-preview") return pid;
     }
     std::this_thread::sleep_for(20ms);
   } while (std::chrono::steady_clock::now() < deadline);
@@ -478,7 +478,7 @@ TEST_F(Window_, closed_output_pipe_ends_it_silently_with_the_terminal_raw) {
   std::string said = read_until(pty.master, "\n", 10s);
   pty.type("three\n");
   said += read_until(pty.master, "never", 1s);
-  const std::string report = "emulator: cannot write to standard output";
+  const std::string report = "mono-preview: cannot write to standard output";
   const auto first = said.find(report);
   EXPECT_NE(first, std::string::npos) << said;
   EXPECT_EQ(said.find(report, first + 1), std::string::npos) << "said more than once: " << said;
@@ -539,7 +539,7 @@ TEST_F(Window_, closed_standard_streams_taken_by_the_window_system_connection) {
     if (pid == 0) {
       enter_session(pty.slave, server.display_name());
       close(closed);
-      execl(emulator_path.c_str(), emulator_path.c_str(), static_cast<char*>(nullptr));
+      execl(preview_path.c_str(), preview_path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     Window window = x11_session::find_window(display, title, 30s);
@@ -567,7 +567,7 @@ pid_t start_in_background(const Pty& pty, const std::string& display, int report
     pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, 0);
-      execl(emulator_path.c_str(), emulator_path.c_str(), static_cast<char*>(nullptr));
+      execl(preview_path.c_str(), preview_path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     setpgid(pid, pid);
@@ -658,7 +658,7 @@ TEST(SimultaneousStarts, simultaneous_starts_hang_or_abort) {
     std::vector<pid_t> pids;
     for (int i = 0; i < starts; ++i) {
       // A few milliseconds apart, as from a shell loop.
-      pids.push_back(x11_session::spawn(emulator_path, server.display_name()));
+      pids.push_back(x11_session::spawn(preview_path, server.display_name()));
       std::this_thread::sleep_for(std::chrono::milliseconds(3 * (round + i) % 17));
     }
     std::this_thread::sleep_for(1s);
@@ -705,7 +705,7 @@ TEST_F(Window_, a_1_mb_piped_file_is_fully_handled) {
   int out[2];
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(out), 0);
-  child = x11_session::spawn(emulator_path, server.display_name(), {}, in[0], out[1]);
+  child = x11_session::spawn(preview_path, server.display_name(), {}, in[0], out[1]);
   close(in[0]);
   close(out[1]);
   Window window = x11_session::find_window(display, title, 30s);

@@ -64,6 +64,15 @@ if(MODE STREQUAL "install")
       message(FATAL_ERROR "preview/${header} is not installed")
     endif()
   endforeach()
+  if(NOT EXISTS ${WORK_DIR}/prefix/share/doc/mono_preview/LICENSE)
+    message(FATAL_ERROR "the licence is not installed")
+  endif()
+  # The installed preview finds its helpers from its own place, also once
+  # the prefix has moved.
+  file(RENAME ${WORK_DIR}/prefix ${WORK_DIR}/moved)
+  run(${WORK_DIR}/moved/bin/mono-preview --version)
+  set(relocated_frames ${WORK_DIR}/relocated-frames)
+  file(RENAME ${WORK_DIR}/moved ${WORK_DIR}/prefix)
   run(${configure} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
   run(${configure_example} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 elseif(MODE STREQUAL "subdirectory")
@@ -78,6 +87,21 @@ run(${CMAKE_COMMAND} -E env CONSUMER_WORK_DIR=${WORK_DIR} ${WORK_DIR}/build/cons
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/example)
 if(NOT EXISTS ${WORK_DIR}/example/example_scene.so)
   message(FATAL_ERROR "the example scene was not built")
+endif()
+if(MODE STREQUAL "install")
+  # The installed preview runs the scene (through its installed runner), and
+  # the scene's _preview target names it.
+  file(RENAME ${WORK_DIR}/prefix ${WORK_DIR}/moved)
+  run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${WORK_DIR}/moved/bin/mono-preview
+      --headless --ticks 2 --frames ${relocated_frames} --scene ${WORK_DIR}/example/example_scene.so)
+  file(RENAME ${WORK_DIR}/moved ${WORK_DIR}/prefix)
+  if(NOT EXISTS ${relocated_frames}/tick-0002.png)
+    message(FATAL_ERROR "the relocated preview wrote no frames")
+  endif()
+  file(READ ${WORK_DIR}/example/build.ninja targets)
+  if(NOT targets MATCHES "build example_scene_preview:")
+    message(FATAL_ERROR "no example_scene_preview target")
+  endif()
 endif()
 # Its frames against its golden images.
 run(${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
