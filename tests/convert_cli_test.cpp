@@ -7,12 +7,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "preview/png_file.h"
 #include "tests/canvas.h"
 #include "tools/convert/header.h"
 #include "tools/png_io.h"
@@ -47,9 +53,24 @@ class ConvertTool : public testing::Test {
 
   // Runs the tool in `dir`.
   Outcome run(const std::vector<std::string>& args) {
+    std::vector<std::string> command{MONO_CONVERT_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_program(command);
+  }
+
+  // Runs a shell command line in `dir`, the tool's directory first on PATH.
+  Outcome run_shell(const std::string& line) {
+    return run_program({"/bin/bash", "-c", line}, true);
+  }
+
+  // Runs `command` (a program's path and its arguments) in `dir`.
+  Outcome run_program(const std::vector<std::string>& command, bool tool_on_path = false) {
     Outcome result;
-    const fs::path out = dir / ".out";
-    const fs::path err = dir / ".err";
+    // Outside `dir`, which must hold only what the runs make.
+    const fs::path out = dir.string() + ".out";
+    const fs::path err = dir.string() + ".err";
+    std::string path_variable = fs::path(MONO_CONVERT_PATH).parent_path().string();
+    if (const char* path = std::getenv("PATH")) path_variable += std::string(":") + path;
     const pid_t child = fork();
     if (child == 0) {
       if (chdir(dir.c_str()) != 0) _exit(127);
@@ -57,8 +78,12 @@ class ConvertTool : public testing::Test {
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
       dup2(e, 2);
-      std::vector<char*> argv{const_cast<char*>(MONO_CONVERT_PATH)};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      if (tool_on_path) {
+        setenv("PATH", path_variable.c_str(), 1);
+        unsetenv("BASH_ENV");
+      }
+      std::vector<char*> argv;
+      for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       execv(argv[0], argv.data());
       _exit(127);
@@ -81,6 +106,20 @@ class ConvertTool : public testing::Test {
     }
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  // Every entry of `dir` with what it holds: the bytes of a file, where a
+  // link points, or that it is a folder.
+  std::map<std::string, std::string> contents() const {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const fs::path& path = entry.path();
+      all[path.filename().string()] = fs::is_symlink(path)
+                                          ? "link to " + fs::read_symlink(path).string()
+                                      : fs::is_directory(path) ? "folder"
+                                                               : read(path);
+    }
+    return all;
   }
 
   fs::path dir;
@@ -151,7 +190,7 @@ TEST_F(ConvertTool, font_with_missing_glyphs_warns_in_one_line) {
         "STARTCHAR B\nENCODING 66\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
   const Outcome r = run({"font", "tiny.bdf", "-o", "tiny.h", "--preview", "tiny.png"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "mono-convert: warning: tiny.bdf: no glyphs for 32-64, 67-127, left blank\n");
+  EXPECT_EQ(r.err, "mono-convert: warning: tiny.bdf: no glyphs for 32-64, 67-126, left blank\n");
   convert::Header header;
   ASSERT_EQ(convert::parse_header(read(dir / "tiny.h"), header), "");
   EXPECT_EQ(header.name, "font_tiny");
@@ -160,10 +199,120 @@ TEST_F(ConvertTool, font_with_missing_glyphs_warns_in_one_line) {
   EXPECT_TRUE(fs::exists(dir / "tiny.png"));
 }
 
+TEST_F(ConvertTool, preview_writes_a_name_of_its_own_beside_the_header) {
+  // The picture a header was made from, under the name a preview would have
+  // taken from the header before; it must survive the preview.
+  write(dir / "logo.pbm", "P1\n3 2\n101\n010\n");
+  ASSERT_EQ(run({"image", "logo.pbm", "-o", "logo.h"}).status, 0);
+  fs::create_directory(dir / "sub");
+  const std::string header = read(dir / "logo.h");
+  struct Case {
+    const char* header;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {"logo.h", "logo.preview.png"},
+      {"sub/icon.hpp", "sub/icon.preview.png"},
+      {"v1.2.h", "v1.2.preview.png"},
+      {"plain", "plain.preview.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    write(dir / c.header, header);
+    write(dir / "logo.png", "the user's own picture");
+    const Outcome r = run({"preview", c.header});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(run({"preview", c.header, "-o", "chosen.png"}).status, 0);
+    EXPECT_EQ(read(dir / c.picture), read(dir / "chosen.png"));
+    EXPECT_EQ(read(dir / "logo.png"), "the user's own picture");
+  }
+}
+
+TEST_F(ConvertTool, no_run_writes_over_its_input_or_one_file_twice) {
+  write(dir / "ok.pgm", "P2\n2 2\n255\n0 0 0 0\n");
+  write(dir / "tiny.bdf",
+        "STARTFONT 2.1\nFONTBOUNDINGBOX 6 8 0 -1\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nBBX 1 2 0 0\nBITMAP\n80\n80\nENDCHAR\nENDFONT\n");
+  ASSERT_EQ(run({"image", "ok.pgm", "-o", "logo.h"}).status, 0);
+  write(dir / "out.h", "previous");
+  fs::create_directory(dir / "sub");
+  fs::create_directory_symlink(".", dir / "here");
+  fs::create_symlink("ok.pgm", dir / "link.pgm");
+  fs::create_symlink("link.pgm", dir / "chain.pgm");
+  fs::create_symlink(dir / "logo.h", dir / "logo_link.h");
+  fs::create_symlink("out.h", dir / "out_link.h");
+  // A link where preview would write by default, to the header itself.
+  fs::create_symlink("logo.h", dir / "logo.preview.png");
+  fs::create_hard_link(dir / "ok.pgm", dir / "hard.pgm");
+  fs::create_hard_link(dir / "logo.h", dir / "hard_logo.h");
+  fs::create_hard_link(dir / "out.h", dir / "out_hard.h");
+  const std::string absolute = (dir / "ok.pgm").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const Case cases[] = {
+      // -o names the input.
+      {{"image", "ok.pgm", "-o", "ok.pgm"}, "ok.pgm: -o names the input file"},
+      {{"image", "ok.pgm", "-o", "./ok.pgm"}, "./ok.pgm: -o names the input file ok.pgm"},
+      {{"image", "ok.pgm", "-o", "sub/../ok.pgm"}, "sub/../ok.pgm: -o names the input file ok.pgm"},
+      {{"image", "ok.pgm", "-o", absolute}, absolute + ": -o names the input file ok.pgm"},
+      {{"image", "ok.pgm", "-o", "here/ok.pgm"}, "here/ok.pgm: -o names the input file ok.pgm"},
+      {{"image", "ok.pgm", "-o", "link.pgm"}, "link.pgm: -o names the input file ok.pgm"},
+      {{"image", "ok.pgm", "-o", "chain.pgm"}, "chain.pgm: -o names the input file ok.pgm"},
+      {{"image", "link.pgm", "-o", "ok.pgm"}, "ok.pgm: -o names the input file link.pgm"},
+      {{"image", "ok.pgm", "-o", "hard.pgm"}, "hard.pgm: -o names the input file ok.pgm"},
+      {{"font", "tiny.bdf", "-o", "./tiny.bdf"}, "./tiny.bdf: -o names the input file tiny.bdf"},
+      {{"preview", "logo.h", "-o", "logo.h"}, "logo.h: -o names the input file"},
+      {{"preview", "logo.h", "-o", "here/logo.h"}, "here/logo.h: -o names the input file logo.h"},
+      {{"preview", "logo_link.h", "-o", "logo.h"}, "logo.h: -o names the input file logo_link.h"},
+      {{"preview", "logo.h", "-o", "hard_logo.h"}, "hard_logo.h: -o names the input file logo.h"},
+      {{"preview", "logo.h"},
+       "logo.preview.png: the default output of preview names the input file logo.h; choose "
+       "another with -o"},
+      // --preview names the input.
+      {{"image", "ok.pgm", "-o", "x.h", "--preview", "ok.pgm"},
+       "ok.pgm: --preview names the input file"},
+      {{"image", "ok.pgm", "-o", "x.h", "--preview=hard.pgm"},
+       "hard.pgm: --preview names the input file ok.pgm"},
+      {{"font", "tiny.bdf", "-o", "x.h", "--preview", "sub/../tiny.bdf"},
+       "sub/../tiny.bdf: --preview names the input file tiny.bdf"},
+      // -o and --preview name one file, new or already there.
+      {{"image", "ok.pgm", "-o", "x.h", "--preview", "./x.h"},
+       "./x.h: --preview names the same file as -o x.h"},
+      {{"image", "ok.pgm", "--preview", "x.h", "-o", "sub/../x.h"},
+       "x.h: --preview names the same file as -o sub/../x.h"},
+      {{"font", "tiny.bdf", "-o", "here/x.h", "--preview", "x.h"},
+       "x.h: --preview names the same file as -o here/x.h"},
+      {{"image", "ok.pgm", "-o", "out.h", "--preview", "out.h"},
+       "out.h: --preview names the same file as -o"},
+      {{"image", "ok.pgm", "-o", "out.h", "--preview", "out_link.h"},
+       "out_link.h: --preview names the same file as -o out.h"},
+      {{"font", "tiny.bdf", "-o", "out_link.h", "--preview", "out_hard.h"},
+       "out_hard.h: --preview names the same file as -o out_link.h"},
+  };
+  const std::map<std::string, std::string> before = contents();
+  for (const Case& c : cases) {
+    std::string command;
+    for (const std::string& a : c.args) command += " " + a;
+    SCOPED_TRACE("mono-convert" + command);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "mono-convert: " + c.line + "\n");
+    EXPECT_EQ(contents(), before);
+  }
+  // The links are still links and the hard links still one file.
+  EXPECT_EQ(fs::hard_link_count(dir / "ok.pgm"), 2u);
+  EXPECT_EQ(fs::hard_link_count(dir / "out.h"), 2u);
+}
+
 TEST_F(ConvertTool, help_goes_to_standard_output) {
   const Outcome r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: mono-convert image"), std::string::npos);
+  EXPECT_NE(r.out.find("OUT.preview.png"), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
 
@@ -223,7 +372,8 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
       {{"image", "-o", "x.h"}, "mono-convert: image: no input file given*"},
       {{"image", "ok.pgm", "more.pgm", "-o", "x.h"}, "mono-convert: unexpected argument*"},
       {{"image", "ok.pgm", "--invert=yes", "-o", "x.h"}, "mono-convert: --invert: takes no value*"},
-      {{"image", "ok.pgm", "-o", "x.h", "--preview", "x.h"}, "mono-convert: --preview: *"},
+      {{"image", "ok.pgm", "-o", "x.h", "--preview", "x.h"},
+       "mono-convert: x.h: --preview names the same file as -o"},
       {{"font", "big.bdf", "--dither", "ordered", "-o", "x.h"}, "mono-convert: font: --width, *"},
       {{"convert", "ok.pgm"}, "mono-convert: unknown verb 'convert' (image, font or preview)*"},
       {{}, "mono-convert: no verb given (image, font or preview); see mono-convert --help"},
@@ -262,6 +412,267 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
     EXPECT_EQ(files(), before);
   }
   EXPECT_EQ(read(dir / "out.h"), "previous");
+}
+
+// A command line of the documents, and the files it reads and writes.
+struct Documented {
+  std::string line;
+  std::string input;                 // empty when it names none
+  std::vector<std::string> outputs;  // -o, --preview and the preview's default
+};
+
+// The words of a shell line, with simple quotes taken off.
+std::vector<std::string> shell_words(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (char c : line) {
+    if (quote != 0) {
+      if (c == quote) {
+        quote = 0;
+      } else {
+        word += c;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      in_word = true;
+    } else if (c == ' ' || c == '\t') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// The line without a trailing "# comment" or the blanks before it.
+std::string without_comment(const std::string& line) {
+  char quote = 0;
+  std::size_t end = line.size();
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      end = i;
+      break;
+    }
+  }
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+  return line.substr(0, end);
+}
+
+Documented documented(const std::string& line) {
+  Documented d{line, {}, {}};
+  const std::vector<std::string> words = shell_words(line);
+  std::string verb;
+  std::string output;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    std::string word = words[i];
+    std::string value;
+    const std::size_t equals = word.find('=');
+    if (word.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = word.substr(equals + 1);
+      word = word.substr(0, equals);
+    } else if (word == "-o" || word == "--name" || word == "--width" || word == "--height" ||
+               word == "--threshold" || word == "--dither" || word == "--preview" ||
+               word == "--scale") {
+      value = i + 1 < words.size() ? words[++i] : "";
+    } else if (word[0] != '-') {
+      (verb.empty() ? verb : d.input) = word;
+      continue;
+    }
+    if (word == "-o") output = value;
+    if (word == "--preview") d.outputs.push_back(value);
+  }
+  if (output.empty() && verb == "preview" && !d.input.empty()) {
+    output = fs::path(d.input).replace_extension(".preview.png").string();
+  }
+  if (!output.empty()) d.outputs.push_back(output);
+  return d;
+}
+
+// The mono-convert lines of the ```sh blocks of the README and of
+// docs/converter.md when there is one, in order.
+std::vector<Documented> documented_commands() {
+  std::vector<Documented> commands;
+  const fs::path source(MONO_SOURCE_DIR);
+  for (const fs::path& page : {source / "README.md", source / "docs" / "converter.md"}) {
+    std::istringstream lines(read(page));
+    std::string line;
+    bool in_fence = false;
+    bool in_sh = false;
+    while (std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t start = line.find_first_not_of(" \t");
+      if (start != std::string::npos && line.compare(start, 3, "```") == 0) {
+        in_fence = !in_fence;
+        std::string info = line.substr(start + 3);
+        while (!info.empty() && (info.back() == ' ' || info.back() == '\t')) info.pop_back();
+        in_sh = in_fence && info == "sh";
+      } else if (in_sh && line.rfind("mono-convert ", 0) == 0) {
+        commands.push_back(documented(without_comment(line)));
+      }
+    }
+  }
+  return commands;
+}
+
+// A 640 x 480 colour picture: a warm-to-cool gradient with a dark disc, a
+// light bar and a stripe of saturated blocks.
+void write_logo(const fs::path& path) {
+  constexpr int width = 640;
+  constexpr int height = 480;
+  std::vector<std::uint8_t> rgba(std::size_t{width} * height * 4);
+  std::uint8_t* p = rgba.data();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, p += 4) {
+      int r = 255 * x / (width - 1);
+      int g = 80 + 120 * y / (height - 1);
+      int b = 255 - r;
+      const double dx = x - 400.0;
+      const double dy = y - 260.0;
+      if (std::sqrt(dx * dx + dy * dy) < 150.0) r = 30, g = 20, b = 70;
+      if (x >= 60 && x < 300 && y >= 60 && y < 120) r = 250, g = 245, b = 220;
+      if (y >= 400 && y < 440 && (x / 40) % 2 == 0) {
+        r = (x / 80) % 3 == 0 ? 230 : 20;
+        g = (x / 80) % 3 == 1 ? 200 : 30;
+        b = (x / 80) % 3 == 2 ? 220 : 40;
+      }
+      p[0] = static_cast<std::uint8_t>(r);
+      p[1] = static_cast<std::uint8_t>(g);
+      p[2] = static_cast<std::uint8_t>(b);
+      p[3] = 255;
+    }
+  }
+  std::string error;
+  ASSERT_TRUE(preview::png::write_rgb(path.string(), rgba.data(), width, height, error)) << error;
+}
+
+// A few glyphs drawn for this test: capitals, a digit, a mark and a
+// descender, on a baseline one row above the bottom of the cell.
+constexpr const char* tiny_bdf = R"(STARTFONT 2.1
+FONT -test-Tiny-Medium-R-Normal--8-80-75-75-C-60-ISO10646-1
+SIZE 8 75 75
+FONTBOUNDINGBOX 6 8 0 -1
+STARTPROPERTIES 2
+FONT_ASCENT 7
+FONT_DESCENT 1
+ENDPROPERTIES
+CHARS 6
+STARTCHAR space
+ENCODING 32
+DWIDTH 6 0
+BBX 0 0 0 0
+BITMAP
+ENDCHAR
+STARTCHAR exclam
+ENCODING 33
+DWIDTH 6 0
+BBX 1 7 2 0
+BITMAP
+80
+80
+80
+80
+80
+00
+80
+ENDCHAR
+STARTCHAR one
+ENCODING 49
+DWIDTH 6 0
+BBX 3 7 1 0
+BITMAP
+40
+C0
+40
+40
+40
+40
+E0
+ENDCHAR
+STARTCHAR H
+ENCODING 72
+DWIDTH 6 0
+BBX 4 7 0 0
+BITMAP
+90
+90
+90
+F0
+90
+90
+90
+ENDCHAR
+STARTCHAR O
+ENCODING 79
+DWIDTH 6 0
+BBX 5 7 0 0
+BITMAP
+70
+88
+88
+88
+88
+88
+70
+ENDCHAR
+STARTCHAR g
+ENCODING 103
+DWIDTH 6 0
+BBX 4 6 0 -1
+BITMAP
+70
+90
+90
+70
+10
+E0
+ENDCHAR
+ENDFONT
+)";
+
+TEST_F(ConvertTool, the_documented_commands_work_verbatim_from_a_folder_of_inputs) {
+  const std::vector<Documented> commands = documented_commands();
+  ASSERT_FALSE(commands.empty())
+      << "no ```sh block of README.md or docs/converter.md has a line starting with mono-convert";
+  write_logo(dir / "logo.png");
+  write(dir / "tiny.bdf", tiny_bdf);
+  const std::map<std::string, std::string> inputs = contents();
+  for (const Documented& c : commands) {
+    SCOPED_TRACE(c.line);
+    if (!c.input.empty() && !fs::exists(dir / c.input)) {
+      FAIL() << "the command reads " << c.input
+             << ", which this test cannot make (it makes logo.png and tiny.bdf) and no command "
+                "before it writes";
+    }
+    const std::map<std::string, std::string> before = contents();
+    const Outcome r = run_shell(c.line);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> written;
+    for (const std::string& output : c.outputs) {
+      EXPECT_TRUE(fs::is_regular_file(dir / output)) << output << " was not written";
+      written.push_back(fs::path(output).lexically_normal().string());
+    }
+    // Nothing else changes.
+    const std::map<std::string, std::string> after = contents();
+    for (const auto& [name, content] : before) {
+      if (std::find(written.begin(), written.end(), name) != written.end()) continue;
+      EXPECT_TRUE(after.count(name) && after.at(name) == content) << name << " was changed";
+    }
+  }
+  const std::map<std::string, std::string> all = contents();
+  for (const auto& [name, content] : inputs) {
+    EXPECT_TRUE(all.count(name) && all.at(name) == content) << name << " was changed";
+  }
 }
 
 }  // namespace

@@ -278,7 +278,9 @@ TEST(ConvertBdf, glyphs_sit_in_the_cell_by_their_offsets_from_the_baseline) {
       #........#.......#.................
       ...............##..................
   )"));
-  EXPECT_EQ(font.missing.size(), 96u - 5u);
+  // 127, DEL, is not among the missing characters.
+  EXPECT_EQ(font.missing.size(), 95u - 5u);
+  EXPECT_EQ(font.missing.back(), 126);
   EXPECT_EQ(convert::code_ranges(font.missing).substr(0, 10), "32-45, 47-");
 }
 

@@ -184,7 +184,8 @@ std::string parse_bdf(std::string_view text, BdfFont& font) {
   }
   if (!ended) return "file ends early (no ENDFONT)";
   if (!any) return "no glyphs for the characters 32 to 127";
-  for (int code = 32; code <= 127; ++code) {
+  // 127 is DEL, a control code: blank unless the font draws it, and never missed.
+  for (int code = 32; code <= 126; ++code) {
     if (!found[code - 32]) font.missing.push_back(code);
   }
   return "";

@@ -6,6 +6,8 @@
 // FONT_DESCENT, else minus the y offset of its FONTBOUNDINGBOX. A font with
 // FONT_DESCENT 1 thus has rows 0 to 6 above the baseline and row 7 for
 // descenders. The advance width is ignored: every character takes the cell.
+// 127, DEL, is a control code rather than a character: its cell holds the
+// font's glyph for it if there is one and is blank otherwise.
 #pragma once
 
 #include <string>
@@ -16,7 +18,7 @@ namespace convert {
 
 struct BdfFont {
   unsigned char glyphs[96][6] = {};  // column bytes, bit 0 the top row
-  std::vector<int> missing;          // codes 32 to 127 the file has no glyph for
+  std::vector<int> missing;          // codes 32 to 126 the file has no glyph for
   int descent = 0;
 };
 
@@ -25,7 +27,7 @@ struct BdfFont {
 // that does not fit the cell. Glyphs of other codes are ignored.
 std::string parse_bdf(std::string_view text, BdfFont& font);
 
-// "32, 65-90, 127": codes as a short list of runs.
+// "32, 65-90, 126": codes as a short list of runs.
 std::string code_ranges(const std::vector<int>& codes);
 
 }  // namespace convert

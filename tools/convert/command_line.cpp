@@ -17,7 +17,7 @@ namespace convert {
 const char usage[] =
     "usage: mono-convert image FILE.png|.pbm|.pgm|.ppm -o OUT.h [options]\n"
     "       mono-convert font FILE.bdf -o OUT.h [options]\n"
-    "       mono-convert preview OUT.h [-o OUT.png] [--scale N]\n"
+    "       mono-convert preview OUT.h [-o FILE.png] [--scale N]\n"
     "\n"
     "Turns pictures and BDF fonts into C++ headers for LowLevelRenderer.\n"
     "\n"
@@ -30,8 +30,11 @@ const char usage[] =
     "  --invert               light pixels become ink instead of dark ones\n"
     "font: a LowLevelRenderer::FontTable NAME of the characters 32 to 127 from a\n"
     "  BDF font whose glyphs fit 6 x 8, each placed by its offsets from a baseline\n"
-    "  FONT_DESCENT rows above the bottom of the cell; missing glyphs are blank.\n"
-    "preview: a PNG of a header written by mono-convert (OUT.png by default).\n"
+    "  FONT_DESCENT rows above the bottom of the cell. Characters 32 to 126 the\n"
+    "  font lacks are blank and named in a warning; 127 (DEL) is blank unless the\n"
+    "  font has a glyph for it.\n"
+    "preview: a PNG of a header written by mono-convert, OUT.preview.png beside\n"
+    "  OUT.h unless -o names another file.\n"
     "\n"
     "  --name NAME            the variable (default: from the file name; fonts font_...)\n"
     "  -o FILE                the file to write\n"
@@ -40,8 +43,9 @@ const char usage[] =
     "                         bitmaps about 256 pixels wide)\n"
     "  --help                 this text\n"
     "\n"
-    "Errors print one line naming the file and the cause, exit with status 2 and\n"
-    "leave no output file behind.\n";
+    "No run writes over one of its inputs or writes two outputs to one file (links\n"
+    "included); such a run is an error. Errors print one line naming the file and\n"
+    "the cause, exit with status 2 and leave no output file behind.\n";
 
 namespace {
 
@@ -101,6 +105,48 @@ struct Result {
   std::string file;   // the file the error is about
   std::string error;  // empty on success
 };
+
+// Where `preview X.h` writes without -o: beside the header, under a name of
+// its own, so that the picture the header was made from is left alone.
+std::string preview_path(const std::string& header) {
+  return std::filesystem::path(header).replace_extension(".preview.png").string();
+}
+
+// A run that would write over its input, or write two outputs to one file,
+// is refused before anything is written. Paths are compared as files, so
+// that "./x.h", "d/../x.h" and links to x.h are x.h too.
+Result check_outputs(const Options& options) {
+  struct Output {
+    std::string path;
+    const char* option;
+  };
+  std::vector<Output> outputs;
+  if (!options.output.empty()) {
+    outputs.push_back({options.output, "-o"});
+  } else if (options.verb == "preview") {
+    outputs.push_back({preview_path(options.input), "the default output of preview"});
+  }
+  if (!options.preview.empty()) outputs.push_back({options.preview, "--preview"});
+  const auto spelled = [](const std::string& path, const std::string& other) {
+    return path == other ? std::string() : " " + other;
+  };
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const Output& o = outputs[i];
+    if (same_file(o.path, options.input)) {
+      std::string error =
+          std::string(o.option) + " names the input file" + spelled(o.path, options.input);
+      if (o.option[0] != '-') error += "; choose another with -o";
+      return {o.path, error};
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (same_file(o.path, outputs[j].path)) {
+        return {o.path, std::string(o.option) + " names the same file as " + outputs[j].option +
+                            spelled(o.path, outputs[j].path)};
+      }
+    }
+  }
+  return {};
+}
 
 // The outputs of one run, written beside their final names and renamed
 // into place together once everything has been made.
@@ -223,8 +269,7 @@ Result preview_header(const Options& options) {
   if (error = header_preview(header, options.scale, image); !error.empty()) {
     return {options.input, error};
   }
-  std::string output = options.output;
-  if (output.empty()) output = std::filesystem::path(options.input).replace_extension(".png");
+  const std::string output = options.output.empty() ? preview_path(options.input) : options.output;
   Outputs outputs;
   if (Result r = outputs.add_png(output, image); !r.error.empty()) return r;
   return outputs.commit({output});
@@ -313,9 +358,6 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
   } else if (options.output.empty()) {
     return options.verb + ": no output file given (-o OUT.h)";
   }
-  if (!options.preview.empty() && options.preview == options.output) {
-    return "--preview: the same file as -o";
-  }
   return "";
 }
 
@@ -329,9 +371,12 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     std::fputs(usage, out);
     return 0;
   }
-  Result result = options.verb == "image"  ? convert_image(options)
-                  : options.verb == "font" ? convert_font(options, err)
-                                           : preview_header(options);
+  Result result = check_outputs(options);
+  if (result.error.empty()) {
+    result = options.verb == "image"  ? convert_image(options)
+             : options.verb == "font" ? convert_font(options, err)
+                                      : preview_header(options);
+  }
   if (!result.error.empty()) {
     std::fprintf(err, "mono-convert: %s: %s\n", result.file.c_str(), result.error.c_str());
     return 2;

@@ -28,4 +28,10 @@ class OutputFile {
   int fd_ = -1;
 };
 
+// Whether two paths name one file: the same device and inode when both
+// exist (through symbolic and hard links alike), otherwise the same
+// canonical directory and name. A path whose directory does not exist names
+// no file yet and matches nothing.
+bool same_file(const std::string& a, const std::string& b);
+
 }  // namespace convert
