@@ -38,7 +38,9 @@ void format_ink(Rgb ink, Rgb ground, InkText& text) {
 struct Extras {
   const png_color* palette = nullptr;
   int palette_size = 0;
-  const char* ink = nullptr;  // the ink record's text
+  bool record_ink = false;
+  Rgb ink;
+  Rgb ground;
 };
 
 // libpng reports errors by a long jump back here; nothing in this function
@@ -52,11 +54,11 @@ bool write_rows(png_structp png, png_infop info, std::FILE* file, int width, int
                bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (extras.palette != nullptr) png_set_PLTE(png, info, extras.palette, extras.palette_size);
-  if (extras.ink != nullptr) {
-    // libpng copies the text; the buffers are its own type, not const.
+  if (extras.record_ink) {
+    // libpng copies the text; its fields are not const.
     char keyword[] = "Ink";
     InkText ink;
-    std::snprintf(ink, sizeof ink, "%s", extras.ink);
+    format_ink(extras.ink, extras.ground, ink);
     png_text text{};
     text.compression = PNG_TEXT_COMPRESSION_NONE;
     text.key = keyword;
@@ -149,10 +151,10 @@ bool write_bits(const std::string& path, const std::uint8_t* bits, int width, in
   const BitsSource source{bits, !set_is_white};
   const Rgb white{255, 255, 255};
   const Rgb black{0, 0, 0};
-  InkText ink;
-  format_ink(set_is_white ? white : black, set_is_white ? black : white, ink);
   Extras extras;
-  extras.ink = ink;
+  extras.record_ink = true;
+  extras.ink = set_is_white ? white : black;
+  extras.ground = set_is_white ? black : white;
   return write_png(path, width, height, 1, PNG_COLOR_TYPE_GRAY, bits_row_bytes(width), &source,
                    fill_bits_row, extras, error);
 }
@@ -162,12 +164,12 @@ bool write_palette(const std::string& path, const std::uint8_t* bits, int width,
   // Entry 0 the ground, 1 the ink: the frame's bits are the indices.
   const png_color palette[2] = {{ground.r, ground.g, ground.b}, {ink.r, ink.g, ink.b}};
   const BitsSource source{bits, false};
-  InkText text;
-  format_ink(ink, ground, text);
   Extras extras;
   extras.palette = palette;
   extras.palette_size = 2;
-  extras.ink = text;
+  extras.record_ink = true;
+  extras.ink = ink;
+  extras.ground = ground;
   return write_png(path, width, height, 1, PNG_COLOR_TYPE_PALETTE, bits_row_bytes(width), &source,
                    fill_bits_row, extras, error);
 }
@@ -180,10 +182,10 @@ bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int
 
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height, Rgb ink,
                Rgb ground, std::string& error) {
-  InkText text;
-  format_ink(ink, ground, text);
   Extras extras;
-  extras.ink = text;
+  extras.record_ink = true;
+  extras.ink = ink;
+  extras.ground = ground;
   return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB, rgb_row_bytes(width), rgba,
                    fill_rgb_row, extras, error);
 }

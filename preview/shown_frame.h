@@ -40,9 +40,9 @@ class ShownFrame {
   // display pixel: then PNG files are 1-bit grey, set pixels white.
   bool plain() const;
 
-  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise;
-  // either records the theme's ink colour (see preview/png_file.h), so that
-  // the file serves as a golden image as it stands.
+  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise.
+  // Either records the theme's ink and ground colours (see png_file.h), so
+  // that a frame at scale 1 is a golden image as it stands.
   bool write_png(const std::string& path, std::string& error);
 
  private:
