@@ -1,4 +1,4 @@
-# mono_add_scene(<target> <source>...)
+# mono_add_scene(<target> <source or object library>...)
 #
 # Builds a scene for the preview (see preview/scene.h): a shared library
 # <target>.so made of the sources and the renderer, exporting only the
@@ -10,6 +10,11 @@
 #
 # MONO_PREVIEW_ARGS (a list, empty by default) adds options to that run,
 # e.g. -DMONO_PREVIEW_ARGS="--scale;3;--theme;paper".
+#
+# An object library (add_library(<name> OBJECT ...)) in place of sources puts
+# its objects into the scene, so that a test can link the same objects
+# without compiling them again; it is made position-independent, with the
+# scene's hidden symbols. Link it to MonoRenderer::renderer yourself.
 set(MONO_SCENE_ABI_SOURCE ${CMAKE_CURRENT_LIST_DIR}/scene_abi.cpp CACHE INTERNAL
     "Source that gives every scene the interface version it was built for")
 set(MONO_PREVIEW_ARGS "" CACHE STRING "Options that <scene>_preview targets give mono-preview")
@@ -18,12 +23,31 @@ function(mono_add_scene target)
   if(ARGC LESS 2)
     message(FATAL_ERROR "mono_add_scene(${target}) needs at least one source")
   endif()
-  add_library(${target} MODULE ${ARGN} ${MONO_SCENE_ABI_SOURCE})
-  target_link_libraries(${target} PRIVATE MonoRenderer::renderer)
+  set(sources)
+  set(objects)
+  foreach(item IN LISTS ARGN)
+    if(TARGET ${item})
+      get_target_property(type ${item} TYPE)
+      if(NOT type STREQUAL "OBJECT_LIBRARY")
+        message(FATAL_ERROR "mono_add_scene(${target}): ${item} is a target but no object library")
+      endif()
+      list(APPEND objects ${item})
+    else()
+      list(APPEND sources ${item})
+    endif()
+  endforeach()
+  add_library(${target} MODULE ${sources} ${MONO_SCENE_ABI_SOURCE})
+  target_link_libraries(${target} PRIVATE MonoRenderer::renderer ${objects})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  if(objects)
+    set_target_properties(${objects} PROPERTIES
+      POSITION_INDEPENDENT_CODE ON
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+  endif()
   # The renderer's own symbols stay inside the scene.
   target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
 

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "preview/png_file.h"
+#include "preview/theme.h"
 
 namespace mono::golden {
 
@@ -32,25 +34,47 @@ bool update_mode() {
   return value != nullptr && std::string(value) == "1";
 }
 
-void remove_quietly(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+const preview::Theme& paper() {
+  for (const preview::Theme& theme : preview::themes()) {
+    if (std::string_view(theme.name) == "paper") return theme;
+  }
+  return preview::default_theme();
 }
 
-// The frame as a reference would show it: set pixels black.
-std::string write_actual(const std::string& path, const std::uint8_t* buffer, int width,
-                         int height) {
-  std::string error;
-  return preview::png::write_bits(path, buffer, width, height, false, error) ? "" : "; " + error;
+// Removes a file that an earlier comparison left; nothing else.
+void remove_left_over(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ignored)))
+    std::filesystem::remove(path, ignored);
+}
+
+// Creates the folder that `path` is to be written in, when missing.
+bool make_folder_of(const std::string& path, std::string& error) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code code;
+  if (parent.empty() || std::filesystem::is_directory(parent, code)) return true;
+  std::filesystem::create_directories(parent, code);
+  if (!code) return true;
+  error = "cannot write " + path + ": cannot create " + parent.string() + ": " + code.message();
+  return false;
+}
+
+// The frame as a reference: in the paper look, dark ink on light ground,
+// which every reader takes as ink on paper.
+bool write_reference(const std::string& path, const std::uint8_t* buffer, int width, int height,
+                     std::string& error) {
+  return make_folder_of(path, error) &&
+         preview::png::write_palette(path, buffer, width, height, paper().set, paper().clear,
+                                     error);
 }
 
 // Pixels only in the frame red, only in the reference blue, the rest faded.
-std::string write_diff(const std::string& path, const std::uint8_t* buffer, int width, int height,
-                       const std::vector<std::uint8_t>& dark) {
-  std::vector<std::uint8_t> rgba(dark.size() * 4, 255);
-  for (std::size_t p = 0; p < dark.size(); ++p) {
+bool write_diff(const std::string& path, const std::uint8_t* buffer, int width, int height,
+                const std::vector<std::uint8_t>& ink, std::string& error) {
+  std::vector<std::uint8_t> rgba(ink.size() * 4, 255);
+  for (std::size_t p = 0; p < ink.size(); ++p) {
     const bool in_frame = bit(buffer, p);
-    const bool in_reference = dark[p] != 0;
+    const bool in_reference = ink[p] != 0;
     std::uint8_t* px = &rgba[p * 4];
     if (in_frame && !in_reference) {
       px[0] = 230, px[1] = 0, px[2] = 0;
@@ -61,8 +85,15 @@ std::string write_diff(const std::string& path, const std::uint8_t* buffer, int 
       px[0] = grey, px[1] = grey, px[2] = grey;
     }
   }
+  return make_folder_of(path, error) &&
+         preview::png::write_rgb(path, rgba.data(), width, height, error);
+}
+
+// Where the frame was written as `<name>.actual.png`, or why it was not.
+std::string keep_frame(const std::string& path, const std::uint8_t* buffer, int width, int height) {
   std::string error;
-  return preview::png::write_rgb(path, rgba.data(), width, height, error) ? "" : "; " + error;
+  if (write_reference(path, buffer, width, height, error)) return "frame in " + path;
+  return "frame not kept: " + error;
 }
 
 std::string size_text(int width, int height) {
@@ -84,36 +115,32 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
   const std::string diff_path = name + ".diff.png";
 
   if (update_mode()) {
-    const std::filesystem::path parent = std::filesystem::path(png_path).parent_path();
-    std::error_code ignored;
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
     std::string error;
-    if (!preview::png::write_bits(png_path, buffer, width, height, false, error)) {
+    if (!write_reference(png_path, buffer, width, height, error)) {
       result.message = "MONO_UPDATE_GOLDEN=1: " + error;
       return result;
     }
-    remove_quietly(actual_path);
-    remove_quietly(diff_path);
+    remove_left_over(actual_path);
+    remove_left_over(diff_path);
     result.matches = true;
     result.message = "updated " + png_path + " (MONO_UPDATE_GOLDEN=1)";
     return result;
   }
 
   preview::png::Size size;
-  std::vector<std::uint8_t> dark;
+  std::vector<std::uint8_t> ink;
   std::string error;
-  if (!preview::png::read_dark(png_path, {width, height}, size, dark, error)) {
-    result.message = "no reference: " + error +
-                     "; run with MONO_UPDATE_GOLDEN=1 to write it (frame in " + actual_path +
-                     write_actual(actual_path, buffer, width, height) + ")";
+  if (!preview::png::read_ink(png_path, {width, height}, size, ink, error)) {
+    result.message = "no reference: " + error + "; run with MONO_UPDATE_GOLDEN=1 to write it (" +
+                     keep_frame(actual_path, buffer, width, height) + ")";
     return result;
   }
-  if (dark.empty()) {
+  if (ink.empty()) {
     result.differing = static_cast<long>(width) * height;
     result.left = 0, result.top = 0, result.right = width - 1, result.bottom = height - 1;
     result.message = png_path + ": the reference is " + size_text(size.width, size.height) +
-                     ", the frame " + size_text(width, height) + " (frame in " + actual_path +
-                     write_actual(actual_path, buffer, width, height) + ")";
+                     ", the frame " + size_text(width, height) + " (" +
+                     keep_frame(actual_path, buffer, width, height) + ")";
     return result;
   }
 
@@ -121,7 +148,7 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
     for (int x = 0; x < width; ++x) {
       const std::size_t p = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                             static_cast<std::size_t>(x);
-      if (bit(buffer, p) == (dark[p] != 0)) continue;
+      if (bit(buffer, p) == (ink[p] != 0)) continue;
       if (result.differing++ == 0) {
         result.left = result.right = x;
         result.top = result.bottom = y;
@@ -132,27 +159,39 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
     }
   }
   if (result.differing == 0) {
-    remove_quietly(actual_path);
-    remove_quietly(diff_path);
+    remove_left_over(actual_path);
+    remove_left_over(diff_path);
     result.matches = true;
     result.message = png_path + ": matches";
     return result;
   }
 
-  const std::string written = actual_path + " and " + diff_path +
-                              write_actual(actual_path, buffer, width, height) +
-                              write_diff(diff_path, buffer, width, height, dark);
+  // Names only the files that were written, and says why of the others.
+  std::string actual_error;
+  std::string diff_error;
+  const bool actual_kept = write_reference(actual_path, buffer, width, height, actual_error);
+  const bool diff_kept = write_diff(diff_path, buffer, width, height, ink, diff_error);
+  std::string see;
+  if (actual_kept && diff_kept) {
+    see = "see " + actual_path + " and " + diff_path;
+  } else if (actual_kept) {
+    see = "see " + actual_path + "; diff not kept: " + diff_error;
+  } else if (diff_kept) {
+    see = "see " + diff_path + "; frame not kept: " + actual_error;
+  } else {
+    see = "frame and diff not kept: " + actual_error + "; " + diff_error;
+  }
   if (result.differing == static_cast<long>(width) * height) {
     result.message = png_path +
-                     ": every pixel differs: it matches the frame inverted (a reference is dark "
-                     "where pixels are set; the mono theme shows set pixels white); see " +
-                     written;
+                     ": every pixel differs: it matches the frame inverted (ink and ground are "
+                     "swapped); " +
+                     see;
   } else {
     result.message = png_path + ": " + std::to_string(result.differing) +
                      (result.differing == 1 ? " pixel differs" : " pixels differ") +
                      " in the box (" + std::to_string(result.left) + ", " +
                      std::to_string(result.top) + ") to (" + std::to_string(result.right) + ", " +
-                     std::to_string(result.bottom) + "); see " + written;
+                     std::to_string(result.bottom) + "); " + see;
   }
   return result;
 }

@@ -4,11 +4,18 @@
 //   mono::golden::Result r = mono::golden::compare(frame, 128, 64, "golden/battery.png");
 //   if (!r.matches) std::puts(r.message.c_str());
 //
-// In a reference a pixel is set where it is dark, as ink on paper; any PNG
-// that libpng reads will do. On a mismatch `<name>.actual.png` (the frame,
-// written as a reference) and `<name>.diff.png` are written beside the
-// reference. With MONO_UPDATE_GOLDEN=1 in the environment the frame is
-// written as the reference instead.
+// A set bit is ink. Any PNG that libpng reads will do as a reference: a
+// frame written by the preview (`--headless --frames`, a screenshot) in any
+// theme at scale 1 as it stands, since it records its ink colour or shows
+// exactly a theme's two colours; any other picture is read as ink on paper,
+// a dark pixel set.
+//
+// On a mismatch `<name>.actual.png` (the frame, written as a reference) and
+// `<name>.diff.png` are written beside the reference, its folder created if
+// need be; the message names those that were written and says why of any
+// that were not. With MONO_UPDATE_GOLDEN=1 in the environment the frame is
+// written as the reference instead. Both are written in the paper look:
+// 1-bit palette PNGs of dark ink on a light ground.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace preview::png {
 
@@ -25,16 +26,46 @@ struct WriteError {
 
 void on_warning(png_structp, png_const_charp) {}
 
+// The ink record's text: "#rrggbb on #rrggbb" and the terminating zero.
+using InkText = char[19];
+
+void format_ink(Rgb ink, Rgb ground, InkText& text) {
+  std::snprintf(text, sizeof text, "#%02x%02x%02x on #%02x%02x%02x", ink.r, ink.g, ink.b, ground.r,
+                ground.g, ground.b);
+}
+
+// What a picture carries besides its pixels: a palette and the ink record.
+struct Extras {
+  const png_color* palette = nullptr;
+  int palette_size = 0;
+  bool record_ink = false;
+  Rgb ink;
+  Rgb ground;
+};
+
 // libpng reports errors by a long jump back here; nothing in this function
 // has a destructor.
 bool write_rows(png_structp png, png_infop info, std::FILE* file, int width, int height,
-                int bit_depth, int colour_type, std::uint8_t* row, const void* source,
-                RowFill fill) {
+                int bit_depth, int colour_type, std::uint8_t* row, const void* source, RowFill fill,
+                const Extras& extras) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (extras.palette != nullptr) png_set_PLTE(png, info, extras.palette, extras.palette_size);
+  if (extras.record_ink) {
+    // libpng copies the text; its fields are not const.
+    char keyword[] = "Ink";
+    InkText ink;
+    format_ink(extras.ink, extras.ground, ink);
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = keyword;
+    text.text = ink;
+    text.text_length = std::strlen(ink);
+    png_set_text(png, info, &text, 1);
+  }
   // Frames are few-coloured and written by the thousand: the fastest
   // compression keeps them small enough.
   png_set_compression_level(png, 1);
@@ -49,7 +80,8 @@ bool write_rows(png_structp png, png_infop info, std::FILE* file, int width, int
 }
 
 bool write_png(const std::string& path, int width, int height, int bit_depth, int colour_type,
-               std::size_t row_bytes, const void* source, RowFill fill, std::string& error) {
+               std::size_t row_bytes, const void* source, RowFill fill, const Extras& extras,
+               std::string& error) {
   if (width <= 0 || height <= 0) {
     error = "cannot write " + path + ": empty picture";
     return false;
@@ -67,7 +99,7 @@ bool write_png(const std::string& path, int width, int height, int bit_depth, in
   bool ok = false;
   if (info != nullptr) {
     ok = write_rows(png, info, file, width, height, bit_depth, colour_type, row.data(), source,
-                    fill);
+                    fill, extras);
   } else {
     std::snprintf(write_error.message, sizeof write_error.message, "out of memory");
   }
@@ -105,68 +137,250 @@ void fill_rgb_row(const void* source, int width, int y, std::uint8_t* row) {
   for (int x = 0; x < width; ++x, from += 4, row += 3) std::memcpy(row, from, 3);
 }
 
+std::size_t bits_row_bytes(int width) {
+  return (static_cast<std::size_t>(width > 0 ? width : 0) + 7) / 8;
+}
+
+std::size_t rgb_row_bytes(int width) { return static_cast<std::size_t>(width > 0 ? width : 0) * 3; }
+
 }  // namespace
 
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
                 bool set_is_white, std::string& error) {
   // In a 1-bit grey PNG, 1 is white.
   const BitsSource source{bits, !set_is_white};
-  return write_png(path, width, height, 1, PNG_COLOR_TYPE_GRAY,
-                   (static_cast<std::size_t>(width > 0 ? width : 0) + 7) / 8, &source,
-                   fill_bits_row, error);
+  const Rgb white{255, 255, 255};
+  const Rgb black{0, 0, 0};
+  Extras extras;
+  extras.record_ink = true;
+  extras.ink = set_is_white ? white : black;
+  extras.ground = set_is_white ? black : white;
+  return write_png(path, width, height, 1, PNG_COLOR_TYPE_GRAY, bits_row_bytes(width), &source,
+                   fill_bits_row, extras, error);
+}
+
+bool write_palette(const std::string& path, const std::uint8_t* bits, int width, int height,
+                   Rgb ink, Rgb ground, std::string& error) {
+  // Entry 0 the ground, 1 the ink: the frame's bits are the indices.
+  const png_color palette[2] = {{ground.r, ground.g, ground.b}, {ink.r, ink.g, ink.b}};
+  const BitsSource source{bits, false};
+  Extras extras;
+  extras.palette = palette;
+  extras.palette_size = 2;
+  extras.record_ink = true;
+  extras.ink = ink;
+  extras.ground = ground;
+  return write_png(path, width, height, 1, PNG_COLOR_TYPE_PALETTE, bits_row_bytes(width), &source,
+                   fill_bits_row, extras, error);
 }
 
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
                std::string& error) {
-  return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB,
-                   static_cast<std::size_t>(width > 0 ? width : 0) * 3, rgba, fill_rgb_row, error);
+  return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB, rgb_row_bytes(width), rgba,
+                   fill_rgb_row, Extras{}, error);
+}
+
+bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height, Rgb ink,
+               Rgb ground, std::string& error) {
+  Extras extras;
+  extras.record_ink = true;
+  extras.ink = ink;
+  extras.ground = ground;
+  return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB, rgb_row_bytes(width), rgba,
+                   fill_rgb_row, extras, error);
 }
 
 namespace {
 
-bool read_dark_from(std::FILE* file, const std::string& path, png_image& image, Size expected,
-                    Size& size, std::vector<std::uint8_t>& dark, std::string& error) {
-  if (png_image_begin_read_from_stdio(&image, file) == 0) {
-    error = "cannot read " + path + ": " + image.message;
-    png_image_free(&image);
-    return false;
+std::uint32_t big_endian(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// The CRC that closes every PNG chunk, over its type and data.
+std::uint32_t chunk_crc(const std::uint8_t* bytes, std::size_t count) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
-  size = {static_cast<int>(image.width), static_cast<int>(image.height)};
-  if (size.width != expected.width || size.height != expected.height) {
-    png_image_free(&image);
-    return true;
+  return ~crc;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#rrggbb" at the start of `text`.
+bool parse_colour(std::string_view text, Rgb& colour) {
+  if (text.size() < 7 || text[0] != '#') return false;
+  std::uint8_t parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const int high = hex_digit(text[static_cast<std::size_t>(1 + 2 * i)]);
+    const int low = hex_digit(text[static_cast<std::size_t>(2 + 2 * i)]);
+    if (high < 0 || low < 0) return false;
+    parts[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<std::uint8_t> grey(PNG_IMAGE_SIZE(image));
-  png_color paper{255, 255, 255};
-  if (png_image_finish_read(&image, &paper, grey.data(), 0, nullptr) == 0) {
-    error = "cannot read " + path + ": " + image.message;
-    png_image_free(&image);
-    size = {};
-    return false;
-  }
-  dark.resize(grey.size());
-  for (std::size_t i = 0; i < grey.size(); ++i) dark[i] = grey[i] < 128 ? 1 : 0;
+  colour = {parts[0], parts[1], parts[2]};
   return true;
 }
 
-}  // namespace
+// "#rrggbb on #rrggbb" with two different colours.
+bool parse_ink(std::string_view text, Rgb& ink, Rgb& ground) {
+  return text.size() == 18 && text.substr(7, 4) == " on " && parse_colour(text, ink) &&
+         parse_colour(text.substr(11), ground) && !(ink == ground);
+}
 
-bool read_dark(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& dark,
-               std::string& error) {
-  dark.clear();
-  size = {};
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
+// The ink record of a PNG file's bytes, from its tEXt chunks; false when
+// there is none, or it is damaged or says nothing that can be read.
+bool find_ink_record(const std::vector<std::uint8_t>& file, Rgb& ink, Rgb& ground) {
+  static const std::uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+  if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) return false;
+  // Each chunk: length, type, data of that length, CRC.
+  std::size_t at = 8;
+  while (file.size() - at >= 12) {
+    const std::uint8_t* chunk = file.data() + at;
+    const std::size_t length = big_endian(chunk);
+    if (length > file.size() - at - 12) return false;
+    const std::string_view type(reinterpret_cast<const char*>(chunk + 4), 4);
+    if (type == "IEND") return false;
+    if (type == "tEXt" && big_endian(chunk + 8 + length) == chunk_crc(chunk + 4, length + 4)) {
+      const std::string_view data(reinterpret_cast<const char*>(chunk + 8), length);
+      const std::size_t end = data.find('\0');
+      if (end != std::string_view::npos && data.substr(0, end) == "Ink" &&
+          parse_ink(data.substr(end + 1), ink, ground))
+        return true;
+    }
+    at += 12 + length;
+  }
+  return false;
+}
+
+bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  const bool ok = read_dark_from(file, path, image, expected, size, dark, error);
+  std::uint8_t block[8192];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+    bytes.insert(bytes.end(), block, block + got);
+  const bool failed = std::ferror(file) != 0;
+  const int cause = errno;
   std::fclose(file);
+  if (failed) error = "cannot read " + path + ": " + std::strerror(cause);
+  return !failed;
+}
+
+// Decodes the whole picture in `format` (8 bits a channel, no alpha),
+// transparency composited over white.
+bool decode(const std::vector<std::uint8_t>& bytes, png_uint_32 format,
+            std::vector<std::uint8_t>& pixels, std::string& message) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+    message = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  image.format = format;
+  pixels.resize(PNG_IMAGE_SIZE(image));
+  const png_color paper{255, 255, 255};
+  const bool ok = png_image_finish_read(&image, &paper, pixels.data(), 0, nullptr) != 0;
+  if (!ok) message = image.message;
+  png_image_free(&image);
   return ok;
+}
+
+bool black_and_white(const Theme& theme) {
+  const Rgb white{255, 255, 255};
+  const Rgb black{0, 0, 0};
+  return (theme.set == white && theme.clear == black) ||
+         (theme.set == black && theme.clear == white);
+}
+
+Rgb pixel(const std::vector<std::uint8_t>& rgb, std::size_t p) {
+  return {rgb[3 * p], rgb[3 * p + 1], rgb[3 * p + 2]};
+}
+
+int distance(Rgb a, Rgb b) {
+  const int r = a.r - b.r;
+  const int g = a.g - b.g;
+  const int bl = a.b - b.b;
+  return r * r + g * g + bl * bl;
+}
+
+// The theme all of whose pixels are its set or clear colour, or nullptr.
+const Theme* theme_of(const std::vector<std::uint8_t>& rgb, std::size_t count) {
+  for (const Theme& theme : themes()) {
+    if (black_and_white(theme)) continue;  // as plain as ink on paper: read as that
+    std::size_t p = 0;
+    for (; p < count; ++p) {
+      const Rgb c = pixel(rgb, p);
+      if (!(c == theme.set) && !(c == theme.clear)) break;
+    }
+    if (p == count) return &theme;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool read_ink(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& ink,
+              std::string& error) {
+  ink.clear();
+  size = {};
+  std::vector<std::uint8_t> bytes;
+  if (!read_file(path, bytes, error)) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+    error = "cannot read " + path + ": " + image.message;
+    png_image_free(&image);
+    return false;
+  }
+  const Size found{static_cast<int>(image.width), static_cast<int>(image.height)};
+  png_image_free(&image);
+  if (found.width != expected.width || found.height != expected.height) {
+    size = found;
+    return true;
+  }
+
+  std::vector<std::uint8_t> rgb;
+  std::string message;
+  if (!decode(bytes, PNG_FORMAT_RGB, rgb, message)) {
+    error = "cannot read " + path + ": " + message;
+    return false;
+  }
+  const std::size_t count = rgb.size() / 3;
+  ink.resize(count);
+  Rgb ink_colour;
+  Rgb ground_colour;
+  if (find_ink_record(bytes, ink_colour, ground_colour)) {
+    for (std::size_t p = 0; p < count; ++p) {
+      const Rgb c = pixel(rgb, p);
+      ink[p] = distance(c, ink_colour) < distance(c, ground_colour) ? 1 : 0;
+    }
+  } else if (const Theme* theme = theme_of(rgb, count)) {
+    for (std::size_t p = 0; p < count; ++p) ink[p] = pixel(rgb, p) == theme->set ? 1 : 0;
+  } else {
+    // libpng's own grey, as ink on paper has always been read.
+    std::vector<std::uint8_t> grey;
+    if (!decode(bytes, PNG_FORMAT_GRAY, grey, message)) {
+      ink.clear();
+      error = "cannot read " + path + ": " + message;
+      return false;
+    }
+    for (std::size_t p = 0; p < count; ++p) ink[p] = grey[p] < 128 ? 1 : 0;
+  }
+  size = found;
+  return true;
 }
 
 }  // namespace preview::png

@@ -1,25 +1,41 @@
-// Frames as PNG files: packed one-bit frames written as 1-bit grey-scale,
-// shown frames written as 8-bit RGB, and any PNG read back as dark and light
-// pixels.
+// Frames as PNG files: packed one-bit frames written as 1-bit grey-scale or
+// 1-bit palette pictures, shown frames written as 8-bit RGB, and any PNG read
+// back as ink and ground.
+//
+// Our writers record which colour is ink (a set bit) in a text chunk of
+// keyword "Ink" whose text is "#rrggbb on #rrggbb": the ink colour, then the
+// ground colour (a clear bit), in lower-case hexadecimal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "preview/theme.h"
+
 namespace preview::png {
 
 // Writes a packed one-bit frame (rows back to back, first pixel in the most
 // significant bit) as a 1-bit grey-scale PNG. With `set_is_white` a set bit
-// is a white pixel, otherwise a black one. False, with `error` set, when the
-// file cannot be written.
+// is a white pixel, otherwise a black one; the ink record says which. False,
+// with `error` set, when the file cannot be written.
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
                 bool set_is_white, std::string& error);
+
+// The same as a 1-bit palette PNG of two colours: set bits `ink`, clear bits
+// `ground`, with the ink record.
+bool write_palette(const std::string& path, const std::uint8_t* bits, int width, int height,
+                   Rgb ink, Rgb ground, std::string& error);
 
 // Writes width x height pixels of four bytes (red, green, blue and an
 // alpha that is ignored), row-major, as an 8-bit RGB PNG.
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
                std::string& error);
+
+// The same with the ink record: the pixels show set bits `ink` and clear
+// bits `ground` (and maybe other colours, such as grid lines).
+bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height, Rgb ink,
+               Rgb ground, std::string& error);
 
 struct Size {
   int width = 0;
@@ -27,12 +43,17 @@ struct Size {
 };
 
 // Reads any PNG that libpng reads (1-bit, grey-scale, RGB, palette, with or
-// without alpha) and gives one byte per pixel, row-major: 1 where the pixel
-// is dark (grey below one half, transparency showing white paper), 0 where
-// it is light. Files whose size differs from `expected` are not decoded:
-// `size` tells the size and `dark` stays empty. False, with `error` set,
-// when the file is missing or cannot be decoded.
-bool read_dark(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& dark,
-               std::string& error);
+// without alpha; transparency shows white paper) and gives one byte per
+// pixel, row-major: 1 where the pixel is ink, 0 where it is ground. Which
+// pixels are ink, by the first rule that applies:
+//   - the file's ink record: a pixel nearer the ink colour than the ground;
+//   - every pixel is one of a theme's two colours, and they are not plain
+//     black and white: a pixel of the theme's `set` colour;
+//   - otherwise ink on paper: a dark pixel (grey below one half).
+// Files whose size differs from `expected` are not decoded: `size` tells
+// the size and `ink` stays empty. False, with `error` set, when the file is
+// missing or cannot be decoded.
+bool read_ink(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& ink,
+              std::string& error);
 
 }  // namespace preview::png

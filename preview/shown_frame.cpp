@@ -38,7 +38,8 @@ bool ShownFrame::plain() const {
 
 bool ShownFrame::write_png(const std::string& path, std::string& error) {
   if (plain()) return png::write_bits(path, bits_, width_, height_, true, error);
-  return png::write_rgb(path, rgba(), shown_width(), shown_height(), error);
+  return png::write_rgb(path, rgba(), shown_width(), shown_height(), look_.theme->set,
+                        look_.theme->clear, error);
 }
 
 }  // namespace preview

@@ -41,6 +41,8 @@ class ShownFrame {
   bool plain() const;
 
   // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise.
+  // Either records the theme's ink and ground colours (see png_file.h), so
+  // that a frame at scale 1 is a golden image as it stands.
   bool write_png(const std::string& path, std::string& error);
 
  private:

@@ -7,15 +7,6 @@ namespace preview {
 
 namespace {
 
-constexpr std::array<Theme, 6> theme_table{{
-    {"mono", {255, 255, 255}, {0, 0, 0}, {96, 96, 96}, {40, 40, 40}},
-    {"paper", {44, 44, 48}, {226, 221, 210}, {190, 185, 175}, {120, 116, 108}},
-    {"oled-white", {240, 244, 255}, {8, 8, 10}, {44, 44, 50}, {28, 28, 32}},
-    {"oled-blue", {80, 170, 255}, {4, 8, 20}, {24, 40, 64}, {28, 28, 32}},
-    {"oled-yellow", {255, 206, 48}, {10, 8, 2}, {56, 46, 16}, {28, 28, 32}},
-    {"lcd-green", {36, 48, 30}, {156, 176, 120}, {132, 150, 100}, {70, 78, 60}},
-}};
-
 using Pixel = std::array<std::uint8_t, 4>;
 
 constexpr Pixel opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
@@ -25,10 +16,6 @@ bool bit_at(const std::uint8_t* bits, long index) {
 }
 
 }  // namespace
-
-std::span<const Theme> themes() { return theme_table; }
-
-const Theme& default_theme() { return theme_table[0]; }
 
 const Theme* find_theme(std::string_view name) {
   for (const Theme& theme : theme_table) {

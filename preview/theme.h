@@ -4,6 +4,7 @@
 // window, so screenshots and recordings use the same expansion as the window.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,8 +28,18 @@ struct Theme {
 };
 
 // The themes, the default (mono: set bits white, clear bits black) first.
-std::span<const Theme> themes();
-const Theme& default_theme();
+// The table is here, not in theme.cpp, so that code which only needs the
+// colours (the golden-image library) reads them without linking the rest.
+inline constexpr std::array<Theme, 6> theme_table{{
+    {"mono", {255, 255, 255}, {0, 0, 0}, {96, 96, 96}, {40, 40, 40}},
+    {"paper", {44, 44, 48}, {226, 221, 210}, {190, 185, 175}, {120, 116, 108}},
+    {"oled-white", {240, 244, 255}, {8, 8, 10}, {44, 44, 50}, {28, 28, 32}},
+    {"oled-blue", {80, 170, 255}, {4, 8, 20}, {24, 40, 64}, {28, 28, 32}},
+    {"oled-yellow", {255, 206, 48}, {10, 8, 2}, {56, 46, 16}, {28, 28, 32}},
+    {"lcd-green", {36, 48, 30}, {156, 176, 120}, {132, 150, 100}, {70, 78, 60}},
+}};
+constexpr std::span<const Theme> themes() { return theme_table; }
+constexpr const Theme& default_theme() { return theme_table[0]; }
 // The theme called `name`, or nullptr.
 const Theme* find_theme(std::string_view name);
 

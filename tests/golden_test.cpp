@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "preview/golden.h"
 #include "preview/golden_gtest.h"
 #include "preview/png_file.h"
+#include "preview/shown_frame.h"
+#include "preview/theme.h"
 
 namespace {
 
@@ -40,6 +43,69 @@ void flip(std::vector<std::uint8_t>& bits, int x, int y) {
 
 bool bit(const std::vector<std::uint8_t>& bits, int p) {
   return (bits[static_cast<std::size_t>(p / 8)] >> (7 - p % 8)) & 1;
+}
+
+std::vector<std::uint8_t> inverted(std::vector<std::uint8_t> bits) {
+  for (int p = 0; p < width * height; ++p) flip(bits, p % width, p / width);
+  return bits;
+}
+
+// A picture's pixels as RGB, read by libpng.
+std::vector<std::uint8_t> rgb_of(const std::string& path) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return {};
+  return rgb;
+}
+
+preview::Rgb colour_at(const std::vector<std::uint8_t>& rgb, int p) {
+  const std::size_t i = static_cast<std::size_t>(p) * 3;
+  return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+// An 8-bit RGB PNG of width x height pixels with no text chunks.
+std::string rgb_png(const std::vector<std::uint8_t>& rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr) == 0) return {};
+  std::string bytes(size, '\0');
+  if (png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr) == 0)
+    return {};
+  bytes.resize(size);
+  return bytes;
+}
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+std::string big_endian(std::uint32_t n) {
+  return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+          static_cast<char>(n)};
+}
+
+// `png` with a tEXt chunk put in after the header, or before the end.
+std::string with_text(std::string png, const std::string& keyword, const std::string& text,
+                      bool after_the_image) {
+  const std::string body = "tEXt" + keyword + std::string(1, '\0') + text;
+  const std::string chunk =
+      big_endian(static_cast<std::uint32_t>(body.size() - 4)) + body + big_endian(crc32(body));
+  const std::size_t at = after_the_image ? png.size() - 12 : 8 + 25;  // IEND, or after IHDR
+  return png.insert(at, chunk);
 }
 
 class Golden : public testing::Test {
@@ -92,16 +158,20 @@ TEST_F(Golden, one_pixel_mismatch_is_counted_boxed_and_written_out) {
   EXPECT_NE(r.message.find("screen.actual.png"), std::string::npos);
   EXPECT_NE(r.message.find("screen.diff.png"), std::string::npos);
 
-  // The actual picture is the frame written as a reference would be.
+  // The actual picture is the frame written as a reference: in the paper look.
+  const std::string actual = (dir / "screen.actual.png").string();
   preview::png::Size size;
-  std::vector<std::uint8_t> dark;
+  std::vector<std::uint8_t> ink;
   std::string error;
-  ASSERT_TRUE(preview::png::read_dark((dir / "screen.actual.png").string(), {width, height}, size,
-                                      dark, error))
-      << error;
-  ASSERT_EQ(dark.size(), static_cast<std::size_t>(width * height));
-  for (int p = 0; p < width * height; ++p)
-    EXPECT_EQ(dark[static_cast<std::size_t>(p)], bit(changed, p)) << p;
+  ASSERT_TRUE(preview::png::read_ink(actual, {width, height}, size, ink, error)) << error;
+  ASSERT_EQ(ink.size(), static_cast<std::size_t>(width * height));
+  const preview::Theme& paper = *preview::find_theme("paper");
+  const std::vector<std::uint8_t> actual_rgb = rgb_of(actual);
+  ASSERT_EQ(actual_rgb.size(), ink.size() * 3);
+  for (int p = 0; p < width * height; ++p) {
+    EXPECT_EQ(ink[static_cast<std::size_t>(p)], bit(changed, p)) << p;
+    EXPECT_EQ(colour_at(actual_rgb, p), bit(changed, p) ? paper.set : paper.clear) << p;
+  }
 
   // The diff: the extra pixel in a strong colour, agreeing pixels faded.
   png_image image;
@@ -140,13 +210,14 @@ TEST_F(Golden, box_spans_every_difference) {
 }
 
 TEST_F(Golden, inverted_match_is_named) {
-  std::vector<std::uint8_t> inverted = frame();
-  for (int p = 0; p < width * height; ++p) flip(inverted, p % width, p / width);
-  write_reference(inverted);
+  write_reference(inverted(frame()));
   const mono::golden::Result r = mono::golden::compare(frame().data(), width, height, reference);
   EXPECT_FALSE(r.matches);
   EXPECT_EQ(r.differing, width * height);
-  EXPECT_NE(r.message.find("matches the frame inverted"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("matches the frame inverted (ink and ground are swapped)"),
+            std::string::npos)
+      << r.message;
+  EXPECT_EQ(r.message.find("theme"), std::string::npos) << r.message;
 }
 
 TEST_F(Golden, other_size_fails_naming_both_sizes) {
@@ -192,18 +263,23 @@ TEST_F(Golden, missing_or_unreadable_reference_fails_naming_it) {
   EXPECT_FALSE(none.matches);
 }
 
-TEST_F(Golden, update_mode_writes_a_one_bit_reference) {
+TEST_F(Golden, update_mode_writes_a_one_bit_reference_in_the_paper_look) {
   setenv("MONO_UPDATE_GOLDEN", "1", 1);
   const std::string nested = (dir / "new" / "screen.png").string();
   const mono::golden::Result r = mono::golden::compare(frame().data(), width, height, nested);
   EXPECT_TRUE(r.matches);
   EXPECT_EQ(r.message, "updated " + nested + " (MONO_UPDATE_GOLDEN=1)");
-  // Bit depth and colour type from the header: 1-bit grey.
+  // Bit depth and colour type from the header: 1-bit palette.
   std::ifstream in(nested, std::ios::binary);
   std::string head(26, '\0');
   in.read(head.data(), 26);
   EXPECT_EQ(head[24], 1);
-  EXPECT_EQ(head[25], 0);
+  EXPECT_EQ(head[25], 3);
+  const preview::Theme& paper = *preview::find_theme("paper");
+  const std::vector<std::uint8_t> rgb = rgb_of(nested);
+  ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width * height * 3));
+  for (int p = 0; p < width * height; ++p)
+    EXPECT_EQ(colour_at(rgb, p), bit(frame(), p) ? paper.set : paper.clear) << p;
 
   setenv("MONO_UPDATE_GOLDEN", "0", 1);  // only 1 updates
   std::vector<std::uint8_t> changed = frame();
@@ -211,6 +287,218 @@ TEST_F(Golden, update_mode_writes_a_one_bit_reference) {
   EXPECT_FALSE(mono::golden::compare(changed.data(), width, height, nested).matches);
   unsetenv("MONO_UPDATE_GOLDEN");
   EXPECT_TRUE(mono::golden::compare(frame().data(), width, height, nested).matches);
+}
+
+// What the preview writes with --headless --frames (a ShownFrame at scale 1)
+// is a reference as it stands in every theme, by its ink record; without
+// the record, by its theme's two colours, but for mono's white on black,
+// which is read as black ink on white paper.
+TEST_F(Golden, a_headless_frame_in_every_theme_is_its_own_reference) {
+  struct Case {
+    const char* theme;
+    bool known_without_the_record;
+  };
+  const Case cases[] = {{"mono", false},     {"paper", true},       {"oled-white", true},
+                        {"oled-blue", true}, {"oled-yellow", true}, {"lcd-green", true}};
+  ASSERT_EQ(std::size(cases), preview::themes().size());
+  const std::vector<std::uint8_t> bits = frame();
+  const std::vector<std::uint8_t> negative = inverted(bits);
+  std::vector<std::uint8_t> changed = bits;
+  flip(changed, 6, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.theme);
+    const preview::Theme* theme = preview::find_theme(c.theme);
+    ASSERT_NE(theme, nullptr);
+    preview::ShownFrame shown(width, height, {theme, 1, false});
+    std::string error;
+    auto compare = [&](const std::vector<std::uint8_t>& bits) {
+      return mono::golden::compare(bits.data(), width, height, reference);
+    };
+
+    shown.set(bits.data());
+    ASSERT_TRUE(shown.write_png(reference, error)) << error;
+    mono::golden::Result r = compare(bits);
+    EXPECT_TRUE(r.matches) << r.message;
+    r = compare(changed);
+    EXPECT_EQ(r.differing, 1) << r.message;
+
+    // A real inversion is still named as one.
+    shown.set(negative.data());
+    ASSERT_TRUE(shown.write_png(reference, error)) << error;
+    r = compare(bits);
+    EXPECT_NE(r.message.find("matches the frame inverted"), std::string::npos) << r.message;
+
+    // The same pixels without the record.
+    shown.set(bits.data());
+    std::vector<std::uint8_t> rgb;
+    for (int p = 0; p < width * height; ++p)
+      rgb.insert(rgb.end(), shown.rgba() + 4 * p, shown.rgba() + 4 * p + 3);
+    std::ofstream(reference, std::ios::binary) << rgb_png(rgb);
+    r = compare(bits);
+    EXPECT_EQ(r.differing, c.known_without_the_record ? 0 : width * height) << r.message;
+  }
+}
+
+// How the reader tells ink from ground: by the ink record, then by a theme's
+// exact two colours, then by darkness.
+TEST_F(Golden, ink_is_told_by_the_record_then_a_themes_colours_then_darkness) {
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  struct Case {
+    const char* what;
+    Rgb set, clear;       // the colours of the frame's set and clear pixels
+    const char* keyword;  // a text chunk's, or nullptr for none
+    const char* text;
+    bool after_the_image;  // the chunk after the image data
+    bool stray;            // pixel (0, 0) of a third colour, and not checked
+    bool set_is_ink;       // otherwise every pixel is read the other way
+  };
+  const Rgb white{255, 255, 255}, black{0, 0, 0};
+  const Rgb blue{80, 170, 255}, blue_ground{4, 8, 20};  // oled-blue's
+  const Case cases[] = {
+      {"black on white", black, white, nullptr, nullptr, false, false, true},
+      {"white on black", white, black, nullptr, nullptr, false, false, false},
+      {"white on black, recorded", white, black, "Ink", "#ffffff on #000000", false, false, true},
+      {"recorded after the image", white, black, "Ink", "#ffffff on #000000", true, false, true},
+      {"recorded in capitals", white, black, "Ink", "#FFFFFF on #000000", false, false, true},
+      {"near the recorded colours",
+       {200, 210, 190},
+       {50, 30, 40},
+       "Ink",
+       "#ffffff on #000000",
+       false,
+       false,
+       true},
+      {"black recorded as ground", black, white, "Ink", "#ffffff on #000000", false, false, false},
+      {"record with one colour twice", white, black, "Ink", "#ffffff on #ffffff", false, false,
+       false},
+      {"record that is no colour", white, black, "Ink", "white", false, false, false},
+      {"other keyword", white, black, "Comment", "#ffffff on #000000", false, false, false},
+      {"a theme's colours", blue, blue_ground, nullptr, nullptr, false, false, true},
+      {"a theme's colours but one", blue, blue_ground, nullptr, nullptr, false, true, false},
+      {"a theme's dark ink", {36, 48, 30}, {156, 176, 120}, nullptr, nullptr, false, false, true},
+  };
+  const std::vector<std::uint8_t> bits = frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> rgb;
+    for (int p = 0; p < width * height; ++p) {
+      const Rgb colour = p == 0 && c.stray ? Rgb{128, 128, 128} : bit(bits, p) ? c.set : c.clear;
+      rgb.insert(rgb.end(), {colour.r, colour.g, colour.b});
+    }
+    std::string png = rgb_png(rgb);
+    ASSERT_FALSE(png.empty());
+    if (c.keyword != nullptr) png = with_text(png, c.keyword, c.text, c.after_the_image);
+    std::ofstream(reference, std::ios::binary) << png;
+    preview::png::Size size;
+    std::vector<std::uint8_t> ink;
+    std::string error;
+    ASSERT_TRUE(preview::png::read_ink(reference, {width, height}, size, ink, error)) << error;
+    ASSERT_EQ(ink.size(), static_cast<std::size_t>(width * height));
+    for (int p = c.stray ? 1 : 0; p < width * height; ++p)
+      ASSERT_EQ(ink[static_cast<std::size_t>(p)] != 0, bit(bits, p) == c.set_is_ink) << p;
+  }
+}
+
+// The .actual and .diff files go into the reference's folder, made if need
+// be; a message names a file as written only when it was, and says why not.
+TEST_F(Golden, files_that_cannot_be_written_are_named_with_the_cause) {
+  struct Case {
+    const char* what;
+    const char* reference;  // in the test's folder
+    std::function<void(const fs::path&)> prepare;
+    bool update;
+    std::vector<std::string> says;           // with "@" for the test's folder
+    std::vector<std::string> written;        // files that must be there
+    std::vector<std::string> not_mentioned;  // phrases that must not be in the message
+  };
+  std::vector<std::uint8_t> changed = frame();
+  flip(changed, 1, 0);
+  auto reference_there = [](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::string error;
+    ASSERT_TRUE(
+        preview::png::write_bits(path.string(), frame().data(), width, height, false, error));
+  };
+  auto a_file = [](const fs::path& path) { std::ofstream(path) << "a file, not a folder"; };
+  auto folder = [reference_there](const char* name) {
+    return [reference_there, name](const fs::path& path) {
+      reference_there(path);
+      fs::create_directories(path.parent_path() / name);
+    };
+  };
+  const Case cases[] = {
+      {"missing folder",
+       "new/deeper/screen.png",
+       nullptr,
+       false,
+       {"no reference: cannot open @/new/deeper/screen.png",
+        "(frame in @/new/deeper/screen.actual.png)"},
+       {"new/deeper/screen.actual.png"},
+       {"cannot write"}},
+      {"folder that cannot be made",
+       "file/screen.png",
+       [a_file](const fs::path& path) { a_file(path.parent_path()); },
+       false,
+       {"(frame not kept: cannot write @/file/screen.actual.png: cannot create @/file: "},
+       {},
+       {"frame in"}},
+      {"actual blocked",
+       "screen.png",
+       folder("screen.actual.png"),
+       false,
+       {"see @/screen.diff.png; frame not kept: cannot write @/screen.actual.png: "},
+       {"screen.diff.png"},
+       {"see @/screen.actual.png"}},
+      {"diff blocked",
+       "screen.png",
+       folder("screen.diff.png"),
+       false,
+       {"see @/screen.actual.png; diff not kept: cannot write @/screen.diff.png: "},
+       {"screen.actual.png"},
+       {"and @/screen.diff.png"}},
+      {"both blocked",
+       "screen.png",
+       [folder](const fs::path& path) {
+         folder("screen.actual.png")(path);
+         folder("screen.diff.png")(path);
+       },
+       false,
+       {"frame and diff not kept: cannot write @/screen.actual.png: ",
+        "; cannot write @/screen.diff.png: "},
+       {},
+       {"see "}},
+      {"update into a folder that cannot be made",
+       "file/screen.png",
+       [a_file](const fs::path& path) { a_file(path.parent_path()); },
+       true,
+       {"MONO_UPDATE_GOLDEN=1: cannot write @/file/screen.png: cannot create @/file: "},
+       {},
+       {"updated"}},
+  };
+  auto place = [this](std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, dir.string());
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path path = dir / c.reference;
+    if (c.prepare) c.prepare(path);
+    if (c.update) setenv("MONO_UPDATE_GOLDEN", "1", 1);
+    const mono::golden::Result r =
+        mono::golden::compare(changed.data(), width, height, path.string());
+    unsetenv("MONO_UPDATE_GOLDEN");
+    EXPECT_FALSE(r.matches);
+    for (const std::string& part : c.says)
+      EXPECT_NE(r.message.find(place(part)), std::string::npos) << place(part) << "\n" << r.message;
+    for (const std::string& part : c.not_mentioned)
+      EXPECT_EQ(r.message.find(place(part)), std::string::npos) << place(part) << "\n" << r.message;
+    for (const std::string& name : c.written) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+  }
 }
 
 TEST_F(Golden, any_png_format_is_read_dark_as_set) {

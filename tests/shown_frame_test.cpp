@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/png_file.h"
 #include "preview/screenshot.h"
 #include "preview/shown_frame.h"
 #include "tools/png_io.h"
@@ -28,6 +29,7 @@ std::pair<int, int> png_format(const fs::path& path) {
 // 10 x 3 with the pixels (0, 0) and (9, 2) set.
 const std::vector<std::uint8_t> bits = {0x80, 0x00, 0x00, 0x04};
 
+// The frame as shown, its pixels and the colour that is ink read back.
 TEST(ShownFrame, png_is_one_bit_only_for_plain_black_and_white_at_scale_1) {
   struct Case {
     const char* theme;
@@ -59,6 +61,20 @@ TEST(ShownFrame, png_is_one_bit_only_for_plain_black_and_white_at_scale_1) {
     EXPECT_EQ(colour(0, 0), theme->set);
     EXPECT_EQ(colour(c.scale, 0), theme->clear);
     EXPECT_EQ(colour(10 * c.scale - 1, 3 * c.scale - 1), theme->set);
+
+    preview::png::Size size;
+    std::vector<std::uint8_t> ink;
+    ASSERT_TRUE(
+        preview::png::read_ink(path.string(), {10 * c.scale, 3 * c.scale}, size, ink, error))
+        << error;
+    ASSERT_EQ(ink.size(), static_cast<std::size_t>(image.width * image.height));
+    for (int sy = 0; sy < image.height; ++sy) {
+      for (int sx = 0; sx < image.width; ++sx) {
+        const int p = (sy / c.scale) * 10 + sx / c.scale;
+        const bool set = (bits[static_cast<std::size_t>(p / 8)] >> (7 - p % 8)) & 1;
+        EXPECT_EQ(ink[static_cast<std::size_t>(sy * image.width + sx)], set) << sx << ", " << sy;
+      }
+    }
   }
 }
 
