@@ -1,6 +1,10 @@
 // The pictures in docs/ are what the tools make from the real code now.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,56 @@ TEST(DocsPictures, dithering_sheet_is_what_the_converter_makes_now) {
   EXPECT_EQ(image.width, want.width);
   EXPECT_EQ(image.height, want.height);
   EXPECT_TRUE(image.pixels == want.pixels);
+}
+
+// The pictures that tools other than doc_pictures make: the window's
+// screenshots, the recording and the converter's sheet, checked above.
+const std::set<std::string> other_tool_pictures = {"emulator-normal.png", "emulator-inverted.png",
+                                                   "emulator-cycle.gif", "dithering.png"};
+
+TEST(DocsPictures, every_picture_in_docs_is_made_by_a_tool_and_checked_here) {
+  std::set<std::string> made = other_tool_pictures;
+  for (const doc_pictures::Picture& picture : doc_pictures::pictures) made.insert(picture.file);
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    const std::string name = entry.path().filename().string();
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".png" && extension != ".gif") continue;
+    EXPECT_EQ(made.count(name), 1u) << "docs/" << name << " is made by no tool in tools/";
+  }
+}
+
+// Each relative link target of a Markdown page: [text](target), without
+// any #anchor; web addresses and anchors within the page are left out.
+std::vector<std::string> relative_links(const std::string& page) {
+  std::ifstream in(page);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> links;
+  for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+    const std::size_t end = text.find(')', at + 2);
+    if (end == std::string::npos) break;
+    std::string target = text.substr(at + 2, end - at - 2);
+    target = target.substr(0, target.find('#'));
+    if (target.empty() || target.find("://") != std::string::npos) continue;
+    if (target.find(' ') != std::string::npos) continue;  // not a link: code such as f(a](b)
+    links.push_back(target);
+  }
+  return links;
+}
+
+TEST(DocsPages, every_picture_and_page_they_link_to_is_there) {
+  const std::filesystem::path root = std::filesystem::path(docs).parent_path();
+  std::vector<std::filesystem::path> pages = {root / "README.md", root / "CONTRIBUTING.md",
+                                              root / "CHANGELOG.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  }
+  for (const std::filesystem::path& page : pages) {
+    SCOPED_TRACE(page.string());
+    ASSERT_TRUE(std::filesystem::exists(page));
+    for (const std::string& link : relative_links(page.string())) {
+      EXPECT_TRUE(std::filesystem::exists(page.parent_path() / link)) << "links to " << link;
+    }
+  }
 }
 
 }  // namespace
