@@ -1,10 +1,12 @@
 // The pictures in docs/ are what the tools make from the real code now.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,25 +91,63 @@ TEST(DocsPictures, every_picture_in_docs_is_made_by_a_tool_and_checked_here) {
   }
 }
 
-// Each relative link target of a Markdown page: [text](target), without
-// any #anchor; web addresses and anchors within the page are left out.
-std::vector<std::string> relative_links(const std::string& page) {
-  std::ifstream in(page);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> links;
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Link {
+  std::string file;    // relative to the page; empty: the page itself
+  std::string anchor;  // after '#'; empty: none
+};
+
+// Each relative link of a Markdown page, [text](file#anchor); web addresses
+// are left out.
+std::vector<Link> relative_links(const std::string& text) {
+  std::vector<Link> links;
   for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
     const std::size_t end = text.find(')', at + 2);
     if (end == std::string::npos) break;
-    std::string target = text.substr(at + 2, end - at - 2);
-    target = target.substr(0, target.find('#'));
+    const std::string target = text.substr(at + 2, end - at - 2);
     if (target.empty() || target.find("://") != std::string::npos) continue;
     if (target.find(' ') != std::string::npos) continue;  // not a link: code such as f(a](b)
-    links.push_back(target);
+    const std::size_t hash = target.find('#');
+    if (hash == std::string::npos) {
+      links.push_back({target, ""});
+    } else {
+      links.push_back({target.substr(0, hash), target.substr(hash + 1)});
+    }
   }
   return links;
 }
 
-TEST(DocsPages, every_picture_and_page_they_link_to_is_there) {
+// The anchors of a page's headings, as the hosting site makes them: lower
+// case, spaces as hyphens, other punctuation dropped.
+std::set<std::string> heading_anchors(const std::string& text) {
+  std::set<std::string> anchors;
+  std::istringstream lines(text);
+  std::string line;
+  bool in_code = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("```", 0) == 0) in_code = !in_code;
+    if (in_code || line.empty() || line[0] != '#') continue;
+    const std::size_t start = line.find_first_not_of('#');
+    std::string anchor;
+    for (char c : line.substr(start == std::string::npos ? line.size() : start + 1)) {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+        anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (c == ' ' || c == '-') {
+        anchor += '-';
+      } else if (c == '_') {
+        anchor += '_';
+      }
+    }
+    anchors.insert(anchor);
+  }
+  return anchors;
+}
+
+TEST(DocsPages, every_picture_page_and_heading_they_link_to_is_there) {
   const std::filesystem::path root = std::filesystem::path(docs).parent_path();
   std::vector<std::filesystem::path> pages = {root / "README.md", root / "CONTRIBUTING.md",
                                               root / "CHANGELOG.md"};
@@ -117,8 +157,13 @@ TEST(DocsPages, every_picture_and_page_they_link_to_is_there) {
   for (const std::filesystem::path& page : pages) {
     SCOPED_TRACE(page.string());
     ASSERT_TRUE(std::filesystem::exists(page));
-    for (const std::string& link : relative_links(page.string())) {
-      EXPECT_TRUE(std::filesystem::exists(page.parent_path() / link)) << "links to " << link;
+    for (const Link& link : relative_links(read_file(page))) {
+      const std::filesystem::path target =
+          link.file.empty() ? page : page.parent_path() / link.file;
+      ASSERT_TRUE(std::filesystem::exists(target)) << "links to " << link.file;
+      if (link.anchor.empty()) continue;
+      EXPECT_EQ(heading_anchors(read_file(target)).count(link.anchor), 1u)
+          << "links to " << link.file << "#" << link.anchor << ", a heading it does not have";
     }
   }
 }
