@@ -272,7 +272,7 @@ void text(LowLevelRenderer& r) {
 
   r.set_font(&font_HISKYF21);
   r.draw_char_scaled(left(3) + 10, 6, 'A', 8);
-  r.draw_char_scaled(left(3) + 64, 6, 'a', 4);
+  r.draw_char_scaled(left(3) + 64, 6, 'B', 4);
   r.draw_char_scaled(left(3) + 64, 42, '7', 3);
   label(r, 3, "char_scaled");
 }
