@@ -1,6 +1,12 @@
 // The pictures in docs/ are what the tools make from the real code now.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,6 +73,99 @@ TEST(DocsPictures, dithering_sheet_is_what_the_converter_makes_now) {
   EXPECT_EQ(image.width, want.width);
   EXPECT_EQ(image.height, want.height);
   EXPECT_TRUE(image.pixels == want.pixels);
+}
+
+// The pictures that tools other than doc_pictures make: the window's
+// screenshots, the recording and the converter's sheet, checked above.
+const std::set<std::string> other_tool_pictures = {"emulator-normal.png", "emulator-inverted.png",
+                                                   "emulator-cycle.gif", "dithering.png"};
+
+TEST(DocsPictures, every_picture_in_docs_is_made_by_a_tool_and_checked_here) {
+  std::set<std::string> made = other_tool_pictures;
+  for (const doc_pictures::Picture& picture : doc_pictures::pictures) made.insert(picture.file);
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    const std::string name = entry.path().filename().string();
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".png" && extension != ".gif") continue;
+    EXPECT_EQ(made.count(name), 1u) << "docs/" << name << " is made by no tool in tools/";
+  }
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Link {
+  std::string file;    // relative to the page; empty: the page itself
+  std::string anchor;  // after '#'; empty: none
+};
+
+// Each relative link of a Markdown page, [text](file#anchor); web addresses
+// are left out.
+std::vector<Link> relative_links(const std::string& text) {
+  std::vector<Link> links;
+  for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+    const std::size_t end = text.find(')', at + 2);
+    if (end == std::string::npos) break;
+    const std::string target = text.substr(at + 2, end - at - 2);
+    if (target.empty() || target.find("://") != std::string::npos) continue;
+    if (target.find(' ') != std::string::npos) continue;  // not a link: code such as f(a](b)
+    const std::size_t hash = target.find('#');
+    if (hash == std::string::npos) {
+      links.push_back({target, ""});
+    } else {
+      links.push_back({target.substr(0, hash), target.substr(hash + 1)});
+    }
+  }
+  return links;
+}
+
+// The anchors of a page's headings, as the hosting site makes them: lower
+// case, spaces as hyphens, other punctuation dropped.
+std::set<std::string> heading_anchors(const std::string& text) {
+  std::set<std::string> anchors;
+  std::istringstream lines(text);
+  std::string line;
+  bool in_code = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("```", 0) == 0) in_code = !in_code;
+    if (in_code || line.empty() || line[0] != '#') continue;
+    const std::size_t start = line.find_first_not_of('#');
+    std::string anchor;
+    for (char c : line.substr(start == std::string::npos ? line.size() : start + 1)) {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+        anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      } else if (c == ' ' || c == '-') {
+        anchor += '-';
+      } else if (c == '_') {
+        anchor += '_';
+      }
+    }
+    anchors.insert(anchor);
+  }
+  return anchors;
+}
+
+TEST(DocsPages, every_picture_page_and_heading_they_link_to_is_there) {
+  const std::filesystem::path root = std::filesystem::path(docs).parent_path();
+  std::vector<std::filesystem::path> pages = {root / "README.md", root / "CONTRIBUTING.md",
+                                              root / "CHANGELOG.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+    if (entry.path().extension() == ".md") pages.push_back(entry.path());
+  }
+  for (const std::filesystem::path& page : pages) {
+    SCOPED_TRACE(page.string());
+    ASSERT_TRUE(std::filesystem::exists(page));
+    for (const Link& link : relative_links(read_file(page))) {
+      const std::filesystem::path target =
+          link.file.empty() ? page : page.parent_path() / link.file;
+      ASSERT_TRUE(std::filesystem::exists(target)) << "links to " << link.file;
+      if (link.anchor.empty()) continue;
+      EXPECT_EQ(heading_anchors(read_file(target)).count(link.anchor), 1u)
+          << "links to " << link.file << "#" << link.anchor << ", a heading it does not have";
+    }
+  }
 }
 
 }  // namespace

@@ -3,14 +3,36 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/architecture_pictures.h"
 #include "tools/demo_scene.h"
+#include "tools/drawing_pictures.h"
 #include "tools/font_showcase.h"
 
 namespace doc_pictures {
 
-const Picture pictures[2] = {
+namespace {
+
+constexpr int drawing_width = drawing_pictures::width;
+constexpr int drawing_height = drawing_pictures::height;
+
+}  // namespace
+
+const Picture pictures[picture_count] = {
     {"demo-scene.png", demo_scene::width, demo_scene::height, 1, demo_scene::draw},
     {"fonts.png", font_showcase::width, font_showcase::height, 2, font_showcase::draw},
+    {"drawing-pixels.png", drawing_width, drawing_height, 2, drawing_pictures::pixels_and_bitmaps},
+    {"drawing-lines.png", drawing_width, drawing_height, 2, drawing_pictures::lines},
+    {"drawing-rectangles.png", drawing_width, drawing_height, 2, drawing_pictures::rectangles},
+    {"drawing-circles.png", drawing_width, drawing_height, 2, drawing_pictures::circles_and_arcs},
+    {"drawing-ellipses.png", drawing_width, drawing_height, 2, drawing_pictures::ellipses},
+    {"drawing-polygons.png", drawing_width, drawing_height, 2,
+     drawing_pictures::triangles_and_polygons},
+    {"drawing-text.png", drawing_width, drawing_height, 2, drawing_pictures::text},
+    {"drawing-clipping.png", drawing_width, drawing_height, 2, drawing_pictures::clipping},
+    {"architecture-layers.png", architecture_pictures::layers_width,
+     architecture_pictures::layers_height, 2, architecture_pictures::layers},
+    {"architecture-processes.png", architecture_pictures::processes_width,
+     architecture_pictures::processes_height, 2, architecture_pictures::processes},
 };
 
 png_io::GreyImage render(const Picture& picture) {

@@ -1,6 +1,7 @@
 // The pictures in docs/ that are drawn by the renderer, each with the code
 // that draws it, so that the tool writing them and the test checking them
-// share one list.
+// share one list: the README's demo scene and font showcase, the pictures of
+// docs/drawing.md and the diagrams of docs/architecture.md.
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ struct Picture {
   void (*draw)(LowLevelRenderer& renderer);
 };
 
-extern const Picture pictures[2];
+inline constexpr int picture_count = 12;
+extern const Picture pictures[picture_count];
 
 // The picture as it must stand in docs/: set pixels white.
 png_io::GreyImage render(const Picture& picture);

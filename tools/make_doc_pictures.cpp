@@ -1,5 +1,6 @@
-// Writes the pictures of docs/ that the renderer draws (the demo scene and
-// the font showcase) and the sheet of the converter's dithering methods
+// Writes the pictures of docs/ that the renderer draws (the demo scene, the
+// font showcase, the operations of docs/drawing.md and the diagrams of
+// docs/architecture.md) and the sheet of the converter's dithering methods
 // into a directory.
 //
 //   make_doc_pictures DOCS_DIR
