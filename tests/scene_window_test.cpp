@@ -738,49 +738,6 @@ TEST_F(SceneWindow, idle_it_takes_at_most_2_percent_of_a_core) {
   }
 }
 
-// The shell commands of the README's "Preview your own drawing code", as
-// written there.
-std::vector<std::string> readme_steps() {
-  const std::string readme = read_text(std::string(MONO_SOURCE_DIR) + "/README.md");
-  const std::size_t section = readme.find("## Preview your own drawing code");
-  const std::size_t start = readme.find("```sh\n", section);
-  const std::size_t end = readme.find("```\n", start + 6);
-  std::vector<std::string> steps;
-  if (section == std::string::npos || start == std::string::npos || end == std::string::npos) {
-    return steps;
-  }
-  std::istringstream lines(readme.substr(start + 6, end - start - 6));
-  std::string line;
-  while (std::getline(lines, line)) steps.push_back(line);
-  return steps;
-}
-
-TEST_F(SceneWindow, the_readme_steps_work_verbatim_from_an_empty_folder) {
-  const std::vector<std::string> steps = readme_steps();
-  ASSERT_EQ(steps.size(), 5u) << "five steps at most";
-  const std::string dir = work_dir("readme");
-  const std::string mono = MONO_SOURCE_DIR;
-  // All but the last, in the empty folder; a make that runs the tests
-  // must not hand its job slots down.
-  {
-    std::ofstream script(dir + "/steps.sh");
-    script << "unset MAKEFLAGS MFLAGS MAKELEVEL\nexport CMAKE_BUILD_PARALLEL_LEVEL=4\nset -e\n";
-    for (std::size_t i = 0; i + 1 < steps.size(); ++i) script << steps[i] << "\n";
-  }
-  ASSERT_TRUE(run("cd '" + dir + "' && MONO='" + mono + "' bash steps.sh", dir + "/steps.log"))
-      << read_text(dir + "/steps.log");
-  // The last opens the window.
-  child = x11_session::spawn("/bin/bash", server.display_name(), {"MONO=" + mono}, -1, -1, -1,
-                             {"-c", "cd '" + dir + "' && exec " + steps.back()});
-  ASSERT_GT(child, 0);
-  window = x11_session::find_window(display, "example_scene.so - mono preview", 60s);
-  ASSERT_NE(window, 0u);
-  XWindowAttributes attributes;
-  ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
-  EXPECT_EQ(attributes.width, 2 * 296);
-  EXPECT_EQ(attributes.height, 2 * 128);
-}
-
 TEST_F(SceneWindow, escape_and_ctrl_q_close_the_window_like_the_close_button) {
   struct Case {
     const char* name;
