@@ -207,8 +207,8 @@ std::string usage_text() {
          "  --tick MS      the scene's tick period in milliseconds (default 500)\n"
          "  --scale N      screen pixels per display pixel, 1 to 16, as far as the window\n"
          "                 fits on the screen; by default a scene's window takes the\n"
-         "                 largest that fits in 80 % of the screen, and the built-in\n"
-         "                 picture, headless runs and recordings scale 1\n"
+         "                 largest that fits in 80 % of the screen; the built-in\n"
+         "                 picture, headless runs and recordings are at scale 1\n"
          "  --theme NAME   colours: " +
          theme_names() +
          "\n"
