@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "emulator/terminal.h"
+#include "preview/layout.h"
 
 namespace emulator {
 
@@ -64,24 +65,42 @@ void guard_window_system() {
   XSetErrorHandler(on_protocol_error);
 }
 
-NativeWindow::NativeWindow(int width, int height, const char* title) {
+NativeWindow::NativeWindow() {
   display = open_display();
   if (display == nullptr) {
     why = "no window system reachable (is DISPLAY set to a running X server?)";
     return;
   }
+  screen_size[0] = DisplayWidth(display, DefaultScreen(display));
+  screen_size[1] = DisplayHeight(display, DefaultScreen(display));
+}
+
+bool NativeWindow::open(int width, int height, const char* title) {
+  if (display == nullptr || window != 0) return false;
   const int screen = DefaultScreen(display);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = StructureNotifyMask;
-  const int x = (DisplayWidth(display, screen) - width) / 2;
-  const int y = (DisplayHeight(display, screen) - height) / 2;
-  window = XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
-                         static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
-                         CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  const preview::Rect place =
+      preview::centred_on_screen(screen_size[0], screen_size[1], width, height);
+  window =
+      XCreateWindow(display, RootWindow(display, screen), place.x, place.y,
+                    static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   if (window == 0) {
     why = "the window system refused a window";
-    return;
+    return false;
+  }
+  // Where the program put it, so that a window manager keeps it there.
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints != nullptr) {
+    hints->flags = PPosition | PSize;
+    hints->x = place.x;
+    hints->y = place.y;
+    hints->width = width;
+    hints->height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
   }
   XStoreName(display, window, title);
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -95,6 +114,7 @@ NativeWindow::NativeWindow(int width, int height, const char* title) {
   XSetWMProtocols(display, window, &protocol, 1);
   XMapWindow(display, window);
   XSync(display, False);
+  return true;
 }
 
 NativeWindow::~NativeWindow() {

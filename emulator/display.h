@@ -13,17 +13,28 @@ namespace emulator {
 // reported once and does not end it.
 void guard_window_system();
 
-// A top-level window of the given size and title on the display named by
-// DISPLAY, made by this program rather than by the window library: the
-// library, creating its own, waits until the window is visible, and a window
-// mapped under another of the same size (several started at once) never is,
-// so the library would wait for ever. The library draws in this one.
+// A top-level window on the display named by DISPLAY, made by this program
+// rather than by the window library: the library, creating its own, waits
+// until the window is visible, and a window mapped under another of the
+// same size (several started at once) never is, so the library would wait
+// for ever. The library draws in this one.
 class NativeWindow {
  public:
-  NativeWindow(int width, int height, const char* title);
+  // Connects to the display; the window is made by open().
+  NativeWindow();
   NativeWindow(const NativeWindow&) = delete;
   NativeWindow& operator=(const NativeWindow&) = delete;
   ~NativeWindow();
+
+  // The screen's size in pixels; 0 x 0 without a connection.
+  int screen_width() const { return screen_size[0]; }
+  int screen_height() const { return screen_size[1]; }
+
+  // Makes the window of the given size and title and shows it, in the
+  // middle of the screen and wholly on it as far as it fits; the window
+  // manager is told so by the window's size hints. False when there is no
+  // connection or the window was refused.
+  bool open(int width, int height, const char* title);
 
   // False when no window could be made; error() says why, in a few words.
   bool ok() const { return window != 0; }
@@ -40,7 +51,8 @@ class NativeWindow {
   unsigned long delete_atom = 0;
   bool gone = false;
   bool close_requested = false;
-  const char* why = "";
+  int screen_size[2] = {0, 0};
+  const char* why = "the window was not made";
 };
 
 }  // namespace emulator

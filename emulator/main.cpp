@@ -45,17 +45,27 @@ void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int wid
 }
 
 // The window: made natively (see NativeWindow), drawn in by the preview,
-// which is made only when there is a window to draw in.
+// which is made only when there is a window to draw in. `scale` is the
+// one asked for, 0 for the automatic one.
 struct MainWindow {
   emulator::NativeWindow native;
   std::optional<preview::PreviewWindow> preview;
 
-  MainWindow(const emulator::Options& options, int width, int height, const std::string& title)
-      : native(width * options.scale, height * options.scale, title.c_str()) {
-    if (native.ok()) {
-      preview.emplace(
-          preview::WindowSettings{width, height, options.scale, options.theme, options.grid, title},
-          native.handle());
+  MainWindow(const emulator::Options& options, int scale, int width, int height,
+             const std::string& title) {
+    const int screen_width = native.screen_width();
+    const int screen_height = native.screen_height();
+    const int opening = preview::opening_scale(scale, screen_width, screen_height, width, height);
+    if (scale > opening) {
+      std::fprintf(stderr,
+                   "mono-preview: scale %d does not fit on the %d x %d screen; the window opens "
+                   "at scale %d\n",
+                   scale, screen_width, screen_height, opening);
+    }
+    if (native.open(width * opening, height * opening, title.c_str())) {
+      preview.emplace(preview::WindowSettings{width, height, scale, options.theme, options.grid,
+                                              title, screen_width, screen_height},
+                      native.handle());
     }
   }
 
@@ -76,7 +86,7 @@ bool refused(const MainWindow& window) {
 // The built-in picture on its 500 ms tick.
 int run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
   using namespace emulator;
-  MainWindow window(options, display_width, display_height, "0.5Hz Update Emulator");
+  MainWindow window(options, options.scale, display_width, display_height, "0.5Hz Update Emulator");
   if (refused(window)) return 1;
   LowLevelRenderer renderer(bit_buffer, display_width, display_height);
 
@@ -128,8 +138,10 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
   if (!start_recording(recording, options, scene.width(), scene.height())) return 1;
   int recorded_tick = 0;
 
-  MainWindow window(options, scene.width(), scene.height(), scene_title(scene));
+  MainWindow window(options, options.scale_given ? options.scale : 0, scene.width(), scene.height(),
+                    scene_title(scene));
   if (refused(window)) return 1;
+  window.preview->set_failed(scene.state() == preview::SceneHost::State::failed);
   emulator::TerminalPoll terminal;
   terminal.on_line = [&scene](const char* line) { scene.command(line); };
 
@@ -166,7 +178,10 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
       }
       scene.request_frame(tick);
     }
-    if (update.loaded || update.failed) window.preview->set_title(scene_title(scene));
+    if (update.loaded || update.failed) {
+      window.preview->set_title(scene_title(scene));
+      window.preview->set_failed(scene.state() == preview::SceneHost::State::failed);
+    }
     if (update.frame) {
       window.preview->show_frame(scene.frame().data());
       if (scene.frame_tick() != recorded_tick) {

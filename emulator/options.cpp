@@ -1,7 +1,11 @@
 #include "emulator/options.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace emulator {
@@ -54,6 +58,7 @@ const std::array<OptionRule, 9> option_rules{{
      }},
     {"--scale", true,
      [](Options& o, std::string_view value) -> std::string {
+       o.scale_given = true;
        if (read_number(value, 1, 16, o.scale)) return {};
        return "--scale: " + quoted(value) + " is not a whole number from 1 to 16";
      }},
@@ -152,7 +157,40 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   if (!o.headless && (o.ticks != 0 || !o.frames_dir.empty())) {
     return usage_error(std::string(o.ticks != 0 ? "--ticks" : "--frames") + " needs --headless");
   }
+  // A scene's window without --scale opens at the scale that fits, and the
+  // scale keys change it there: its grid shows from scale 4 on.
+  if (o.grid && o.scale < preview::grid_min_scale && (o.scale_given || o.headless)) {
+    return usage_error(o.scale_given ? "--grid draws lines from scale 4 on, not at --scale " +
+                                           std::to_string(o.scale)
+                                     : "--grid draws lines from scale 4 on: a headless run needs "
+                                       "--scale 4 or more");
+  }
+  if (!o.scene.empty()) {
+    std::string problem = scene_path_problem(o.scene);
+    if (!problem.empty()) return usage_error(std::move(problem));
+  }
   return parsed;
+}
+
+std::string scene_path_problem(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return "--scene " + quoted(path) + " is a directory, not a file";
+    return {};
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  if (stat(folder.c_str(), &status) != 0) {
+    const int cause = errno;
+    if (cause == ENOENT) return "--scene " + quoted(path) + ": no folder " + quoted(folder);
+    return "--scene " + quoted(path) + ": folder " + quoted(folder) + ": " + std::strerror(cause);
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    return "--scene " + quoted(path) + ": " + quoted(folder) + " is not a folder";
+  }
+  return {};
 }
 
 std::string usage_text() {
@@ -167,12 +205,16 @@ std::string usage_text() {
          "  --scene PATH   show the scene built as the shared library PATH instead, and\n"
          "                 load it again whenever the file is rebuilt\n"
          "  --tick MS      the scene's tick period in milliseconds (default 500)\n"
-         "  --scale N      screen pixels per display pixel, 1 to 16 (default 1)\n"
+         "  --scale N      screen pixels per display pixel, 1 to 16, as far as the window\n"
+         "                 fits on the screen; by default a scene's window takes the\n"
+         "                 largest that fits in 80 % of the screen; the built-in\n"
+         "                 picture, headless runs and recordings are at scale 1\n"
          "  --theme NAME   colours: " +
          theme_names() +
          "\n"
          "                 (default mono)\n"
-         "  --grid         lines between the pixels at scale 4 and above\n"
+         "  --grid         lines between the pixels at scale 4 and above (with --scale,\n"
+         "                 or headless, a usage error below scale 4)\n"
          "  --record FILE  record the frames as an animated GIF, one tick period each\n"
          "  --headless     no window: draw ticks 1 to N as fast as possible and write\n"
          "                 each frame as shown; exit 1 when the scene fails\n"
@@ -182,7 +224,11 @@ std::string usage_text() {
          "  --version      show the version\n"
          "\n"
          "In the window, Esc or Ctrl-Q closes it; F12 or Ctrl-S saves the frame as shown\n"
-         "to screenshot-YYYYMMDD-HHMMSS.png in the current directory.\n";
+         "to screenshot-YYYYMMDD-HHMMSS.png in the current directory; + (or =, or the\n"
+         "keypad's +) and - (or the keypad's -) make the scale one larger or smaller, and\n"
+         "0 goes back to the scale it opened at. The window keeps these keys; a scene\n"
+         "gets the others. A failed scene is marked in the title and by a red band\n"
+         "around the display where the window has a border.\n";
 }
 
 std::string version_text() { return std::string("mono-preview ") + MONO_VERSION + "\n"; }

@@ -11,6 +11,9 @@ struct Options {
   std::string scene;  // the scene's shared library; empty: the built-in picture
   int tick_ms = 500;  // tick period of a scene
   int scale = 1;      // screen pixels per display pixel, 1 to 16
+  // Whether --scale gave it; if not, a scene's window takes the largest
+  // scale that fits the screen (see automatic_scale in preview/layout.h).
+  bool scale_given = false;
   const preview::Theme* theme = &preview::default_theme();
   bool grid = false;  // lines between the pixels at scale 4 and above
   // Frames out.
@@ -36,6 +39,12 @@ struct ParsedCommandLine {
 // Reads argv[1] to argv[argc - 1]. Options take their value as the next
 // argument or after '=' (--scale 3, --scale=3); each may be given once.
 ParsedCommandLine parse_command_line(int argc, const char* const* argv);
+
+// Why `path` cannot be a scene file, as a usage error line; empty when it
+// can. A directory cannot, nor a file in a folder that is missing or is no
+// folder; a file not yet built in an existing folder can (the window waits
+// for it).
+std::string scene_path_problem(const std::string& path);
 
 std::string usage_text();
 std::string version_text();

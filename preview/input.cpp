@@ -91,4 +91,19 @@ bool takes_screenshot(sf::Keyboard::Key key, bool control) {
   return key == sf::Keyboard::F12 || (control && key == sf::Keyboard::S);
 }
 
+ScaleStep scale_step(sf::Keyboard::Key key) {
+  switch (key) {
+    case sf::Keyboard::Equal:  // + is Shift and = on many keyboards
+    case sf::Keyboard::Add:
+      return ScaleStep::larger;
+    case sf::Keyboard::Hyphen:
+    case sf::Keyboard::Subtract:
+      return ScaleStep::smaller;
+    case sf::Keyboard::Num0:
+      return ScaleStep::back;
+    default:
+      return ScaleStep::none;
+  }
+}
+
 }  // namespace preview

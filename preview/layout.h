@@ -1,7 +1,11 @@
 // Where the display sits in a window of any size: the largest whole-number
 // scale that fits (1 at least), centred, the rest of the window a border.
 // Never stretched, so every display pixel is a square of the same size.
+// Also the window's own size and place on the screen, and the band that
+// marks a failed scene in the border.
 #pragma once
+
+#include <vector>
 
 namespace preview {
 
@@ -18,5 +22,58 @@ Layout fit_display(int window_width, int window_height, int display_width, int d
 // The display pixel under window point (wx, wy); false when the point is on
 // the border.
 bool display_pixel_at(const Layout& layout, int wx, int wy, int& x, int& y);
+
+inline constexpr int max_scale = 16;
+
+// The largest scale from 1 to max_scale at which the display fits in
+// room_width x room_height; 1 when not even scale 1 does.
+int scale_within(int room_width, int room_height, int display_width, int display_height);
+
+// The scale a window opens at when none is asked for: the largest at which
+// it fits in 80 % of the screen's width and height.
+int automatic_scale(int screen_width, int screen_height, int display_width, int display_height);
+
+// The scale a window opens at: `requested` (0: automatic_scale), but never
+// more than fits on the screen. A screen of size 0 is unknown and sets no
+// bound.
+int opening_scale(int requested, int screen_width, int screen_height, int display_width,
+                  int display_height);
+
+// A change of scale asked for while the window runs.
+enum class ScaleStep {
+  none,
+  larger,
+  smaller,
+  back  // to the scale the window opened at
+};
+
+// The scale after `step` from `current`: one larger or smaller, or `home`;
+// always within 1 and `largest` (what fits on the screen).
+int stepped_scale(ScaleStep step, int current, int home, int largest);
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+// `window` (on a screen of the given size) moved as little as it takes to
+// lie wholly on the screen; where it is wider or taller than the screen,
+// its left or top edge is at the screen's.
+Rect on_screen(int screen_width, int screen_height, Rect window);
+
+// A window of the given size in the middle of the screen, as far as it fits.
+Rect centred_on_screen(int screen_width, int screen_height, int width, int height);
+
+inline constexpr int failure_band_width = 4;
+
+// The band that marks a failed scene: the parts of a frame `thickness`
+// pixels wide around the display that lie in the border of a window of
+// the given size; never over the display, and none when the window has no
+// border around it. Top, bottom, left, right, the empty ones left out.
+std::vector<Rect> failure_band(int window_width, int window_height, const Layout& layout,
+                               int thickness = failure_band_width);
 
 }  // namespace preview

@@ -27,6 +27,10 @@ struct Theme {
   Rgb border;  // the window around the display
 };
 
+// The band in the border that marks a failed scene, the same in every theme
+// (none of their borders is red).
+inline constexpr Rgb failure_colour{220, 50, 40};
+
 // The themes, the default (mono: set bits white, clear bits black) first.
 // The table is here, not in theme.cpp, so that code which only needs the
 // colours (the golden-image library) reads them without linking the rest.

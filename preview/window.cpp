@@ -4,9 +4,9 @@
 #include <X11/Xlib.h>
 #include <sys/ioctl.h>
 
-#include <cstring>
-
 #include <cstdio>
+#include <cstring>
+#include <sstream>
 
 #include "preview/input.h"
 #include "preview/screenshot.h"
@@ -24,12 +24,31 @@ void add_quad(sf::VertexArray& quads, float x, float y, float w, float h, sf::Co
   quads.append(sf::Vertex({x, y + h}, c));
 }
 
+// Making a window, the window library turns vertical sync off, and where
+// the driver cannot (Xvfb and others) it says so on every start; the preview
+// needs no vertical sync. That line is dropped, anything else it says while
+// the window is made is passed on.
+void create_window(sf::RenderWindow& window, sf::WindowHandle handle) {
+  std::ostringstream said;
+  std::streambuf* const previous = sf::err().rdbuf(said.rdbuf());
+  window.create(handle);
+  sf::err().rdbuf(previous);
+  std::istringstream lines(said.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line != "Setting vertical sync not supported") sf::err() << line << '\n';
+  }
+}
+
 }  // namespace
 
 PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
-    : settings(window_settings) {
+    : settings(window_settings),
+      home_scale(opening_scale(window_settings.scale, window_settings.screen_width,
+                               window_settings.screen_height, window_settings.display_width,
+                               window_settings.display_height)) {
   if (handle == 0) return;
-  window.create(handle);
+  create_window(window, handle);
   create_texture();
   relayout(window.getSize().x, window.getSize().y);
   watch_exposure();
@@ -83,7 +102,34 @@ void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
                line);
     }
   }
+  band.clear();
+  if (failed) {
+    for (const Rect& r : failure_band(width, height, layout)) {
+      add_quad(band, static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+               static_cast<float>(r.height), colour(failure_colour));
+    }
+  }
   needs_repaint = true;
+}
+
+int PreviewWindow::largest_scale() const {
+  if (settings.screen_width <= 0 || settings.screen_height <= 0) return max_scale;
+  return scale_within(settings.screen_width, settings.screen_height, settings.display_width,
+                      settings.display_height);
+}
+
+void PreviewWindow::resize_to_scale(int scale) {
+  const int width = settings.display_width * scale;
+  const int height = settings.display_height * scale;
+  if (settings.screen_width > 0 && settings.screen_height > 0) {
+    const sf::Vector2i now = window.getPosition();
+    const Rect placed =
+        on_screen(settings.screen_width, settings.screen_height, {now.x, now.y, width, height});
+    if (placed.x != now.x || placed.y != now.y) window.setPosition({placed.x, placed.y});
+  }
+  const sf::Vector2u size(static_cast<unsigned>(width), static_cast<unsigned>(height));
+  window.setSize(size);
+  relayout(size.x, size.y);
 }
 
 bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
@@ -126,6 +172,12 @@ bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
         }
         if (takes_screenshot(event.key.code, event.key.control)) {
           if (pressed) save_screenshot();
+          break;
+        }
+        if (const ScaleStep step = scale_step(event.key.code); step != ScaleStep::none) {
+          if (pressed) {
+            resize_to_scale(stepped_scale(step, layout.scale, home_scale, largest_scale()));
+          }
           break;
         }
         const int code = scene_key_code(event.key.code);
@@ -177,10 +229,17 @@ void PreviewWindow::set_display_size(int width, int height) {
   settings.display_width = width;
   settings.display_height = height;
   create_texture();
-  const sf::Vector2u size(static_cast<unsigned>(width * layout.scale),
-                          static_cast<unsigned>(height * layout.scale));
-  window.setSize(size);
-  relayout(size.x, size.y);
+  home_scale =
+      opening_scale(settings.scale, settings.screen_width, settings.screen_height, width, height);
+  resize_to_scale(settings.scale == 0
+                      ? home_scale
+                      : stepped_scale(ScaleStep::none, layout.scale, home_scale, largest_scale()));
+}
+
+void PreviewWindow::set_failed(bool scene_failed) {
+  if (scene_failed == failed) return;
+  failed = scene_failed;
+  relayout(window.getSize().x, window.getSize().y);
 }
 
 void PreviewWindow::set_title(const std::string& title) {
@@ -196,6 +255,7 @@ void PreviewWindow::repaint_if_needed() {
   window.clear(colour(settings.theme->border));
   window.draw(sprite);
   if (grid_lines.getVertexCount() > 0) window.draw(grid_lines);
+  if (band.getVertexCount() > 0) window.draw(band);
   window.display();
 }
 

@@ -1,7 +1,8 @@
 // The preview window: shows a packed one-bit frame at a whole-number scale in
 // a theme's colours, keeps it square-pixelled and centred when the window is
-// resized, repaints only when the picture changed or the window needs it,
-// and turns keys and clicks into the scene's terms.
+// resized, changes the scale for the scale keys, marks a failed scene in
+// the border, repaints only when the picture changed or the window needs
+// it, and turns keys and clicks into the scene's terms.
 #pragma once
 
 #include <SFML/Graphics.hpp>
@@ -20,10 +21,14 @@ namespace preview {
 struct WindowSettings {
   int display_width = 400;
   int display_height = 300;
+  // The scale asked for, 1 to 16; 0: automatic_scale (see preview/layout.h).
+  // The window opens at opening_scale of it, and its owner makes it so.
   int scale = 1;
   const Theme* theme = &default_theme();
   bool grid = false;
   std::string title;
+  int screen_width = 0;  // the screen the window is on; 0: unknown
+  int screen_height = 0;
 };
 
 // One key or click for the scene.
@@ -50,8 +55,9 @@ class PreviewWindow {
   void close() { window.close(); }
 
   // Takes every pending window event: closes the window for the close
-  // button, Escape and Ctrl-Q; notes what needs a repaint; appends the keys
-  // and clicks for the scene to `input`. Asking the window library costs
+  // button, Escape and Ctrl-Q; resizes it for the scale keys (see
+  // scale_step in preview/input.h); notes what needs a repaint; appends the
+  // other keys and the clicks for the scene to `input`. Asking the window library costs
   // more than all else an idle pass does, so it is asked only when our own
   // connection heard something and on every poll_interval-th pass; returns
   // whether it was asked (the owner of the window can then look at its own
@@ -62,11 +68,18 @@ class PreviewWindow {
   // the same frame again changes nothing.
   void show_frame(const std::uint8_t* bits);
   // Changes the display's size (a scene of another size was loaded): the
-  // window takes the new size at the current scale, and the display is
-  // clear until the next frame.
+  // window takes the new size at the current scale (with an automatic
+  // scale, at the automatic scale of the new size; never more than fits on
+  // the screen), and the display is clear until the next frame.
   void set_display_size(int width, int height);
   // Also shown at once (with a repaint, which flushes the request).
   void set_title(const std::string& title);
+  // Marks the scene as failed, or no longer: a band in the border around
+  // the display, where the window has a border.
+  void set_failed(bool failed);
+
+  // The scale the display is shown at now.
+  int scale() const { return layout.scale; }
 
   // Saves the frame as shown (theme, the scale of the moment, grid) as a
   // screenshot in the current directory and prints its path; F12 and
@@ -79,6 +92,9 @@ class PreviewWindow {
 
  private:
   void relayout(unsigned window_width, unsigned window_height);
+  // Sizes the window for the display at `scale`, keeping it on the screen.
+  void resize_to_scale(int scale);
+  int largest_scale() const;
   void watch_exposure();
   void create_texture();
 
@@ -89,7 +105,10 @@ class PreviewWindow {
   sf::Texture texture;
   sf::Sprite sprite;
   sf::VertexArray grid_lines{sf::Quads};
+  sf::VertexArray band{sf::Quads};  // marks a failed scene
   Layout layout;
+  int home_scale = 1;  // where 0 goes back to
+  bool failed = false;
   bool needs_repaint = true;
   // A connection of our own that hears when the window must be repainted
   // (the window library reports no exposure) and when there is input.

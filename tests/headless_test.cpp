@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,11 +184,14 @@ TEST(Headless, failing_scene_ends_the_run_with_one_line_naming_the_tick) {
     const char* scene;
     const char* tick;  // the tick the line names
   };
+  // Not built yet, in a folder that is there: a window would wait for it.
+  const std::string missing_scene = testing::TempDir() + "headless-unbuilt-scene.so";
+  std::remove(missing_scene.c_str());
   const Case cases[] = {
-      {scene_segfault_PATH, "tick 3"},     {scene_abort_PATH, "tick 3"},
-      {scene_exception_PATH, "tick 3"},    {scene_hang_PATH, "tick 3"},
-      {scene_no_draw_PATH, "tick 1"},      {scene_wrong_version_PATH, "tick 1"},
-      {"/nonexistent/scene.so", "tick 1"},
+      {scene_segfault_PATH, "tick 3"},   {scene_abort_PATH, "tick 3"},
+      {scene_exception_PATH, "tick 3"},  {scene_hang_PATH, "tick 3"},
+      {scene_no_draw_PATH, "tick 1"},    {scene_wrong_version_PATH, "tick 1"},
+      {missing_scene.c_str(), "tick 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);

@@ -53,4 +53,20 @@ TEST(SceneKeys, escape_and_ctrl_q_close_the_window) {
   EXPECT_FALSE(preview::closes_window(K::W, true));
 }
 
+TEST(SceneKeys, plus_minus_and_0_change_the_scale_and_nothing_else_does) {
+  using Step = preview::ScaleStep;
+  struct Case {
+    sf::Keyboard::Key key;
+    Step step;
+  };
+  const Case cases[] = {
+      {K::Equal, Step::larger},     {K::Add, Step::larger}, {K::Hyphen, Step::smaller},
+      {K::Subtract, Step::smaller}, {K::Num0, Step::back},  {K::Numpad0, Step::none},
+      {K::Num1, Step::none},        {K::A, Step::none},     {K::Escape, Step::none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(preview::scale_step(c.key), c.step) << "key " << static_cast<int>(c.key);
+  }
+}
+
 }  // namespace

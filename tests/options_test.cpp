@@ -1,6 +1,8 @@
 // The preview program's command line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ TEST(Options, defaults_are_the_built_in_picture_at_scale_1_in_mono) {
   EXPECT_EQ(parsed.options.scene, "");
   EXPECT_EQ(parsed.options.tick_ms, 500);
   EXPECT_EQ(parsed.options.scale, 1);
+  EXPECT_FALSE(parsed.options.scale_given);
   EXPECT_STREQ(parsed.options.theme->name, "mono");
   EXPECT_FALSE(parsed.options.grid);
 }
@@ -32,6 +35,7 @@ TEST(Options, values_as_next_argument_or_after_equals) {
   EXPECT_EQ(parsed.options.scene, "my.so");
   EXPECT_EQ(parsed.options.tick_ms, 40);
   EXPECT_EQ(parsed.options.scale, 16);
+  EXPECT_TRUE(parsed.options.scale_given);
   EXPECT_STREQ(parsed.options.theme->name, "lcd-green");
   EXPECT_TRUE(parsed.options.grid);
   EXPECT_EQ(parse({"--scale=1"}).options.scale, 1);
@@ -83,12 +87,66 @@ TEST(Options, every_bad_option_and_value_is_one_line_naming_it) {
       {{"--scene", "a.so", "--tick", "1.5"},
        "--tick: '1.5' is not a period in milliseconds from 1 to 3600000"},
       {{"--tick", "100"}, "--tick sets the tick period of a scene and needs --scene"},
+      {{"--grid", "--scale", "3"}, "--grid draws lines from scale 4 on, not at --scale 3"},
+      {{"--scene", "a.so", "--scale=1", "--grid"},
+       "--grid draws lines from scale 4 on, not at --scale 1"},
+      {{"--headless", "--ticks", "2", "--frames", "out", "--grid"},
+       "--grid draws lines from scale 4 on: a headless run needs --scale 4 or more"},
+      {{"--scene", "/no-such-folder/a.so"},
+       "--scene '/no-such-folder/a.so': no folder '/no-such-folder'"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse(c.arguments);
     EXPECT_EQ(parsed.action, Action::usage_error) << c.error;
     EXPECT_EQ(parsed.error, c.error);
   }
+}
+
+TEST(Options, the_grid_is_good_wherever_the_scale_can_reach_4) {
+  for (const std::vector<const char*>& arguments : std::vector<std::vector<const char*>>{
+           {"--grid"},                     // the built-in picture: + reaches 4
+           {"--scene", "a.so", "--grid"},  // the automatic scale
+           {"--scale", "4", "--grid"},
+           {"--headless", "--ticks", "1", "--frames", "out", "--scale", "4", "--grid"},
+       }) {
+    const auto parsed = parse(arguments);
+    EXPECT_EQ(parsed.action, Action::run) << parsed.error;
+  }
+}
+
+TEST(Options, a_scene_path_is_a_file_or_one_not_built_yet_in_an_existing_folder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / "options_scene_path";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  { std::ofstream(dir / "built.so") << "x"; }
+  { std::ofstream(dir / "file") << "x"; }
+  const std::string d = dir.string();
+  struct Case {
+    std::string path;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {d + "/built.so", ""},
+      {d + "/not-built-yet.so", ""},
+      {"relative-not-built-yet.so", ""},  // in the current folder
+      {d + "/folder", "--scene '" + d + "/folder' is a directory, not a file"},
+      {d + "/folder/", "--scene '" + d + "/folder/' is a directory, not a file"},
+      {d + "/missing/scene.so",
+       "--scene '" + d + "/missing/scene.so': no folder '" + d + "/missing'"},
+      {d + "/file/scene.so", "--scene '" + d + "/file/scene.so': '" + d + "/file' is not a folder"},
+      {d + "/file/sub/scene.so",
+       "--scene '" + d + "/file/sub/scene.so': folder '" + d + "/file/sub': Not a directory"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(emulator::scene_path_problem(c.path), c.problem) << c.path;
+  }
+  // As the command line sees it.
+  const std::string folder = d + "/folder";
+  const auto parsed = parse({"--scene", folder.c_str()});
+  EXPECT_EQ(parsed.action, Action::usage_error);
+  EXPECT_EQ(parsed.error, "--scene '" + folder + "' is a directory, not a file");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // file is complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -161,6 +162,161 @@ TEST(Layout, window_points_map_to_display_pixels_and_the_border_to_none) {
   EXPECT_FALSE(preview::display_pixel_at(layout, 1250, 100, x, y));
   EXPECT_FALSE(preview::display_pixel_at(layout, 100, 24, x, y));
   EXPECT_FALSE(preview::display_pixel_at(layout, 100, 925, x, y));
+}
+
+TEST(WindowScale, the_automatic_scale_is_the_largest_that_fits_80_percent_of_the_screen) {
+  struct Case {
+    int screen_width, screen_height, display_width, display_height, scale;
+  };
+  const Case cases[] = {
+      {1920, 1200, 128, 64, 12},                             // 1536 x 960 of room: 12 x 15
+      {1920, 1200, 400, 300, 3},                             // 1536 / 400 = 3.84, 960 / 300 = 3.2
+      {1920, 1200, 296, 128, 5}, {1000, 1000, 100, 100, 8},  // exactly 80 %
+      {999, 1000, 100, 100, 7},                              // 799.2: 800 does not fit
+      {1920, 1080, 1, 1, 16},                                // never beyond 16
+      {1024, 768, 2048, 1, 1},                               // not even scale 1 fits: 1
+      {800, 600, 400, 300, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen_width) + " x " + std::to_string(c.screen_height) +
+                 ", display " + std::to_string(c.display_width) + " x " +
+                 std::to_string(c.display_height));
+    EXPECT_EQ(preview::automatic_scale(c.screen_width, c.screen_height, c.display_width,
+                                       c.display_height),
+              c.scale);
+    // Asked for none, the window opens at it.
+    EXPECT_EQ(preview::opening_scale(0, c.screen_width, c.screen_height, c.display_width,
+                                     c.display_height),
+              c.scale);
+  }
+}
+
+TEST(WindowScale, an_asked_for_scale_is_kept_as_far_as_the_window_fits_on_the_screen) {
+  struct Case {
+    int requested, screen_width, screen_height, scale;
+  };
+  const Case cases[] = {
+      {1, 1920, 1200, 1},  {4, 1920, 1200, 4},  // 1600 x 1200 fits exactly
+      {5, 1920, 1200, 4},  {16, 1920, 1200, 4},
+      {16, 1599, 1200, 3}, {16, 0, 0, 16},  // the screen unknown: no bound
+      {0, 0, 0, 1},                         // nor an automatic scale
+      {2, 300, 200, 1},                     // not even scale 1 fits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(preview::opening_scale(c.requested, c.screen_width, c.screen_height, 400, 300),
+              c.scale)
+        << "scale " << c.requested << " on " << c.screen_width << " x " << c.screen_height;
+  }
+}
+
+TEST(WindowScale, steps_stay_within_1_and_what_fits_on_the_screen) {
+  using Step = preview::ScaleStep;
+  struct Case {
+    Step step;
+    int current, home, largest, scale;
+  };
+  const Case cases[] = {
+      {Step::larger, 3, 3, 4, 4},  {Step::larger, 4, 3, 4, 4},  {Step::larger, 16, 3, 16, 16},
+      {Step::larger, 6, 3, 4, 4},  // a window made larger by hand comes back on the screen
+      {Step::smaller, 3, 3, 4, 2}, {Step::smaller, 1, 3, 4, 1}, {Step::back, 1, 3, 4, 3},
+      {Step::back, 1, 3, 2, 2},    {Step::none, 3, 1, 4, 3},    {Step::larger, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(preview::stepped_scale(c.step, c.current, c.home, c.largest), c.scale)
+        << "step " << static_cast<int>(c.step) << " from " << c.current;
+  }
+}
+
+TEST(WindowPlace, a_window_is_moved_onto_the_screen_as_little_as_it_takes) {
+  using preview::Rect;
+  struct Case {
+    Rect window;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {{100, 50, 400, 300}, {100, 50, 400, 300}},       // already on it
+      {{1700, 1000, 400, 300}, {1520, 900, 400, 300}},  // past the right and bottom edges
+      {{-30, -5, 400, 300}, {0, 0, 400, 300}},
+      {{300, 200, 6400, 4800}, {0, 0, 6400, 4800}},  // larger than the screen: at its corner
+      {{300, 200, 1920, 1200}, {0, 0, 1920, 1200}},
+  };
+  for (const Case& c : cases) {
+    const Rect placed = preview::on_screen(1920, 1200, c.window);
+    EXPECT_TRUE(placed == c.placed) << placed.x << ", " << placed.y;
+  }
+  EXPECT_TRUE((preview::centred_on_screen(1920, 1200, 400, 300) == Rect{760, 450, 400, 300}));
+  EXPECT_TRUE((preview::centred_on_screen(1920, 1200, 1600, 1200) == Rect{160, 0, 1600, 1200}));
+  EXPECT_TRUE((preview::centred_on_screen(1920, 1200, 6400, 4800) == Rect{0, 0, 6400, 4800}));
+}
+
+// Draws the band and the display (`#`) in a window of the given size as
+// characters: `=` band, `.` border.
+std::string band_picture(int window_width, int window_height, int display_width,
+                         int display_height) {
+  const preview::Layout layout =
+      preview::fit_display(window_width, window_height, display_width, display_height);
+  std::vector<std::string> rows(static_cast<std::size_t>(window_height),
+                                std::string(static_cast<std::size_t>(window_width), '.'));
+  auto at = [&](int x, int y) -> char& {
+    return rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+  };
+  for (const preview::Rect& r : preview::failure_band(window_width, window_height, layout, 2)) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        if (at(x, y) == '=') return "overlapping band rectangles";
+        at(x, y) = '=';
+      }
+    }
+  }
+  for (int y = std::max(0, layout.y); y < std::min(window_height, layout.y + layout.height); ++y) {
+    for (int x = std::max(0, layout.x); x < std::min(window_width, layout.x + layout.width); ++x) {
+      if (at(x, y) == '=') return "the band over the display";
+      at(x, y) = '#';
+    }
+  }
+  std::string picture = "\n";
+  for (const std::string& row : rows) picture += row + "\n";
+  return picture;
+}
+
+TEST(FailureBand, a_frame_around_the_display_in_the_border_only) {
+  // Room for the whole frame; the border beyond it stays.
+  EXPECT_EQ(band_picture(14, 12, 8, 6), R"(
+..............
+.============.
+.============.
+.==########==.
+.==########==.
+.==########==.
+.==########==.
+.==########==.
+.==########==.
+.============.
+.============.
+..............
+)");
+  // A border narrower than the band, and on two sides only.
+  EXPECT_EQ(band_picture(9, 5, 5, 3), R"(
+=========
+==#####==
+==#####==
+==#####==
+=========
+)");
+  EXPECT_EQ(band_picture(11, 7, 5, 3), R"(
+##########=
+##########=
+##########=
+##########=
+##########=
+##########=
+===========
+)");
+  // No border, or a window smaller than the display: no band.
+  for (const auto& [width, height] : {std::pair{10, 6}, std::pair{4, 2}}) {
+    const std::string picture = band_picture(width, height, 5, 3);
+    EXPECT_EQ(picture.find_first_not_of("#\n"), std::string::npos) << picture;
+  }
 }
 
 using namespace std::chrono_literals;

@@ -402,7 +402,8 @@ TEST_F(SceneWindow, every_theme_shows_its_two_colours) {
   const auto frame = local.draw(1);
   for (const preview::Theme& theme : preview::themes()) {
     SCOPED_TRACE(theme.name);
-    start({"--scene", scene, "--tick", frozen, "--theme", theme.name}, title_of(scene));
+    start({"--scene", scene, "--tick", frozen, "--theme", theme.name, "--scale", "1"},
+          title_of(scene));
     EXPECT_EQ(wait_for_pixels(expected_pixels(frame, local.width, local.height, theme, 1), 10s), 0);
     stop();
   }
@@ -520,7 +521,7 @@ TEST_F(SceneWindow, a_rebuilt_scene_is_drawing_within_1_s_of_the_build_ending) {
     const LocalScene local(scene);
     before = expected_pixels(local.draw(1), local.width, local.height, mono, 1);
   }
-  start({"--scene", scene, "--tick", frozen}, title_of(scene));
+  start({"--scene", scene, "--tick", frozen, "--scale", "1"}, title_of(scene));
   ASSERT_EQ(wait_for_pixels(before, 10s), 0);
   ASSERT_FALSE(wait_for_line("scene " + scene + ": loaded", 1s).empty());
 
@@ -562,10 +563,11 @@ TEST_F(SceneWindow, a_failing_scene_leaves_the_last_good_frame_and_the_next_good
 
   // It starts with a scene that crashes on its third tick.
   write_slowly(path, read_text(scene_segfault_PATH));
-  start({"--scene", path, "--tick", "100"}, title);
+  start({"--scene", path, "--tick", "100", "--scale", "1"}, title);
   EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
   EXPECT_EQ(wait_for_line(line_start, 5s),
             line_start + "crashed: segmentation fault (SIGSEGV) in mono_scene_draw (tick 3)");
+  // The window fits the frame exactly: the title alone says it failed.
   std::vector<std::uint32_t> last_good = frame_of(scene_segfault_PATH);
 
   struct Case {
@@ -622,6 +624,138 @@ TEST_F(SceneWindow, a_failing_scene_leaves_the_last_good_frame_and_the_next_good
   EXPECT_TRUE(wait_for_output("Command entered: still here\n", 5s)) << output;
 }
 
+// What a window of `width` x `height` shows: `inside` (the display as
+// laid out) in the border, and the band that marks a failed scene.
+std::vector<std::uint32_t> in_window(const std::vector<std::uint32_t>& inside,
+                                     const preview::Layout& layout, int width, int height,
+                                     const preview::Theme& theme,
+                                     const std::vector<preview::Rect>& band = {}) {
+  std::vector<std::uint32_t> want(static_cast<std::size_t>(width * height), packed(theme.border));
+  for (const preview::Rect& r : band) {
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      for (int x = r.x; x < r.x + r.width; ++x) {
+        want[static_cast<std::size_t>(y * width + x)] = packed(preview::failure_colour);
+      }
+    }
+  }
+  for (int y = 0; y < layout.height; ++y) {
+    for (int x = 0; x < layout.width; ++x) {
+      want[static_cast<std::size_t>((layout.y + y) * width + layout.x + x)] =
+          inside[static_cast<std::size_t>(y * layout.width + x)];
+    }
+  }
+  return want;
+}
+
+TEST_F(SceneWindow, a_failed_scene_is_marked_by_a_band_in_the_border_but_not_over_the_frame) {
+  const std::string path = work_dir("band") + "/scene.so";
+  const std::string title = title_of(path);
+  const std::string line_start = "scene " + path + ": ";
+  const auto& mono = preview::default_theme();
+  auto frame_of = [&](const char* library) {
+    const LocalScene local(library);
+    return expected_pixels(local.draw(1), local.width, local.height, mono, 1);
+  };
+  write_slowly(path, read_text(scene_segfault_PATH));
+  start({"--scene", path, "--tick", "100", "--scale", "1"}, title);
+  EXPECT_EQ(wait_for_line(line_start + "crashed", 5s).empty(), false) << read_errors();
+  ASSERT_EQ(wait_for_title(title + " (scene failed)", 2s), title + " (scene failed)");
+
+  // A border of 20 pixels around the frame: the band lies in it, the frame
+  // keeps the last good picture.
+  const int width = 440;
+  const int height = 340;
+  XMoveResizeWindow(display, window, 0, 0, width, height);
+  XFlush(display);
+  const preview::Layout layout = preview::fit_display(width, height, 400, 300);
+  const std::vector<preview::Rect> band = preview::failure_band(width, height, layout);
+  ASSERT_EQ(band.size(), 4u);
+  EXPECT_EQ(wait_for_pixels(
+                in_window(frame_of(scene_segfault_PATH), layout, width, height, mono, band), 10s),
+            0);
+
+  // A good build clears it.
+  write_slowly(path, read_text(scene_pattern_1_PATH));
+  EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
+  EXPECT_EQ(
+      wait_for_pixels(in_window(frame_of(scene_pattern_1_PATH), layout, width, height, mono), 10s),
+      0);
+  EXPECT_EQ(wait_for_title(title, 2s), title);
+}
+
+TEST_F(SceneWindow, without_scale_a_scene_opens_at_the_scale_that_fits_and_the_keys_change_it) {
+  const std::string path = work_dir("scale_keys") + "/scene.so";
+  fs::copy_file(scene_small_PATH, path);
+  const LocalScene small(scene_small_PATH);
+  ASSERT_EQ(small.width, 128);
+  const auto frame = small.draw(1);
+  const auto& mono = preview::default_theme();
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  const int fitted = preview::automatic_scale(screen_width, screen_height, 128, 64);
+  const int largest = preview::scale_within(screen_width, screen_height, 128, 64);
+  ASSERT_GT(fitted, 2) << "a screen of " << screen_width << " x " << screen_height;
+  ASSERT_LT(fitted, largest);
+  start({"--scene", path, "--tick", frozen}, title_of(path));
+  EXPECT_EQ(wait_for_pixels(expected_pixels(frame, 128, 64, mono, fitted), 10s), 0);
+  EXPECT_EQ(read_errors().find("vertical sync"), std::string::npos) << errors;
+
+  // Waits until the window is `scale` times the display, and checks that it
+  // lies on the screen.
+  auto expect_scale = [&](int scale, int display_width, int display_height) {
+    const auto deadline = Clock::now() + 5s;
+    XWindowAttributes a{};
+    while (XGetWindowAttributes(display, window, &a) != 0 &&
+           (a.width != display_width * scale || a.height != display_height * scale) &&
+           Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(a.width, display_width * scale);
+    EXPECT_EQ(a.height, display_height * scale);
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= screen_width &&
+                a.y + a.height <= screen_height)
+        << a.width << " x " << a.height << " at " << a.x << ", " << a.y;
+  };
+  auto press = [&](KeySym key) {
+    send_input(KeyPress, XKeysymToKeycode(display, key));
+    send_input(KeyRelease, XKeysymToKeycode(display, key));
+  };
+  struct Step {
+    KeySym key;
+    int scale;
+  };
+  const Step steps[] = {
+      {XK_minus, fitted - 1}, {XK_KP_Subtract, fitted - 2}, {XK_plus, fitted - 1},
+      {XK_equal, fitted},     {XK_KP_Add, fitted + 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(XKeysymToString(step.key));
+    press(step.key);
+    expect_scale(step.scale, 128, 64);
+  }
+  EXPECT_EQ(wait_for_pixels(expected_pixels(frame, 128, 64, mono, fitted + 1), 5s), 0);
+
+  // Near the screen's far corner, a larger window comes back onto it; it
+  // grows no larger than the screen.
+  XMoveWindow(display, window, screen_width - 100, screen_height - 100);
+  XFlush(display);
+  for (int scale = fitted + 2; scale <= largest + 1; ++scale) {
+    SCOPED_TRACE("+ to scale " + std::to_string(scale));
+    press(XK_plus);
+    expect_scale(std::min(scale, largest), 128, 64);
+  }
+  press(XK_0);
+  expect_scale(fitted, 128, 64);
+  EXPECT_EQ(wait_for_pixels(expected_pixels(frame, 128, 64, mono, fitted), 5s), 0);
+
+  // A scene of another size takes the scale that fits it.
+  const std::string line_start = "scene " + path + ": ";
+  ASSERT_FALSE(wait_for_line(line_start + "loaded, 128 x 64", 1s).empty()) << errors;
+  write_slowly(path, read_text(scene_pattern_1_PATH));
+  EXPECT_EQ(wait_for_line(line_start, 5s), line_start + "loaded, 400 x 300");
+  expect_scale(preview::automatic_scale(screen_width, screen_height, 400, 300), 400, 300);
+}
+
 struct Finished {
   int status = -1;
   std::string out;
@@ -669,6 +803,10 @@ TEST_F(SceneWindow, usage_errors_are_one_line_and_the_usage_with_status_2_and_no
       {"--scene"},
       {"--scene", "a.so", "--tick", "0"},
       {"--scale", "2", "--scale", "3"},
+      {"--grid", "--scale", "3"},
+      {"--grid", "--headless", "--ticks", "1", "--frames", testing::TempDir()},
+      {"--scene", testing::TempDir()},
+      {"--scene", testing::TempDir() + "no-such-folder/scene.so"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "emulator/line_editor.h"
+#include "preview/layout.h"
 #include "tests/termios_compare.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"
@@ -92,6 +93,43 @@ TEST_F(Window_, shows_the_picture_normal_then_inverted_and_closes_cleanly) {
   ASSERT_NE(status, -1) << "the emulator did not exit after the close request";
   ASSERT_TRUE(WIFEXITED(status)) << "raw status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Window_, a_window_too_large_for_the_screen_opens_at_the_largest_scale_on_it) {
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  child = x11_session::spawn(preview_path, server.display_name(), {}, -1, -1, err[1],
+                             {"--scale", "16"});
+  close(err[1]);
+  ASSERT_GT(child, 0);
+  const Window window = x11_session::find_window(display, title, 30s);
+  ASSERT_NE(window, 0u);
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  const int scale = preview::opening_scale(16, screen_width, screen_height, 400, 300);
+  ASSERT_LT(scale, 16);
+  XWindowAttributes a;
+  ASSERT_NE(XGetWindowAttributes(display, window, &a), 0);
+  EXPECT_EQ(a.width, 400 * scale);
+  EXPECT_EQ(a.height, 300 * scale);
+  EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= screen_width &&
+              a.y + a.height <= screen_height)
+      << a.width << " x " << a.height << " at " << a.x << ", " << a.y;
+
+  x11_session::request_close(display, window);
+  const int status = x11_session::wait_for_exit(child, 10s);
+  child = -1;
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "raw status " << status;
+  std::string said;
+  char buffer[256];
+  ssize_t n;
+  while ((n = read(err[0], buffer, sizeof buffer)) > 0)
+    said.append(buffer, static_cast<std::size_t>(n));
+  close(err[0]);
+  EXPECT_EQ(said, "mono-preview: scale 16 does not fit on the " + std::to_string(screen_width) +
+                      " x " + std::to_string(screen_height) +
+                      " screen; the window opens at scale " + std::to_string(scale) + "\n");
 }
 
 struct Outcome {
@@ -395,8 +433,7 @@ pid_t start_under_sh(const Pty& pty, const std::string& display, const std::stri
   pid_t pid = fork();
   if (pid == 0) {
     enter_session(pty.slave, display);
-    execl("/bin/sh", "sh", "-c", script.c_str(), preview_path.c_str(),
-          static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", script.c_str(), preview_path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   return pid;
