@@ -26,25 +26,32 @@ extern "C" const int mono_scene_abi_version = SCENE_ABI_VERSION;
 #endif
 
 #ifndef SCENE_NO_DRAW
+// The functions that fail have names of their own, out of line, for the
+// backtraces: one of internal linkage, one of external. The tests find the
+// lines that fail by their comments.
 namespace {
 int frames_drawn = 0;
 
 // A real access fault, not one a sanitizer would catch first.
-void touch_an_unmapped_page() {
+__attribute__((noinline)) void write_to_a_locked_page(int tick) {
   void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  *static_cast<volatile int*>(page) = 1;
+  static_cast<volatile int*>(page)[0] = tick;  // segfault here
 }
 }  // namespace
 
+__attribute__((noinline)) void give_up_on_the_frame(int tick) {
+  if (tick > 0) std::abort();  // abort here
+}
+
 extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
-  (void)tick;
   if (++frames_drawn == 3) {
     switch (SCENE_FAULT) {
       case 1:
-        touch_an_unmapped_page();
+        write_to_a_locked_page(tick);
         break;
       case 2:
-        std::abort();
+        give_up_on_the_frame(tick);
+        break;
       case 3:
         throw std::runtime_error("the third frame");
       case 4:
