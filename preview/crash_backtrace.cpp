@@ -41,7 +41,6 @@ constexpr int max_frames = 32;
 // Enough for the debug information reader and the demangler (whose work
 // space on the stack grows with the length of a name).
 constexpr std::size_t alternate_stack_size = 512 * 1024;
-constexpr std::size_t longest_demangled_name = 1024;
 
 // Where the scene and this program were loaded, and the scene's name.
 const void* scene_base = nullptr;
@@ -103,8 +102,8 @@ class Line {
   }
   const char* data() const { return buffer; }
   std::size_t size() const { return used; }
-  void write_out() {
-    buffer[used++] = '\n';  // capacity keeps a byte for it
+  void write_out(bool line_end = true) {
+    if (line_end) buffer[used++] = '\n';  // capacity keeps a byte for it
     std::size_t done = 0;
     while (done < used) {
       const ssize_t n = write(STDERR_FILENO, buffer + done, used - done);
@@ -120,6 +119,32 @@ class Line {
   char buffer[capacity + 1];
   std::size_t used = 0;
 };
+
+// Where the code at `pc` was loaded from.
+Dl_info module_of(std::uintptr_t pc) {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0) info = {};
+  return info;
+}
+
+// The address the signal came at: the frames before it are the handler's.
+std::uintptr_t signal_pc(const void* context) {
+  const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+  return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+#else
+  (void)uc;
+  return 0;  // unknown here: every frame is shown
+#endif
+}
+
+#if MONO_HAVE_LIBBACKTRACE
+
+constexpr std::size_t longest_demangled_name = 1024;
 
 // A function's name as written in the source when it is a mangled C++ name
 // that demangles, else as it is.
@@ -158,13 +183,6 @@ bool same_function(const char* full, std::size_t length, const char* name) {
   return false;
 }
 
-// Where the code at `pc` was loaded from.
-Dl_info module_of(std::uintptr_t pc) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(pc), &info) == 0) info = {};
-  return info;
-}
-
 // " (in libc.so.6)": the file the code was loaded from.
 void append_module(Line& line, const Dl_info& module) {
   const char* file =
@@ -173,23 +191,6 @@ void append_module(Line& line, const Dl_info& module) {
   const char* slash = std::strrchr(file, '/');
   line.text(" (in ").text(slash != nullptr ? slash + 1 : file).text(")");
 }
-
-// The address the signal came at: the frames before it are the handler's.
-std::uintptr_t signal_pc(const void* context) {
-  const auto* uc = static_cast<const ucontext_t*>(context);
-#if defined(__x86_64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
-#elif defined(__i386__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
-#elif defined(__aarch64__)
-  return static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
-#else
-  (void)uc;
-  return 0;  // unknown here: every frame is shown
-#endif
-}
-
-#if MONO_HAVE_LIBBACKTRACE
 
 backtrace_state* reader = nullptr;
 
@@ -294,7 +295,12 @@ void report_frames(std::uintptr_t start_pc) {
   while (first < count && reinterpret_cast<std::uintptr_t>(frames[first]) != start_pc) ++first;
   if (first == count) first = 0;
   const int shown = count - first < max_frames ? count - first : max_frames;
-  backtrace_symbols_fd(frames + first, shown, STDERR_FILENO);
+  for (int i = 0; i < shown; ++i) {
+    Line line;
+    line.text("  #").number(static_cast<std::uintmax_t>(i)).text(" ");
+    line.write_out(false);
+    backtrace_symbols_fd(frames + first + i, 1, STDERR_FILENO);  // "file(symbol+offset)[address]"
+  }
 }
 
 #endif
@@ -340,7 +346,7 @@ void install_crash_backtrace() {
   }
   struct sigaction action {};
   action.sa_sigaction = on_fatal_signal;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
   sigfillset(&action.sa_mask);
   for (int signal_number : fatal_signals) sigaction(signal_number, &action, nullptr);
 }

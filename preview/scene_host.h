@@ -10,14 +10,16 @@
 // wait, for hosts without a loop.
 //
 // In process (Mode::in_process), for a debugger, the scene is loaded into
-// this process instead, from its own file (so that a debugger finds its
-// debug information under its name), and called directly from poll(): a
-// crash is this process's own, a hang stops it, and an exception is reported
-// as usual. Only the first version that loads is used: a changed file after
-// that is not loaded again (a library cannot be swapped safely under a
-// debugger's feet, and glibc may hand back the one already loaded); each
-// new version brings a line saying so instead. Versions that fail to load
-// are closed, and the next one is tried.
+// this process instead and called directly from poll(): a crash is this
+// process's own, a hang stops it, and an exception is reported as usual. It
+// is loaded from its own file, so that a debugger finds its debug
+// information under its name (a build that writes a new file, as linkers
+// do, leaves the loaded one alone; copying over it in place would not). Only
+// the first version that loads is used: a changed file after that is not
+// loaded again (a library cannot be swapped safely under a debugger's feet,
+// and glibc may hand back the one already loaded); each new version brings
+// a line saying so instead. Versions that fail to load are closed, and the
+// next one is tried.
 #pragma once
 
 #include <sys/types.h>
