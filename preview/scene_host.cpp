@@ -269,7 +269,10 @@ void SceneHost::receive(Update& update, Clock::time_point now) {
       while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
       }
-      std::string cause = done == child.pid ? describe_end(status) : "closed its connection";
+      const auto& header = *reinterpret_cast<const protocol::FrameHeader*>(frame_memory);
+      std::string cause = done == child.pid
+                              ? describe_end(status)
+                              : "closed its connection " + describe_call(header.call, header.tick);
       if (done == child.pid) child.pid = -1;
       fail(update, cause);
       return;
@@ -410,12 +413,9 @@ void SceneHost::load_in_process(Update& update) {
 }
 
 void SceneHost::call_in_process(protocol::Call call, const std::function<void()>& function) {
-  const std::string failure = call_scene(call, last_frame_tick, function);
-  if (failure.empty()) return;
-  // Reported by the next poll(); nothing more is asked of the scene.
-  input_failure = failure;
-  current_state = State::failed;
-  pending_tick = 0;
+  // After a failure nothing more is asked of the scene; the next poll()
+  // reports it.
+  if (input_failure.empty()) input_failure = call_scene(call, last_frame_tick, function);
 }
 
 void SceneHost::poll_in_process(Update& update) {

@@ -112,6 +112,23 @@ TEST_F(SceneHost_, every_failure_is_one_line_and_the_next_good_build_loads) {
   }
 }
 
+TEST_F(SceneHost_, an_exception_from_input_names_the_call_and_the_tick_shown_in_either_mode) {
+  install(path, contents(scene_command_throws_PATH));
+  for (const auto mode : {preview::SceneHost::Mode::child, preview::SceneHost::Mode::in_process}) {
+    SCOPED_TRACE(mode == preview::SceneHost::Mode::child ? "child" : "in process");
+    preview::SceneHost host(path, mode, RUNNER_PATH);
+    std::string message;
+    ASSERT_TRUE(host.load_now(message)) << message;
+    ASSERT_TRUE(host.draw_now(1, message)) << message;
+    ASSERT_TRUE(host.draw_now(2, message)) << message;
+    host.command("throw");
+    EXPECT_FALSE(host.draw_now(2, message));
+    EXPECT_EQ(message,
+              "scene " + path + ": crashed: exception int in mono_scene_command (after tick 2)");
+    EXPECT_EQ(host.state(), preview::SceneHost::State::failed);
+  }
+}
+
 TEST_F(SceneHost_, in_process_draws_as_the_runner_and_takes_only_the_first_version_that_loads) {
   using Mode = preview::SceneHost::Mode;
   install(path, contents(scene_pattern_1_PATH));

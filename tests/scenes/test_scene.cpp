@@ -1,7 +1,8 @@
 // Scenes for the tests of the scene host, one source built several ways:
 //   SCENE_PATTERN n    what it draws (a different picture for each n)
 //   SCENE_FAULT        how it fails on the third frame it draws:
-//                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep
+//                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep;
+//                      or 5: throws an int from mono_scene_command
 //   SCENE_NO_DRAW      leaves out mono_scene_draw
 //   SCENE_ABI_VERSION  claims this interface version (built without mono_add_scene)
 //   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
@@ -67,7 +68,9 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
 }
 #endif
 
-extern "C" void mono_scene_command(const char*) {}
+extern "C" void mono_scene_command(const char*) {
+  if (SCENE_FAULT == 5) throw 5;
+}
 
 #ifdef SCENE_WIDTH
 extern "C" void mono_scene_size(int* width, int* height) {
