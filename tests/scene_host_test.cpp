@@ -32,8 +32,11 @@ void install(const std::string& path, const std::string& bytes) {
 class SceneHost_ : public testing::Test {
  protected:
   void TearDown() override { std::remove(path.c_str()); }
-  const std::string path =
-      testing::TempDir() + "scene_host_test_" + std::to_string(getpid()) + ".so";
+  // A name of each test's own: a scene loaded in process stays loaded, and
+  // glibc hands it back for the same name.
+  const std::string path = testing::TempDir() + "scene_host_test_" + std::to_string(getpid()) +
+                           "_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           ".so";
 };
 
 TEST_F(SceneHost_, loads_draws_each_tick_and_survives_a_missing_file) {
