@@ -19,7 +19,7 @@ RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri li
 DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
                    libstdc++-arm-none-eabi-newlib qemu-system-arm
 TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest xvfb \
-                 g++-multilib $(DEVICE_PACKAGES)
+                 g++-multilib gdb $(DEVICE_PACKAGES)
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -131,7 +131,8 @@ void say(const std::string& line) {
 // The user's scene, reloaded whenever its file is rebuilt.
 int run_scene(const emulator::Options& options, preview::FrameRecorder& recording) {
   using Clock = preview::SceneHost::Clock;
-  preview::SceneHost scene(options.scene);
+  preview::SceneHost scene(options.scene, options.in_process ? preview::SceneHost::Mode::in_process
+                                                             : preview::SceneHost::Mode::child);
   std::string message;
   const bool loaded = scene.load_now(message);
   say(message);

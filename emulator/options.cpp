@@ -44,7 +44,7 @@ struct OptionRule {
   Apply apply;
 };
 
-const std::array<OptionRule, 9> option_rules{{
+const std::array<OptionRule, 10> option_rules{{
     {"--scene", true,
      [](Options& o, std::string_view value) -> std::string {
        if (value.empty()) return "--scene needs the path of a scene file";
@@ -55,6 +55,11 @@ const std::array<OptionRule, 9> option_rules{{
      [](Options& o, std::string_view value) -> std::string {
        if (read_number(value, 1, 3600000, o.tick_ms)) return {};
        return "--tick: " + quoted(value) + " is not a period in milliseconds from 1 to 3600000";
+     }},
+    {"--in-process", false,
+     [](Options& o, std::string_view) -> std::string {
+       o.in_process = true;
+       return {};
      }},
     {"--scale", true,
      [](Options& o, std::string_view value) -> std::string {
@@ -150,6 +155,9 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     return usage_error("--tick sets the tick period of a scene and needs --scene");
   }
   const Options& o = parsed.options;
+  if (o.in_process && o.scene.empty()) {
+    return usage_error("--in-process runs a scene and needs --scene");
+  }
   if (o.headless && o.ticks == 0) return usage_error("--headless needs --ticks N");
   if (o.headless && o.frames_dir.empty() && o.record.empty()) {
     return usage_error("--headless needs --frames DIR or --record FILE.gif");
@@ -205,6 +213,10 @@ std::string usage_text() {
          "  --scene PATH   show the scene built as the shared library PATH instead, and\n"
          "                 load it again whenever the file is rebuilt\n"
          "  --tick MS      the scene's tick period in milliseconds (default 500)\n"
+         "  --in-process   run the scene in this process, not in a child of its own, to\n"
+         "                 debug it: gdb --args mono-preview --in-process --scene PATH\n"
+         "                 stops where it crashes. A crash then ends the preview, a hang\n"
+         "                 stops it, and a rebuilt scene is not loaded again\n"
          "  --scale N      screen pixels per display pixel, 1 to 16, as far as the window\n"
          "                 fits on the screen; by default a scene's window takes the\n"
          "                 largest that fits in 80 % of the screen; the built-in\n"

@@ -16,6 +16,8 @@ struct Options {
   bool scale_given = false;
   const preview::Theme* theme = &preview::default_theme();
   bool grid = false;  // lines between the pixels at scale 4 and above
+  // The scene in this process rather than a child of its own, for a debugger.
+  bool in_process = false;
   // Frames out.
   bool headless = false;   // no window: draw ticks 1 to `ticks` as fast as possible
   int ticks = 0;           // with headless

@@ -51,7 +51,8 @@ int run_headless(const emulator::Options& options) {
                  std::strerror(errno));
     return 1;
   }
-  preview::SceneHost scene(options.scene);
+  preview::SceneHost scene(options.scene, options.in_process ? preview::SceneHost::Mode::in_process
+                                                             : preview::SceneHost::Mode::child);
   std::string message;
   if (!scene.load_now(message)) {
     std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
@@ -82,7 +83,8 @@ int main(int argc, char** argv) {
       std::fputs(version_text().c_str(), stdout);
       return 0;
     case Action::usage_error:
-      std::fprintf(stderr, "mono-preview: %s\n%s", command_line.error.c_str(), usage_text().c_str());
+      std::fprintf(stderr, "mono-preview: %s\n%s", command_line.error.c_str(),
+                   usage_text().c_str());
       return 2;
     case Action::run:
       break;

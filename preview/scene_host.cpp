@@ -1,5 +1,6 @@
 #include "preview/scene_host.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "preview/helper_files.h"
+#include "renderer/low_level_renderer.h"
 
 namespace preview {
 
@@ -44,26 +46,6 @@ std::string signal_name(int signal_number) {
     default:
       return "signal " + std::to_string(signal_number);
   }
-}
-
-std::string where(const protocol::FrameHeader& header) {
-  switch (header.call) {
-    case protocol::Call::load:
-      return "while loading";
-    case protocol::Call::size:
-      return "in mono_scene_size";
-    case protocol::Call::draw:
-      return "in mono_scene_draw (tick " + std::to_string(header.tick) + ")";
-    case protocol::Call::command:
-      return "in mono_scene_command";
-    case protocol::Call::key:
-      return "in mono_scene_key";
-    case protocol::Call::click:
-      return "in mono_scene_click";
-    case protocol::Call::none:
-      break;
-  }
-  return "between calls";
 }
 
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& out) {
@@ -102,9 +84,14 @@ std::string write_private_copy(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 SceneHost::SceneHost(std::string scene_path, std::string runner_path)
+    : SceneHost(std::move(scene_path), Mode::child, std::move(runner_path)) {}
+
+SceneHost::SceneHost(std::string scene_path, Mode mode, std::string runner_path)
     : path(std::move(scene_path)),
+      run_mode(mode),
       runner(runner_path.empty() ? default_runner_path() : std::move(runner_path)),
       last_frame(packed_frame_bytes(frame_width, frame_height)) {
+  if (run_mode == Mode::in_process) return;
   frame_fd = memfd_create("mono-scene-frame", MFD_CLOEXEC);
   if (frame_fd >= 0 && ftruncate(frame_fd, protocol::frame_memory_size) == 0) {
     void* memory =
@@ -113,6 +100,8 @@ SceneHost::SceneHost(std::string scene_path, std::string runner_path)
   }
 }
 
+// In process, the scene stays loaded to the end: threads it may have
+// started would run on in code that was gone.
 SceneHost::~SceneHost() {
   stop_child();
   if (frame_memory != nullptr) munmap(frame_memory, protocol::frame_memory_size);
@@ -127,6 +116,10 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
     last_look = now;
     const FileSignature signature = file_signature(path);
     if (watch.observe(signature, now, file_age(signature))) start_version(update, signature);
+  }
+  if (run_mode == Mode::in_process) {
+    poll_in_process(update);
+    return update;
   }
   // A child waiting for its next request has nothing to say; the others are
   // listened to on every call.
@@ -147,6 +140,12 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
 }
 
 void SceneHost::start_version(Update& update, const FileSignature& signature) {
+  if (library.handle != nullptr) {
+    update.message = "scene " + path +
+                     ": changed; not loaded again (--in-process uses the first version "
+                     "that loads: start mono-preview again for this one)";
+    return;
+  }
   stop_child();
   std::vector<std::uint8_t> bytes;
   if (!read_whole_file(path, bytes) || file_signature(path) != signature) {
@@ -156,6 +155,10 @@ void SceneHost::start_version(Update& update, const FileSignature& signature) {
   const std::string problem = shared_library_problem(bytes);
   if (!problem.empty()) {
     fail(update, problem);
+    return;
+  }
+  if (run_mode == Mode::in_process) {
+    load_in_process(update);
     return;
   }
   const std::string copy = write_private_copy(bytes);
@@ -177,7 +180,7 @@ void SceneHost::spawn(const std::string& copy, Update& update) {
   auto* header = reinterpret_cast<protocol::FrameHeader*>(frame_memory);
   header->call = protocol::Call::none;
   header->tick = 0;
-  const char* argv[] = {runner.c_str(), copy.c_str(), nullptr};
+  const char* argv[] = {runner.c_str(), copy.c_str(), path.c_str(), nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls from here to exec.
@@ -227,14 +230,15 @@ void SceneHost::fail(Update& update, const std::string& cause) {
 
 std::string SceneHost::describe_end(int status) const {
   const auto& header = *reinterpret_cast<const protocol::FrameHeader*>(frame_memory);
-  if (WIFSIGNALED(status)) return "crashed: " + signal_name(WTERMSIG(status)) + " " + where(header);
+  const std::string where = describe_call(header.call, header.tick);
+  if (WIFSIGNALED(status)) return "crashed: " + signal_name(WTERMSIG(status)) + " " + where;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && header.call == protocol::Call::none) {
     return "the scene runner " + runner + " could not be started";
   }
   if (WIFEXITED(status)) {
-    return "ended with exit status " + std::to_string(WEXITSTATUS(status)) + " " + where(header);
+    return "ended with exit status " + std::to_string(WEXITSTATUS(status)) + " " + where;
   }
-  return "ended " + where(header);
+  return "ended " + where;
 }
 
 void SceneHost::send(const protocol::Message& message) {
@@ -265,7 +269,10 @@ void SceneHost::receive(Update& update, Clock::time_point now) {
       while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
       }
-      std::string cause = done == child.pid ? describe_end(status) : "closed its connection";
+      const auto& header = *reinterpret_cast<const protocol::FrameHeader*>(frame_memory);
+      std::string cause = done == child.pid
+                              ? describe_end(status)
+                              : "closed its connection " + describe_call(header.call, header.tick);
       if (done == child.pid) child.pid = -1;
       fail(update, cause);
       return;
@@ -312,7 +319,9 @@ void SceneHost::receive(Update& update, Clock::time_point now) {
 void SceneHost::request_frame(int tick) {
   if (current_state != State::running) return;
   last_requested_tick = tick;
-  if (drawing_tick != 0) {
+  if (run_mode == Mode::in_process) {
+    pending_tick = tick;  // drawn by the next poll()
+  } else if (drawing_tick != 0) {
     pending_tick = tick;
   } else {
     send_draw(tick, Clock::now());
@@ -323,6 +332,13 @@ void SceneHost::after_input() { request_frame(last_requested_tick > 0 ? last_req
 
 void SceneHost::command(const char* line) {
   if (current_state != State::running) return;
+  if (run_mode == Mode::in_process) {
+    if (library.command != nullptr) {
+      call_in_process(protocol::Call::command, [&] { library.command(line); });
+    }
+    after_input();
+    return;
+  }
   protocol::Message message;
   message.kind = protocol::Kind::command;
   std::strncpy(message.text, line, sizeof message.text - 1);
@@ -332,6 +348,13 @@ void SceneHost::command(const char* line) {
 
 void SceneHost::key(int key, bool pressed) {
   if (current_state != State::running) return;
+  if (run_mode == Mode::in_process) {
+    if (library.key != nullptr) {
+      call_in_process(protocol::Call::key, [&] { library.key(key, pressed); });
+    }
+    after_input();
+    return;
+  }
   protocol::Message message;
   message.kind = protocol::Kind::key;
   message.a = key;
@@ -342,6 +365,13 @@ void SceneHost::key(int key, bool pressed) {
 
 void SceneHost::click(int x, int y, int button) {
   if (current_state != State::running) return;
+  if (run_mode == Mode::in_process) {
+    if (library.click != nullptr) {
+      call_in_process(protocol::Call::click, [&] { library.click(x, y, button); });
+    }
+    after_input();
+    return;
+  }
   protocol::Message message;
   message.kind = protocol::Kind::click;
   message.a = x;
@@ -349,6 +379,66 @@ void SceneHost::click(int x, int y, int button) {
   message.c = button;
   send(message);
   after_input();
+}
+
+void SceneHost::load_in_process(Update& update) {
+  std::string cause;
+  if (!open_scene_library(path, library, cause)) {
+    fail(update, cause);
+    return;
+  }
+  int width = 400;
+  int height = 300;
+  if (library.size != nullptr) {
+    cause = call_scene(protocol::Call::size, 0, [&] { library.size(&width, &height); });
+    if (cause.empty()) cause = display_size_problem(width, height);
+  }
+  if (!cause.empty()) {
+    dlclose(library.handle);
+    library = {};
+    fail(update, cause);
+    return;
+  }
+  current_state = State::running;
+  if (width != frame_width || height != frame_height) {
+    frame_width = width;
+    frame_height = height;
+    last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
+  }
+  drawing_tick = 0;
+  pending_tick = 0;
+  update.loaded = true;
+  update.message = "scene " + path + ": loaded, " + std::to_string(frame_width) + " x " +
+                   std::to_string(frame_height) + ", in this process";
+}
+
+void SceneHost::call_in_process(protocol::Call call, const std::function<void()>& function) {
+  // After a failure nothing more is asked of the scene; the next poll()
+  // reports it.
+  if (input_failure.empty()) input_failure = call_scene(call, last_frame_tick, function);
+}
+
+void SceneHost::poll_in_process(Update& update) {
+  if (!input_failure.empty()) {
+    fail(update, input_failure);
+    input_failure.clear();
+    return;
+  }
+  if (current_state != State::running || pending_tick == 0) return;
+  const int tick = pending_tick;
+  pending_tick = 0;
+  // Drawn aside, so that a frame that fails leaves the last good one.
+  std::vector<std::uint8_t> bits(last_frame.size(), 0);
+  LowLevelRenderer renderer(bits.data(), frame_width, frame_height);
+  const std::string failure =
+      call_scene(protocol::Call::draw, tick, [&] { library.draw(renderer, tick); });
+  if (!failure.empty()) {
+    fail(update, failure);
+    return;
+  }
+  last_frame.swap(bits);
+  last_frame_tick = tick;
+  update.frame = true;
 }
 
 bool SceneHost::load_now(std::string& message) {

@@ -8,16 +8,30 @@
 // Everything is driven by poll(), which never blocks: call it often (the
 // emulator calls it on every pass of its loop). draw_now() and load_now()
 // wait, for hosts without a loop.
+//
+// In process (Mode::in_process), for a debugger, the scene is loaded into
+// this process instead and called directly from poll(): a crash is this
+// process's own, a hang stops it, and an exception is reported as usual. It
+// is loaded from its own file, so that a debugger finds its debug
+// information under its name (a build that writes a new file, as linkers
+// do, leaves the loaded one alone; copying over it in place would not). Only
+// the first version that loads is used: a changed file after that is not
+// loaded again (a library cannot be swapped safely under a debugger's feet,
+// and glibc may hand back the one already loaded); each new version brings
+// a line saying so instead. Versions that fail to load are closed, and the
+// next one is tried.
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "preview/scene_file.h"
+#include "preview/scene_library.h"
 #include "preview/scene_protocol.h"
 #include "preview/theme.h"
 
@@ -45,9 +59,15 @@ class SceneHost {
     std::string message;  // one line without its line end, for the terminal
   };
 
+  enum class Mode {
+    child,      // in a scene runner process of its own
+    in_process  // in this process
+  };
+
   // `scene_path` is watched; `runner_path` is the scene runner executable
   // (default_runner_path() when empty).
   explicit SceneHost(std::string scene_path, std::string runner_path = {});
+  SceneHost(std::string scene_path, Mode mode, std::string runner_path = {});
   SceneHost(const SceneHost&) = delete;
   SceneHost& operator=(const SceneHost&) = delete;
   ~SceneHost();
@@ -71,6 +91,7 @@ class SceneHost {
   bool draw_now(int tick, std::string& message);
 
   State state() const { return current_state; }
+  Mode mode() const { return run_mode; }
   const std::string& scene_path() const { return path; }
   // The display size of the loaded scene (400 x 300 until one has loaded).
   int width() const { return frame_width; }
@@ -99,8 +120,13 @@ class SceneHost {
   void receive(Update& update, Clock::time_point now);
   void after_input();
   std::string describe_end(int wait_status) const;
+  // In process.
+  void load_in_process(Update& update);
+  void poll_in_process(Update& update);
+  void call_in_process(protocol::Call call, const std::function<void()>& function);
 
   std::string path;
+  Mode run_mode;
   std::string runner;
   SettledFile watch;
   // How often the file is looked at.
@@ -122,6 +148,9 @@ class SceneHost {
   Clock::time_point loading_since{};
   int pending_tick = 0;
   int last_requested_tick = 0;
+  // In process: the scene, and a failure of an input call to report.
+  SceneLibrary library;
+  std::string input_failure;
 };
 
 }  // namespace preview

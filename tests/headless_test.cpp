@@ -2,6 +2,7 @@
 // terminal, every tick as the window shows it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +28,10 @@ struct Outcome {
   std::string out;  // standard output and standard error
 };
 
-// Runs the emulator with `args`, DISPLAY unset, standard input closed and
-// `env` ("NAME=value") added.
-Outcome run_emulator(const std::vector<std::string>& args,
-                     const std::vector<std::string>& env = {}) {
+// Runs `program` with `args`, DISPLAY unset, standard input closed and `env`
+// ("NAME=value") added.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {}) {
   Outcome run;
   int out[2];
   if (pipe(out) != 0) return run;
@@ -43,10 +44,10 @@ Outcome run_emulator(const std::vector<std::string>& args,
     dup2(out[1], 2);
     close(out[0]);
     close(out[1]);
-    std::vector<char*> argv{const_cast<char*>(preview_path.c_str())};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(preview_path.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(out[1]);
@@ -59,6 +60,50 @@ Outcome run_emulator(const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+// The emulator with `args`, as above.
+Outcome run_emulator(const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}) {
+  return run_program(preview_path, args, env);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The lines of `out` without the scene runner's crash backtraces (a line
+// "mono-scene-runner: ..." and the indented lines after it).
+std::vector<std::string> without_backtraces(const std::string& out) {
+  std::vector<std::string> kept;
+  bool in_backtrace = false;
+  for (const std::string& line : lines_of(out)) {
+    if (line.rfind("mono-scene-runner: ", 0) == 0) {
+      in_backtrace = true;
+    } else if (!(in_backtrace && line.rfind("  ", 0) == 0)) {
+      in_backtrace = false;
+      kept.push_back(line);
+    }
+  }
+  return kept;
+}
+
+// The number of the line of the test scene's source that has `marker`.
+int source_line(const std::string& marker) {
+  std::ifstream in(TEST_SCENE_SOURCE);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.find(marker) != std::string::npos) return number;
+  }
+  return 0;
 }
 
 fs::path fresh_dir(const std::string& name) {
@@ -199,10 +244,129 @@ TEST(Headless, failing_scene_ends_the_run_with_one_line_naming_the_tick) {
     const Outcome run =
         run_emulator({"--headless", "--ticks", "5", "--frames", dir.string(), "--scene", c.scene});
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
-    EXPECT_NE(run.out.find(c.tick), std::string::npos) << run.out;
+    // One line from the preview, the last; a crash's backtrace comes before.
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out.back(), '\n');
+    const std::vector<std::string> lines = without_backtraces(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_EQ(lines_of(run.out).back(), lines[0]);
+    EXPECT_NE(lines[0].find(c.tick), std::string::npos) << run.out;
     EXPECT_FALSE(fs::exists(dir / "tick-0005.png"));
   }
+}
+
+TEST(Headless, a_crash_prints_the_backtrace_of_the_faulting_function_and_an_exception_its_tick) {
+  struct Case {
+    const char* scene;
+    const char* frame;   // the first backtrace line of the scene's own, up to " at "
+    const char* marker;  // the comment on the line it names
+    const char* cause;   // the failure line, after the scene's path
+  };
+  const Case cases[] = {
+      {scene_segfault_PATH, "(anonymous namespace)::write_to_a_locked_page(int)",
+       "// segfault here", "crashed: segmentation fault (SIGSEGV) in mono_scene_draw (tick 3)"},
+      {scene_abort_PATH, "give_up_on_the_frame(int)", "// abort here",
+       "crashed: abort (SIGABRT) in mono_scene_draw (tick 3)"},
+      {scene_exception_PATH, nullptr, nullptr,
+       "crashed: exception std::runtime_error in mono_scene_draw (tick 3): the third frame"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const fs::path dir = fresh_dir("backtrace");
+    const Outcome run =
+        run_emulator({"--headless", "--ticks", "3", "--frames", dir.string(), "--scene", c.scene});
+    EXPECT_EQ(run.status, 1) << run.out;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "mono-preview: tick 3: scene " + std::string(c.scene) + ": " + c.cause)
+        << run.out;
+    if (c.frame == nullptr) {
+      EXPECT_EQ(lines.size(), 1u) << run.out;
+      continue;
+    }
+    // The backtrace: its heading, then frames "  #N function at file:line",
+    // the scene's function among the first, innermost first.
+    const int line = source_line(c.marker);
+    ASSERT_GT(line, 0) << c.marker;
+    const std::string where = "tests/scenes/test_scene.cpp:" + std::to_string(line);
+    ASSERT_GE(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[0].rfind("mono-scene-runner: SIG", 0), 0u) << run.out;
+    std::size_t found = 0;
+    for (std::size_t i = 1; i + 1 < lines.size() && found == 0; ++i) {
+      EXPECT_EQ(lines[i].rfind("  ", 0), 0u) << lines[i];
+      const std::size_t at = lines[i].find(" at ");
+      if (lines[i].rfind("  #", 0) == 0 && at != std::string::npos &&
+          lines[i].substr(lines[i].find(' ', 3) + 1, at - lines[i].find(' ', 3) - 1) == c.frame) {
+        found = i;
+        EXPECT_EQ(lines[i].substr(lines[i].size() - where.size()), where) << lines[i];
+      }
+    }
+    EXPECT_NE(found, 0u) << run.out;
+    EXPECT_LE(found, 4u) << "at most the C library's abort before it\n" << run.out;
+    EXPECT_LE(lines.size(), 2u + 32u + 2u) << "at most 32 calls";
+  }
+}
+
+TEST(Headless, in_process_draws_the_same_frames_and_its_crash_is_the_process_own) {
+  const fs::path child_dir = fresh_dir("child");
+  const fs::path in_process_dir = fresh_dir("in-process");
+  for (const fs::path& dir : {child_dir, in_process_dir}) {
+    std::vector<std::string> args{"--headless",         "--ticks",    "3",
+                                  "--frames",           dir.string(), "--scene",
+                                  scene_pattern_1_PATH, "--theme",    "paper"};
+    if (dir == in_process_dir) args.push_back("--in-process");
+    const Outcome run = run_emulator(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+  }
+  for (int tick = 1; tick <= 3; ++tick) {
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    char name[32];
+    std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+    std::ifstream a(child_dir / name, std::ios::binary);
+    std::ifstream b(in_process_dir / name, std::ios::binary);
+    const std::string child_png{std::istreambuf_iterator<char>(a), {}};
+    const std::string in_process_png{std::istreambuf_iterator<char>(b), {}};
+    ASSERT_FALSE(child_png.empty());
+    EXPECT_TRUE(child_png == in_process_png);
+  }
+
+  // The segfault ends the preview itself, with its signal (a sanitizer's
+  // handler would make it an exit status), and nothing of a runner's.
+  const fs::path dir = fresh_dir("in-process-crash");
+  const Outcome crash = run_emulator({"--in-process", "--headless", "--ticks", "5", "--frames",
+                                      dir.string(), "--scene", scene_segfault_PATH},
+                                     {"ASAN_OPTIONS=detect_leaks=0:handle_segv=0"});
+  EXPECT_EQ(crash.status, 128 + SIGSEGV) << crash.out;
+  EXPECT_EQ(crash.out.find("mono-scene-runner"), std::string::npos) << crash.out;
+  EXPECT_TRUE(fs::exists(dir / "tick-0002.png"));
+  EXPECT_FALSE(fs::exists(dir / "tick-0003.png"));
+
+  // An exception is still a line naming it, its tick and its message.
+  const Outcome thrown = run_emulator({"--in-process", "--headless", "--ticks", "5", "--frames",
+                                       dir.string(), "--scene", scene_exception_PATH});
+  EXPECT_EQ(thrown.status, 1) << thrown.out;
+  EXPECT_EQ(thrown.out, "mono-preview: tick 3: scene " + std::string(scene_exception_PATH) +
+                            ": crashed: exception std::runtime_error in mono_scene_draw (tick 3): "
+                            "the third frame\n");
+}
+
+TEST(Headless, gdb_stops_an_in_process_scene_at_its_fault) {
+  if (std::string(GDB_PATH).empty()) GTEST_SKIP() << "no gdb (make test installs it)";
+  const fs::path dir = fresh_dir("gdb");
+  const Outcome run =
+      run_program(GDB_PATH, {"-batch", "-ex", "run", "-ex", "bt", "--args", preview_path,
+                             "--in-process", "--headless", "--ticks", "3", "--frames", dir.string(),
+                             "--scene", scene_segfault_PATH});
+  EXPECT_NE(run.out.find("received signal SIGSEGV"), std::string::npos) << run.out;
+  const std::string where =
+      "tests/scenes/test_scene.cpp:" + std::to_string(source_line("// segfault here"));
+  // "#0  0x... in (anonymous namespace)::write_to_a_locked_page (tick=3) at .../test_scene.cpp:N"
+  const std::size_t frame = run.out.find("\n#0 ");
+  ASSERT_NE(frame, std::string::npos) << run.out;
+  const std::string first = run.out.substr(frame + 1, run.out.find('\n', frame + 1) - frame - 1);
+  EXPECT_NE(first.find("write_to_a_locked_page"), std::string::npos) << run.out;
+  EXPECT_NE(first.find(where), std::string::npos) << run.out;
 }
 
 TEST(Headless, output_that_cannot_be_written_fails_with_one_line) {
@@ -230,6 +394,7 @@ TEST(Headless, bad_option_combinations_are_usage_errors) {
       {"--headless", "--ticks", "3", "--frames", ""},
       {"--ticks", "3", "--frames", "x"},  // not headless
       {"--headless", "--ticks", "3", "--record", ""},
+      {"--in-process", "--headless", "--ticks", "3", "--frames", "x"},  // no scene
   };
   for (const auto& args : cases) {
     std::string joined;

@@ -581,7 +581,7 @@ TEST_F(SceneWindow, a_failing_scene_leaves_the_last_good_frame_and_the_next_good
       {"abort", read_text(scene_abort_PATH), "crashed: abort (SIGABRT) in mono_scene_draw",
        scene_abort_PATH},
       {"exception", read_text(scene_exception_PATH),
-       "threw an exception in mono_scene_draw: the third frame", scene_exception_PATH},
+       "crashed: exception std::runtime_error in mono_scene_draw (tick ", scene_exception_PATH},
       {"hang", read_text(scene_hang_PATH), "hung: tick ", scene_hang_PATH},
       {"no draw", read_text(scene_no_draw_PATH), "has no mono_scene_draw", nullptr},
       {"wrong version", read_text(scene_wrong_version_PATH),

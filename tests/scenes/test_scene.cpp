@@ -1,7 +1,8 @@
 // Scenes for the tests of the scene host, one source built several ways:
 //   SCENE_PATTERN n    what it draws (a different picture for each n)
 //   SCENE_FAULT        how it fails on the third frame it draws:
-//                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep
+//                      1 segmentation fault, 2 abort, 3 exception, 4 a 5 s sleep;
+//                      or 5: throws an int from mono_scene_command
 //   SCENE_NO_DRAW      leaves out mono_scene_draw
 //   SCENE_ABI_VERSION  claims this interface version (built without mono_add_scene)
 //   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
@@ -26,25 +27,32 @@ extern "C" const int mono_scene_abi_version = SCENE_ABI_VERSION;
 #endif
 
 #ifndef SCENE_NO_DRAW
+// The functions that fail have names of their own, out of line, for the
+// backtraces: one of internal linkage, one of external. The tests find the
+// lines that fail by their comments.
 namespace {
 int frames_drawn = 0;
 
 // A real access fault, not one a sanitizer would catch first.
-void touch_an_unmapped_page() {
+__attribute__((noinline)) void write_to_a_locked_page(int tick) {
   void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  *static_cast<volatile int*>(page) = 1;
+  static_cast<volatile int*>(page)[0] = tick;  // segfault here
 }
 }  // namespace
 
+__attribute__((noinline)) void give_up_on_the_frame(int tick) {
+  if (tick > 0) std::abort();  // abort here
+}
+
 extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
-  (void)tick;
   if (++frames_drawn == 3) {
     switch (SCENE_FAULT) {
       case 1:
-        touch_an_unmapped_page();
+        write_to_a_locked_page(tick);
         break;
       case 2:
-        std::abort();
+        give_up_on_the_frame(tick);
+        break;
       case 3:
         throw std::runtime_error("the third frame");
       case 4:
@@ -60,7 +68,9 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
 }
 #endif
 
-extern "C" void mono_scene_command(const char*) {}
+extern "C" void mono_scene_command(const char*) {
+  if (SCENE_FAULT == 5) throw 5;
+}
 
 #ifdef SCENE_WIDTH
 extern "C" void mono_scene_size(int* width, int* height) {
