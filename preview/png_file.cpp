@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "preview/output_file.h"
+
 namespace preview::png {
 
 namespace {
@@ -49,16 +51,15 @@ bool write_rows(png_structp png, png_infop info, std::FILE* file, int width, int
 }
 
 bool write_png(const std::string& path, int width, int height, int bit_depth, int colour_type,
-               std::size_t row_bytes, const void* source, RowFill fill, std::string& error) {
+               std::size_t row_bytes, const void* source, RowFill fill, std::string& error,
+               Existing existing) {
   if (width <= 0 || height <= 0) {
     error = "cannot write " + path + ": empty picture";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  OutputFile output;
+  if (!output.open(path, error)) return false;
+  std::FILE* file = output.stream();
   std::vector<std::uint8_t> row(row_bytes);
   WriteError write_error{};
   png_structp png =
@@ -72,15 +73,14 @@ bool write_png(const std::string& path, int width, int height, int bit_depth, in
     std::snprintf(write_error.message, sizeof write_error.message, "out of memory");
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(write_error.message, sizeof write_error.message, "%s", std::strerror(errno));
-  }
   if (!ok) {
-    std::remove(path.c_str());
-    error = "cannot write " + path + ": " + write_error.message;
+    // A failed write is told by its cause rather than libpng's words.
+    const int cause = output.write_errno();
+    error =
+        "cannot write " + path + ": " + (cause != 0 ? std::strerror(cause) : write_error.message);
+    return false;  // the output is removed
   }
-  return ok;
+  return output.commit(error, existing);
 }
 
 struct BitsSource {
@@ -108,18 +108,19 @@ void fill_rgb_row(const void* source, int width, int y, std::uint8_t* row) {
 }  // namespace
 
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
-                bool set_is_white, std::string& error) {
+                bool set_is_white, std::string& error, Existing existing) {
   // In a 1-bit grey PNG, 1 is white.
   const BitsSource source{bits, !set_is_white};
   return write_png(path, width, height, 1, PNG_COLOR_TYPE_GRAY,
                    (static_cast<std::size_t>(width > 0 ? width : 0) + 7) / 8, &source,
-                   fill_bits_row, error);
+                   fill_bits_row, error, existing);
 }
 
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
-               std::string& error) {
+               std::string& error, Existing existing) {
   return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB,
-                   static_cast<std::size_t>(width > 0 ? width : 0) * 3, rgba, fill_rgb_row, error);
+                   static_cast<std::size_t>(width > 0 ? width : 0) * 3, rgba, fill_rgb_row, error,
+                   existing);
 }
 
 namespace {
