@@ -8,6 +8,7 @@ namespace preview {
 
 bool FrameRecorder::start(const std::string& path, int width, int height, const Look& look,
                           std::string& error) {
+  path_.clear();
   shown_ = ShownFrame(width, height, look);
   width_ = width;
   height_ = height;
