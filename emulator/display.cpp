@@ -22,12 +22,15 @@ void write_error(const char* text) {
   (void)ignored;
 }
 
+void (*finish_before_exit)() = nullptr;
+
 // Xlib calls this when the connection breaks and ends the process when it
 // returns, so it never returns. Nothing here touches the connection.
 int on_connection_lost(Display*) {
   terminal_restore();
   std::fflush(stdout);
   write_error("mono-preview: lost the connection to the window system\n");
+  if (finish_before_exit != nullptr) finish_before_exit();
   _exit(1);
 }
 
@@ -60,7 +63,8 @@ Display* open_display() {
 
 }  // namespace
 
-void guard_window_system() {
+void guard_window_system(void (*before_exit)()) {
+  finish_before_exit = before_exit;
   XSetIOErrorHandler(on_connection_lost);
   XSetErrorHandler(on_protocol_error);
 }

@@ -8,10 +8,11 @@ namespace emulator {
 
 // Installs the window system's error handlers for the whole process. A lost
 // connection (the server ended, the client killed) gives the terminal back,
-// says so in one line and ends the process with status 1; a protocol error
-// (say, a request on a window destroyed behind the program's back) is
-// reported once and does not end it.
-void guard_window_system();
+// says so in one line, calls `before_exit` (when given: to finish what is
+// being written) and ends the process with status 1; a protocol error (say,
+// a request on a window destroyed behind the program's back) is reported
+// once and does not end it.
+void guard_window_system(void (*before_exit)() = nullptr);
 
 // A top-level window on the display named by DISPLAY, made by this program
 // rather than by the window library: the library, creating its own, waits

@@ -44,6 +44,15 @@ void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int wid
   }
 }
 
+// The recording under way, finished by the window system's error handler
+// when the connection is lost and the process ends there.
+preview::FrameRecorder* open_recording = nullptr;
+
+void finish_open_recording() {
+  if (open_recording != nullptr) open_recording->finish(stderr);
+  open_recording = nullptr;
+}
+
 // The window: made natively (see NativeWindow), drawn in by the preview,
 // which is made only when there is a window to draw in. `scale` is the
 // one asked for, 0 for the automatic one.
@@ -83,6 +92,11 @@ bool refused(const MainWindow& window) {
   return true;
 }
 
+// Whether the loop goes on: the window is open and no signal asked to stop.
+bool running(const MainWindow& window) {
+  return window.is_open() && emulator::stop_requested() == 0;
+}
+
 // The built-in picture on its 500 ms tick.
 int run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
   using namespace emulator;
@@ -96,7 +110,7 @@ int run_picture(const emulator::Options& options, preview::FrameRecorder& record
   bool invert_phase = false;
   std::vector<preview::WindowInput> input;
 
-  while (window.is_open()) {
+  while (running(window)) {
     input.clear();
     window.handle_events(input);  // keys and clicks have no one to go to
 
@@ -155,7 +169,7 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
   }
   std::vector<preview::WindowInput> input;
 
-  while (window.is_open()) {
+  while (running(window)) {
     input.clear();
     window.handle_events(input);
     for (const preview::WindowInput& in : input) {
@@ -207,11 +221,13 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
 extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   using namespace emulator;
 
+  catch_stop_requests();
   termios saved_termios{};
   terminal_set_up(0, saved_termios);
-  guard_window_system();
+  guard_window_system(finish_open_recording);
 
   preview::FrameRecorder recording;
+  open_recording = &recording;
   int status = 1;
   if (options.scene.empty()) {
     if (start_recording(recording, options, display_width, display_height)) {
@@ -220,12 +236,10 @@ extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   } else {
     status = run_scene(options, recording);
   }
-  const bool still_recording = recording.recording();
-  if (!recording.finish()) {
-    if (still_recording) std::fprintf(stderr, "mono-preview: %s\n", recording.error().c_str());
-    status = 1;
-  }
+  open_recording = nullptr;
+  if (!recording.finish(stderr)) status = 1;
 
   terminal_restore();
+  end_if_stop_requested();
   return status;
 }

@@ -12,6 +12,7 @@
 #include "emulator/options.h"
 #include "emulator/picture.h"
 #include "emulator/process_guard.h"
+#include "emulator/terminal.h"
 #include "emulator/window_module.h"
 #include "preview/headless.h"
 #include "preview/scene_host.h"
@@ -26,6 +27,7 @@ int run_headless(const emulator::Options& options) {
   run.frames_dir = options.frames_dir;
   run.record_path = options.record;
   run.look = {options.theme, options.scale, options.grid};
+  run.stop = [] { return stop_requested() != 0; };
 
   if (options.scene.empty()) {
     // The built-in picture, tick by tick as the window draws it.
@@ -89,6 +91,17 @@ int main(int argc, char** argv) {
     case Action::run:
       break;
   }
-  if (command_line.options.headless) return run_headless(command_line.options);
-  return run_window_module(command_line.options);
+  if (command_line.options.headless) {
+    catch_stop_requests();
+    const int status = run_headless(command_line.options);
+    end_if_stop_requested();
+    return status;
+  }
+  // The module catches them; one that comes while it loads waits for it.
+  hold_stop_requests();
+  const int status = run_window_module(command_line.options);
+  // Back only when the module did not load, or ran without a stop request.
+  catch_stop_requests();
+  end_if_stop_requested();
+  return status;
 }

@@ -49,6 +49,17 @@ const int ending_signals[] = {
 };
 // Signals whose default action stops the process (SIGSTOP cannot be caught).
 const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Ending signals that catch_stop_requests turns into requests to stop.
+const int stop_request_signals[] = {SIGHUP, SIGINT, SIGTERM};
+
+volatile sig_atomic_t stop_requests_caught = 0;
+volatile sig_atomic_t requested_stop = 0;  // the signal, once one came
+
+bool is_stop_request(int signal_number) {
+  for (int s : stop_request_signals)
+    if (s == signal_number) return true;
+  return false;
+}
 
 // The dispositions found at set-up, put back by terminal_restore.
 struct Previous {
@@ -138,6 +149,15 @@ void on_ending_signal(int signal_number) {
   errno = saved_errno;
 }
 
+// The first request to stop is noted; a second one ends the process now.
+void on_stop_request(int signal_number) {
+  if (requested_stop != 0) {
+    on_ending_signal(signal_number);
+    return;
+  }
+  requested_stop = signal_number;
+}
+
 void on_stop(int signal_number);
 
 // Back from a stop: the edited mode again, if the terminal is ours to change.
@@ -169,7 +189,10 @@ bool terminal_set_up(int fd, termios& saved_termios) {
   saved_mode.taken = 0;
   saved_mode.armed = 1;
   previous_count = 0;
-  for (int signal_number : ending_signals) install_keeping_ignored(signal_number, on_ending_signal);
+  for (int signal_number : ending_signals) {
+    if (stop_requests_caught && is_stop_request(signal_number)) continue;
+    install_keeping_ignored(signal_number, on_ending_signal);
+  }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     install_keeping_ignored(signal_number, on_ending_signal);
   }
@@ -197,6 +220,37 @@ void terminal_restore() {
   }
   previous_count = 0;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void hold_stop_requests() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : stop_request_signals) sigaddset(&held, signal_number);
+  pthread_sigmask(SIG_BLOCK, &held, nullptr);
+}
+
+void catch_stop_requests() {
+  stop_requests_caught = 1;
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal_number : stop_request_signals) {
+    struct sigaction old {};
+    sigaction(signal_number, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) install(signal_number, on_stop_request);
+    sigaddset(&held, signal_number);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+int stop_requested() { return requested_stop; }
+
+void end_if_stop_requested() {
+  const int signal_number = requested_stop;
+  if (signal_number == 0) return;
+  terminal_restore();
+  std::fflush(stdout);
+  set_default_and_raise(signal_number);
+  _exit(128 + signal_number);  // not reached: the signal ends the process
 }
 
 TerminalPoll::TerminalPoll(int fd, std::FILE* out, std::FILE* err)
@@ -240,7 +294,8 @@ void TerminalPoll::check_output() {
   if (std::fflush(out) == 0 && !std::ferror(out)) return;
   const int error = errno;
   if (!output_failed) {
-    std::fprintf(err, "mono-preview: cannot write to standard output (%s); entered lines are lost\n",
+    std::fprintf(err,
+                 "mono-preview: cannot write to standard output (%s); entered lines are lost\n",
                  std::strerror(error));
     std::fflush(err);
     output_failed = true;

@@ -35,6 +35,29 @@ bool terminal_set_up(int fd, termios& saved_termios);
 // when the set-up changed nothing.
 void terminal_restore();
 
+// Requests to stop: from here on SIGHUP, SIGINT and SIGTERM do not end the
+// process at once. The first of them is remembered for the main loop, which
+// sees it in stop_requested() and ends the run as it does when the window
+// is closed, finishing the files it writes; end_if_stop_requested() then
+// gives the terminal back and ends the process with that signal, as the
+// signal would have. Another of them before that ends the process at once
+// (the terminal given back). Signals that were ignored at start stay
+// ignored. Call it before terminal_set_up, which then leaves the three to
+// it.
+void catch_stop_requests();
+
+// Holds SIGHUP, SIGINT and SIGTERM back (blocked) until catch_stop_requests,
+// for a process that catches them in a module it loads later: one that comes
+// in between waits for the module instead of ending the process.
+void hold_stop_requests();
+
+// The signal that asked the process to stop; 0 while none has.
+int stop_requested();
+
+// When a stop was requested: gives the terminal back and ends the process
+// with that signal's default action. Otherwise does nothing.
+void end_if_stop_requested();
+
 // One pass of the main loop's terminal poll on descriptor `fd`: waits at most
 // 10 ms for input, then takes every byte that is ready (up to 4096) through
 // the editing rules in order, printing each finished line to `out`. Once the

@@ -1,9 +1,14 @@
 #include "preview/frame_recorder.h"
 
+#include <filesystem>
+
+#include "preview/output_file.h"
+
 namespace preview {
 
 bool FrameRecorder::start(const std::string& path, int width, int height, const Look& look,
                           std::string& error) {
+  path_.clear();
   shown_ = ShownFrame(width, height, look);
   width_ = width;
   height_ = height;
@@ -12,7 +17,12 @@ bool FrameRecorder::start(const std::string& path, int width, int height, const 
     return false;
   }
   error_.clear();
-  return gif_.open(path, shown_.shown_width(), shown_.shown_height(), error);
+  frames_ = 0;
+  complete_ = told_ = false;
+  remove_stale_temporaries(std::filesystem::path(path).parent_path().string());
+  if (!gif_.open(path, shown_.shown_width(), shown_.shown_height(), error)) return false;
+  path_ = path;
+  return true;
 }
 
 bool FrameRecorder::add(const std::uint8_t* bits, int width, int height, int duration_ms) {
@@ -20,7 +30,7 @@ bool FrameRecorder::add(const std::uint8_t* bits, int width, int height, int dur
   if (width != width_ || height != height_) {
     error_ = "the display changed its size to " + std::to_string(width) + " x " +
              std::to_string(height) + ", a recording keeps its first size";
-    gif_.finish();
+    if (!end_file()) error_ += "; " + gif_.error();
     return false;
   }
   shown_.set(bits);
@@ -29,15 +39,42 @@ bool FrameRecorder::add(const std::uint8_t* bits, int width, int height, int dur
 
 bool FrameRecorder::add(ShownFrame& shown, int duration_ms) {
   if (!gif_.is_open()) return false;
-  if (gif_.add_frame(shown.rgba(), duration_ms)) return true;
+  if (gif_.add_frame(shown.rgba(), duration_ms)) {
+    ++frames_;
+    return true;
+  }
   error_ = gif_.error();
-  gif_.finish();
+  gif_.discard();
   return false;
 }
 
-bool FrameRecorder::finish() {
-  if (!gif_.is_open()) return error_.empty();
-  if (!gif_.finish()) error_ = gif_.error();
+// Gives the file its name with the frames so far; without frames there is
+// no file.
+bool FrameRecorder::end_file() {
+  if (frames_ == 0) {
+    gif_.discard();
+    return true;
+  }
+  if (!gif_.finish()) return false;
+  complete_ = true;
+  return true;
+}
+
+bool FrameRecorder::finish(std::FILE* report) {
+  if (path_.empty()) return true;
+  if (gif_.is_open() && !end_file()) {
+    error_ = gif_.error();
+    told_ = true;
+    std::fprintf(report, "mono-preview: %s\n", error_.c_str());
+    return false;
+  }
+  if (!told_ && complete_) {
+    std::fprintf(report, "mono-preview: recorded %d frame%s to %s\n", frames_,
+                 frames_ == 1 ? "" : "s", path_.c_str());
+  } else if (!told_ && error_.empty()) {
+    std::fprintf(report, "mono-preview: recorded no frames; %s not written\n", path_.c_str());
+  }
+  told_ = true;
   return error_.empty();
 }
 

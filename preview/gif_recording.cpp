@@ -1,10 +1,8 @@
 #include "preview/gif_recording.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace preview {
@@ -53,26 +51,33 @@ bool index_colours(const std::vector<std::uint8_t>& rgba, Indexed& out) {
 
 }  // namespace
 
-GifRecording::~GifRecording() { finish(); }
+GifRecording::~GifRecording() { discard(); }
+
+// giflib's writes, into the output file.
+int GifRecording::write_bytes(GifFileType* gif, const GifByteType* bytes, int count) {
+  auto* self = static_cast<GifRecording*>(gif->UserData);
+  return static_cast<int>(
+      std::fwrite(bytes, 1, static_cast<std::size_t>(count), self->file_.stream()));
+}
+
+// Why giflib failed: a write's own cause when one failed.
+std::string GifRecording::cause(int giflib_error) const {
+  const int write_errno = file_.write_errno();
+  return write_errno != 0 ? std::strerror(write_errno) : describe(giflib_error);
+}
 
 bool GifRecording::open(const std::string& path, int width, int height, std::string& error) {
-  finish();
+  discard();
   error_.clear();
   if (width < 1 || height < 1 || width > 65535 || height > 65535) {
     error = "cannot record " + path + ": a GIF is at most 65535 pixels on a side";
     return false;
   }
-  // Opened here rather than by giflib, which would make the file private
-  // to its owner.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!file_.open(path, error)) return false;
   int code = 0;
-  gif_ = EGifOpenFileHandle(fd, &code);
+  gif_ = EGifOpen(this, write_bytes, &code);
   if (gif_ == nullptr) {
-    ::close(fd);
+    file_.discard();
     error = "cannot write " + path + ": " + describe(code);
     return false;
   }
@@ -93,14 +98,14 @@ bool GifRecording::open(const std::string& path, int width, int height, std::str
       EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
     fail("cannot write " + path);
     error = error_;
-    finish();
+    discard();
     return false;
   }
   return true;
 }
 
 bool GifRecording::fail(const std::string& what) {
-  if (error_.empty()) error_ = what + (gif_ != nullptr ? ": " + describe(gif_->Error) : "");
+  if (error_.empty()) error_ = what + (gif_ != nullptr ? ": " + cause(gif_->Error) : "");
   return false;
 }
 
@@ -160,10 +165,24 @@ bool GifRecording::finish() {
   if (!pending_.empty() && error_.empty()) write_pending();
   pending_.clear();
   int code = 0;
-  if (EGifCloseFile(gif_, &code) == GIF_ERROR && error_.empty())
-    error_ = "cannot write " + path_ + ": " + describe(code);
+  // giflib does not check the trailer's write: the file tells.
+  if ((EGifCloseFile(gif_, &code) == GIF_ERROR || file_.write_errno() != 0) && error_.empty())
+    error_ = "cannot write " + path_ + ": " + cause(code);
   gif_ = nullptr;
+  if (!error_.empty()) {
+    file_.discard();
+    return false;
+  }
+  std::string error;
+  if (!file_.commit(error)) error_ = error;
   return error_.empty();
+}
+
+void GifRecording::discard() {
+  if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  gif_ = nullptr;
+  pending_.clear();
+  file_.discard();
 }
 
 }  // namespace preview

@@ -1,10 +1,14 @@
 // Animated GIF recordings of shown frames: each frame with the time it is
 // shown, looping forever, runs of equal frames merged into one longer frame.
+// The file is written under a temporary name and given its own once it is
+// finished (see output_file.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "preview/output_file.h"
 
 struct GifFileType;
 
@@ -15,7 +19,7 @@ class GifRecording {
   GifRecording() = default;
   GifRecording(const GifRecording&) = delete;
   GifRecording& operator=(const GifRecording&) = delete;
-  ~GifRecording();  // finishes the file
+  ~GifRecording();  // discards a file that was not finished
 
   // Starts `path` for frames of width x height pixels. False, with `error`
   // set, when the file cannot be created.
@@ -27,8 +31,12 @@ class GifRecording {
   // more than 256 colours.
   bool add_frame(const std::uint8_t* rgba, int duration_ms);
 
-  // Writes the last frame and closes the file; false when any write failed.
+  // Writes the last frame, closes the file and gives it its name; false,
+  // with error() set and no file written, when any write failed.
   bool finish();
+
+  // Ends the recording without a file.
+  void discard();
 
   bool is_open() const { return gif_ != nullptr; }
   const std::string& error() const { return error_; }
@@ -36,7 +44,10 @@ class GifRecording {
  private:
   bool write_pending();
   bool fail(const std::string& what);
+  std::string cause(int giflib_error) const;
+  static int write_bytes(GifFileType* gif, const unsigned char* bytes, int count);
 
+  OutputFile file_;
   GifFileType* gif_ = nullptr;
   std::string path_;
   int width_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "preview/frame_recorder.h"
+#include "preview/output_file.h"
 
 namespace preview {
 
@@ -25,6 +26,7 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
                    error.message().c_str());
       return 1;
     }
+    remove_stale_temporaries(run.frames_dir);
   }
   ShownFrame shown(width, height, run.look);
   FrameRecorder recording;
@@ -38,28 +40,29 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
     std::fprintf(errors, "mono-preview: %s\n", error.c_str());
     return 1;
   }
+  const auto stopped = [&run] { return run.stop && run.stop(); };
   std::vector<std::uint8_t> bits(packed_frame_bytes(width, height));
-  for (int tick = 1; tick <= run.ticks; ++tick) {
+  int status = 0;
+  for (int tick = 1; tick <= run.ticks && status == 0 && !stopped(); ++tick) {
     std::memset(bits.data(), 0, bits.size());
     if (!draw(tick, bits.data(), error)) {
+      // A request to stop may have ended the scene too: that is no failure.
+      if (stopped()) break;
       std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
-      return 1;
+      status = 1;
+      break;
     }
     shown.set(bits.data());
     if (!run.frames_dir.empty() && !shown.write_png(tick_file(run.frames_dir, tick), error)) {
       std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
-      return 1;
-    }
-    if (recording.recording() && !recording.add(shown, run.tick_ms)) {
+      status = 1;
+    } else if (recording.recording() && !recording.add(shown, run.tick_ms)) {
       std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, recording.error().c_str());
-      return 1;
+      status = 1;
     }
   }
-  if (!recording.finish()) {
-    std::fprintf(errors, "mono-preview: %s\n", recording.error().c_str());
-    return 1;
-  }
-  return 0;
+  if (!recording.finish(errors)) status = 1;
+  return status;
 }
 
 }  // namespace preview

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "preview/output_file.h"
+
 namespace preview::png {
 
 namespace {
@@ -41,6 +43,7 @@ struct Extras {
   bool record_ink = false;
   Rgb ink;
   Rgb ground;
+  Existing existing = Existing::replace;  // what becomes of a file that has the name
 };
 
 // libpng reports errors by a long jump back here; nothing in this function
@@ -86,11 +89,9 @@ bool write_png(const std::string& path, int width, int height, int bit_depth, in
     error = "cannot write " + path + ": empty picture";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  OutputFile output;
+  if (!output.open(path, error)) return false;
+  std::FILE* file = output.stream();
   std::vector<std::uint8_t> row(row_bytes);
   WriteError write_error{};
   png_structp png =
@@ -104,15 +105,14 @@ bool write_png(const std::string& path, int width, int height, int bit_depth, in
     std::snprintf(write_error.message, sizeof write_error.message, "out of memory");
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(write_error.message, sizeof write_error.message, "%s", std::strerror(errno));
-  }
   if (!ok) {
-    std::remove(path.c_str());
-    error = "cannot write " + path + ": " + write_error.message;
+    // A failed write is told by its cause rather than libpng's words.
+    const int cause = output.write_errno();
+    error =
+        "cannot write " + path + ": " + (cause != 0 ? std::strerror(cause) : write_error.message);
+    return false;  // the output is removed
   }
-  return ok;
+  return output.commit(error, extras.existing);
 }
 
 struct BitsSource {
@@ -146,12 +146,13 @@ std::size_t rgb_row_bytes(int width) { return static_cast<std::size_t>(width > 0
 }  // namespace
 
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
-                bool set_is_white, std::string& error) {
+                bool set_is_white, std::string& error, Existing existing) {
   // In a 1-bit grey PNG, 1 is white.
   const BitsSource source{bits, !set_is_white};
   const Rgb white{255, 255, 255};
   const Rgb black{0, 0, 0};
   Extras extras;
+  extras.existing = existing;
   extras.record_ink = true;
   extras.ink = set_is_white ? white : black;
   extras.ground = set_is_white ? black : white;
@@ -160,11 +161,12 @@ bool write_bits(const std::string& path, const std::uint8_t* bits, int width, in
 }
 
 bool write_palette(const std::string& path, const std::uint8_t* bits, int width, int height,
-                   Rgb ink, Rgb ground, std::string& error) {
+                   Rgb ink, Rgb ground, std::string& error, Existing existing) {
   // Entry 0 the ground, 1 the ink: the frame's bits are the indices.
   const png_color palette[2] = {{ground.r, ground.g, ground.b}, {ink.r, ink.g, ink.b}};
   const BitsSource source{bits, false};
   Extras extras;
+  extras.existing = existing;
   extras.palette = palette;
   extras.palette_size = 2;
   extras.record_ink = true;
@@ -175,14 +177,17 @@ bool write_palette(const std::string& path, const std::uint8_t* bits, int width,
 }
 
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
-               std::string& error) {
+               std::string& error, Existing existing) {
+  Extras extras;
+  extras.existing = existing;
   return write_png(path, width, height, 8, PNG_COLOR_TYPE_RGB, rgb_row_bytes(width), rgba,
-                   fill_rgb_row, Extras{}, error);
+                   fill_rgb_row, extras, error);
 }
 
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height, Rgb ink,
-               Rgb ground, std::string& error) {
+               Rgb ground, std::string& error, Existing existing) {
   Extras extras;
+  extras.existing = existing;
   extras.record_ink = true;
   extras.ink = ink;
   extras.ground = ground;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/output_file.h"
 #include "preview/theme.h"
 
 namespace preview::png {
@@ -19,23 +20,26 @@ namespace preview::png {
 // significant bit) as a 1-bit grey-scale PNG. With `set_is_white` a set bit
 // is a white pixel, otherwise a black one; the ink record says which. False,
 // with `error` set, when the file cannot be written.
+// The file is written whole under a temporary name and then given `path`
+// (see output_file.h), over a file that has it or, with Existing::keep, only
+// when none does; so are all the writers below.
 bool write_bits(const std::string& path, const std::uint8_t* bits, int width, int height,
-                bool set_is_white, std::string& error);
+                bool set_is_white, std::string& error, Existing existing = Existing::replace);
 
 // The same as a 1-bit palette PNG of two colours: set bits `ink`, clear bits
 // `ground`, with the ink record.
 bool write_palette(const std::string& path, const std::uint8_t* bits, int width, int height,
-                   Rgb ink, Rgb ground, std::string& error);
+                   Rgb ink, Rgb ground, std::string& error, Existing existing = Existing::replace);
 
 // Writes width x height pixels of four bytes (red, green, blue and an
-// alpha that is ignored), row-major, as an 8-bit RGB PNG.
+// alpha that is ignored), row-major, as an 8-bit RGB PNG, as write_bits does.
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height,
-               std::string& error);
+               std::string& error, Existing existing = Existing::replace);
 
 // The same with the ink record: the pixels show set bits `ink` and clear
 // bits `ground` (and maybe other colours, such as grid lines).
 bool write_rgb(const std::string& path, const std::uint8_t* rgba, int width, int height, Rgb ink,
-               Rgb ground, std::string& error);
+               Rgb ground, std::string& error, Existing existing = Existing::replace);
 
 struct Size {
   int width = 0;

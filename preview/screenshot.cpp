@@ -1,11 +1,10 @@
 #include "preview/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+
+#include "preview/output_file.h"
 
 namespace preview {
 
@@ -19,21 +18,29 @@ std::string screenshot_name(std::time_t when, int attempt) {
   return name + ".png";
 }
 
+namespace {
+
+bool taken(const std::string& name) {
+  struct stat ignored {};
+  return lstat(name.c_str(), &ignored) == 0;
+}
+
+}  // namespace
+
 std::string save_screenshot(ShownFrame& shown, std::string& error) {
+  remove_stale_temporaries(".");
   const std::time_t now = std::time(nullptr);
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string name = screenshot_name(now, attempt);
-    // Claims the name first, so that a screenshot never replaces a file.
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = "cannot write " + name + ": " + std::strerror(errno);
-      return {};
+    if (taken(name)) continue;
+    // Written whole, then given the name only while no file has it: a
+    // screenshot never replaces a file. One that took the name meanwhile
+    // sends this one on to the next.
+    if (shown.write_png(name, error, Existing::keep)) {
+      std::error_code ignored;
+      return std::filesystem::absolute(name, ignored).string();
     }
-    close(fd);
-    if (!shown.write_png(name, error)) return {};
-    std::error_code ignored;
-    return std::filesystem::absolute(name, ignored).string();
+    if (!taken(name)) return {};
   }
   error = "cannot write a screenshot: too many in this second";
   return {};

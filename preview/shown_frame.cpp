@@ -36,10 +36,10 @@ bool ShownFrame::plain() const {
          look_.theme->clear == Rgb{0, 0, 0};
 }
 
-bool ShownFrame::write_png(const std::string& path, std::string& error) {
-  if (plain()) return png::write_bits(path, bits_, width_, height_, true, error);
+bool ShownFrame::write_png(const std::string& path, std::string& error, Existing existing) {
+  if (plain()) return png::write_bits(path, bits_, width_, height_, true, error, existing);
   return png::write_rgb(path, rgba(), shown_width(), shown_height(), look_.theme->set,
-                        look_.theme->clear, error);
+                        look_.theme->clear, error, existing);
 }
 
 }  // namespace preview

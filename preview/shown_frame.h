@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/output_file.h"
 #include "preview/theme.h"
 
 namespace preview {
@@ -40,10 +41,12 @@ class ShownFrame {
   // display pixel: then PNG files are 1-bit grey, set pixels white.
   bool plain() const;
 
-  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise.
-  // Either records the theme's ink and ground colours (see png_file.h), so
-  // that a frame at scale 1 is a golden image as it stands.
-  bool write_png(const std::string& path, std::string& error);
+  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise;
+  // whole or not at all (see png::write_bits). Either records the theme's ink
+  // and ground colours (see png_file.h), so that a frame at scale 1 is a
+  // golden image as it stands.
+  bool write_png(const std::string& path, std::string& error,
+                 Existing existing = Existing::replace);
 
  private:
   int width_;

@@ -386,9 +386,9 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
        "mono-convert: text.h: not a header written by mono-convert"},
       {{"preview", "text.h", "--name", "n"}, "mono-convert: preview: --name and --preview *"},
       {{"image", "ok.pgm", "-o", "nowhere/x.h"},
-       "mono-convert: nowhere/x.h: cannot write (No such file or directory)"},
+       "mono-convert: cannot write nowhere/x.h: No such file or directory"},
       {{"image", "ok.pgm", "-o", "x.h", "--preview", "nowhere/x.png"},
-       "mono-convert: nowhere/x.png: cannot write (No such file or directory)"},
+       "mono-convert: cannot write nowhere/x.png: No such file or directory"},
       // A failed run leaves an existing output as it was.
       {{"image", "short.pgm", "-o", "out.h"}, "mono-convert: short.pgm: PNM data ends early"},
   };

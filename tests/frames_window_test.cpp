@@ -11,11 +11,13 @@
 
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/gif_decode.h"
+#include "tests/recorded_files.h"
 #include "tools/picture_frames.h"
 #include "tools/png_io.h"
 #include "tools/x11_session.h"
@@ -24,6 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using recorded_files::recorded_frames;
+using recorded_files::temporaries_in;
+using recorded_files::total_delay;
 
 const std::string preview_path = PREVIEW_PATH;
 
@@ -88,6 +93,50 @@ class FramesWindow : public testing::Test {
     if (window != 0) XMoveWindow(display, window, 0, 0);
     XFlush(display);
     return window;
+  }
+
+  // Opens the built-in picture's window running `program` with `args`
+  // (the emulator itself, or a shell that starts it), its standard output
+  // and error on `out`. SIGHUP, SIGINT and SIGTERM have their default
+  // action in it, whatever this process was started with; `ignored` is
+  // ignored.
+  Window open_recording_window(const std::vector<std::string>& args,
+                               const std::string& program = preview_path, int ignored = 0) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return 0;
+    struct Saved {
+      int signal_number;
+      void (*handler)(int);
+    };
+    std::vector<Saved> saved;
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM})
+      saved.push_back({signal_number, signal(signal_number, SIG_DFL)});
+    if (ignored != 0) saved.push_back({ignored, signal(ignored, SIG_IGN)});
+    child =
+        x11_session::spawn(program, server.display_name(), {}, -1, pipe_fds[1], pipe_fds[1], args);
+    for (const Saved& s : saved) signal(s.signal_number, s.handler);
+    close(pipe_fds[1]);
+    out = pipe_fds[0];
+    const Window window = x11_session::find_window(display, "0.5Hz Update Emulator", 30s);
+    if (window != 0) XMoveWindow(display, window, 0, 0);
+    XFlush(display);
+    return window;
+  }
+
+  // Waits for the child to end; its raw status, -1 when it did not, and all
+  // it said on `out`.
+  int wait_for_end(std::string& said) {
+    const int status = x11_session::wait_for_exit(child, 20s);
+    if (status != -1) child = -1;
+    said.clear();
+    pollfd p{out, POLLIN, 0};
+    char buffer[1024];
+    ssize_t n;
+    while (::poll(&p, 1, 2000) == 1 && (n = read(out, buffer, sizeof buffer)) > 0)
+      said.append(buffer, static_cast<std::size_t>(n));
+    close(out);
+    out = -1;
+    return status;
   }
 
   long wait_for(Window window, const std::vector<std::uint32_t>& want, std::chrono::seconds limit) {
@@ -233,6 +282,93 @@ TEST_F(FramesWindow, record_in_the_window_has_the_ticks_as_shown) {
     EXPECT_TRUE(animation.frames[i] == want) << "frame " << i;
     EXPECT_EQ(animation.delays[i] % 50, 0) << "frame " << i;
   }
+}
+
+// The built-in picture's first tick as the window shows it, 0xRRGGBB.
+std::vector<std::uint32_t> first_tick() {
+  std::vector<std::uint32_t> rgb;
+  for (std::uint8_t g : picture_frames::expected_window(false))
+    rgb.push_back(g == 255 ? 0xFFFFFFu : 0u);
+  return rgb;
+}
+
+TEST_F(FramesWindow, record_is_finished_however_the_window_run_ends) {
+  enum class End { signal, escape, window_system_lost };
+  struct Case {
+    const char* what;
+    End end;
+    int signal_number;  // with End::signal
+    int exit_status;    // otherwise
+  };
+  // The window system lost last: the server goes with it.
+  const Case cases[] = {
+      {"sigint", End::signal, SIGINT, 0},      {"sigterm", End::signal, SIGTERM, 0},
+      {"sighup", End::signal, SIGHUP, 0},      {"escape", End::escape, 0, 0},
+      {"lost", End::window_system_lost, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string gif = (dir / (std::string(c.what) + ".gif")).string();
+    const Window window = open_recording_window({"--record", gif});
+    ASSERT_NE(window, 0u);
+    ASSERT_EQ(wait_for(window, first_tick(), 20s), 0);
+    EXPECT_FALSE(fs::exists(gif));
+    EXPECT_EQ(temporaries_in(dir).size(), 1u);
+    switch (c.end) {
+      case End::signal:
+        kill(child, c.signal_number);
+        break;
+      case End::escape:
+        send_key(window, XK_Escape, 0);
+        break;
+      case End::window_system_lost:
+        XCloseDisplay(display);
+        display = nullptr;
+        server.stop();
+        break;
+    }
+    std::string said;
+    const int status = wait_for_end(said);
+    if (c.end == End::signal) {
+      EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number)
+          << "raw status " << status << "\n"
+          << said;
+    } else {
+      EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == c.exit_status)
+          << "raw status " << status << "\n"
+          << said;
+    }
+    const int frames = recorded_frames(said, gif);
+    EXPECT_GT(frames, 0) << said;
+    const gif_decode::Animation animation = gif_decode::decode(gif);
+    ASSERT_EQ(animation.error, "") << said;
+    EXPECT_TRUE(animation.loops);
+    EXPECT_EQ(total_delay(animation), frames * 50) << "every frame given, 500 ms each";
+    EXPECT_TRUE(temporaries_in(dir).empty());
+  }
+}
+
+TEST_F(FramesWindow, recording_that_cannot_be_written_leaves_no_file_and_one_line) {
+  const std::string gif = (dir / "full.gif").string();
+  // Files of at most 1024 bytes; SIGXFSZ ignored, so that the write fails.
+  const Window window = open_recording_window(
+      {"-c", "ulimit -f 2 && exec \"$0\" \"$@\"", preview_path, "--record", gif}, "/bin/sh",
+      SIGXFSZ);
+  ASSERT_NE(window, 0u);
+  ASSERT_EQ(wait_for(window, first_tick(), 20s), 0);
+  x11_session::request_close(display, window);
+  std::string said;
+  const int status = wait_for_end(said);
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1)
+      << "raw status " << status;
+  // The program's own lines (the window library may say something of its own).
+  std::string own;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("mono-preview: ", 0) == 0) own += line + "\n";
+  EXPECT_EQ(own, "mono-preview: cannot write " + gif + ": File too large\n") << said;
+  EXPECT_FALSE(fs::exists(gif));
+  EXPECT_TRUE(temporaries_in(dir).empty());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Recordings decode, with giflib, to the frames and delays that went in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,39 @@ TEST_F(Gif, errors_are_reported) {
   ASSERT_TRUE(gif.add_frame(many.data(), 500));  // written when the next frame comes
   EXPECT_FALSE(gif.finish());
   EXPECT_NE(gif.error().find("more than 256 colours"), std::string::npos) << gif.error();
+}
+
+TEST_F(Gif, the_file_has_its_name_once_finished_and_an_unfinished_one_spoils_nothing) {
+  const std::string older = "an older recording";
+  std::ofstream(path) << older;
+  const auto contents = [this] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string temporary = preview::temporary_name(path, getpid());
+  for (bool finished : {false, true}) {
+    SCOPED_TRACE(finished ? "finished" : "left unfinished");
+    {
+      preview::GifRecording gif;
+      std::string error;
+      ASSERT_TRUE(gif.open(path, width, height, error)) << error;
+      ASSERT_TRUE(gif.add_frame(frame(0, 0).data(), 500));
+      ASSERT_TRUE(gif.add_frame(frame(255, 1).data(), 500));  // the first one is written
+      EXPECT_TRUE(std::filesystem::exists(temporary));
+      EXPECT_EQ(contents(), older);
+      if (finished) {
+        ASSERT_TRUE(gif.finish()) << gif.error();
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    if (finished) {
+      const gif_decode::Animation d = gif_decode::decode(path);
+      ASSERT_EQ(d.error, "");
+      EXPECT_EQ(d.frames.size(), 2u);
+    } else {
+      EXPECT_EQ(contents(), older);
+    }
+  }
 }
 
 }  // namespace

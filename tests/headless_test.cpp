@@ -3,24 +3,35 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "preview/theme.h"
 #include "tests/gif_decode.h"
+#include "tests/recorded_files.h"
 #include "tools/picture_frames.h"
 #include "tools/png_io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using recorded_files::recorded_frames;
+using recorded_files::temporaries_in;
+using recorded_files::total_delay;
 const std::string preview_path = PREVIEW_PATH;
 
 struct Outcome {
@@ -28,17 +39,42 @@ struct Outcome {
   std::string out;  // standard output and standard error
 };
 
-// Runs `program` with `args`, DISPLAY unset, standard input closed and `env`
-// ("NAME=value") added.
-Outcome run_program(const std::string& program, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env = {}) {
-  Outcome run;
+// A run of the emulator that is still going; killed if it is left so.
+struct Running {
+  pid_t pid = -1;
+  int out = -1;  // its standard output and standard error
+
+  Running() = default;
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+  ~Running() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) close(out);
+  }
+};
+
+// Starts `program` with `args`, DISPLAY unset, standard input closed,
+// `env` ("NAME=value") added and, when `file_size_limit` is not 0, no file
+// larger than that many bytes (SIGXFSZ ignored: a write beyond it fails).
+// SIGHUP, SIGINT and SIGTERM have their default action, whatever this
+// process was started with.
+void start_program(Running& run, const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& env = {}, rlim_t file_size_limit = 0) {
   int out[2];
-  if (pipe(out) != 0) return run;
+  if (pipe(out) != 0) return;
   const pid_t pid = fork();
   if (pid == 0) {
     unsetenv("DISPLAY");
     for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+    for (int signal_number : {SIGHUP, SIGINT, SIGTERM}) signal(signal_number, SIG_DFL);
+    if (file_size_limit != 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{file_size_limit, file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     close(0);
     dup2(out[1], 1);
     dup2(out[1], 2);
@@ -51,21 +87,55 @@ Outcome run_program(const std::string& program, const std::vector<std::string>& 
     _exit(127);
   }
   close(out[1]);
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-    run.out.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  run.pid = pid;
+  run.out = out[0];
 }
 
-// The emulator with `args`, as above.
-Outcome run_emulator(const std::vector<std::string>& args,
-                     const std::vector<std::string>& env = {}) {
-  return run_program(preview_path, args, env);
+// Collects the run's output until it ends, and how it ended.
+Outcome wait_for(Running& run) {
+  Outcome outcome;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(run.out, buffer, sizeof buffer)) > 0)
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
+  close(run.out);
+  run.out = -1;
+  int status = 0;
+  waitpid(run.pid, &status, 0);
+  run.pid = -1;
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+// Starts the preview with `args`, as above.
+void start_emulator(Running& run, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {}, rlim_t file_size_limit = 0) {
+  start_program(run, preview_path, args, env, file_size_limit);
+}
+
+// Runs `program` with `args` until it ends, as above.
+Outcome run_program(const std::string& program, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env = {}) {
+  Running run;
+  start_program(run, program, args, env);
+  return wait_for(run);
+}
+
+Outcome run_emulator(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     rlim_t file_size_limit = 0) {
+  Running run;
+  start_emulator(run, args, env, file_size_limit);
+  return wait_for(run);
+}
+
+template <typename Condition>
+bool within(std::chrono::seconds limit, Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -403,6 +473,121 @@ TEST(Headless, bad_option_combinations_are_usage_errors) {
     const Outcome run = run_emulator(args);
     EXPECT_EQ(run.status, 2) << run.out;
     EXPECT_NE(run.out.find("usage"), std::string::npos) << run.out;
+  }
+}
+
+TEST(Headless, stop_signals_finish_the_recording_then_end_the_run_with_the_signal) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const fs::path dir = fresh_dir("stopped");
+    fs::create_directories(dir);
+    const std::string gif = (dir / "run.gif").string();
+    Running run;
+    start_emulator(run, {"--headless", "--ticks", "100000000", "--record", gif});
+    // Under way: frames are in the recording's temporary file.
+    ASSERT_TRUE(within(60s, [&dir] {
+      const std::vector<std::string> names = temporaries_in(dir);
+      std::error_code ignored;
+      return names.size() == 1 && fs::file_size(dir / names[0], ignored) > 30000 && !ignored;
+    }));
+    EXPECT_FALSE(fs::exists(gif));
+    kill(run.pid, signal_number);
+    const Outcome outcome = wait_for(run);
+    EXPECT_EQ(outcome.status, 128 + signal_number) << outcome.out;
+    const int frames = recorded_frames(outcome.out, gif);
+    EXPECT_GT(frames, 0) << outcome.out;
+    EXPECT_EQ(outcome.out.find('\n'), outcome.out.size() - 1) << outcome.out;
+    const gif_decode::Animation animation = gif_decode::decode(gif);
+    ASSERT_EQ(animation.error, "");
+    EXPECT_TRUE(animation.loops);
+    EXPECT_GE(animation.frames.size(), 2u);
+    EXPECT_EQ(total_delay(animation), frames * 50) << "every frame given, 500 ms each";
+    EXPECT_TRUE(temporaries_in(dir).empty());
+  }
+}
+
+TEST(Headless, killed_run_leaves_whole_files_only_and_the_next_run_removes_its_temporary_files) {
+  // The next run writes frames into the folder, or records into it.
+  for (bool next_records : {false, true}) {
+    SCOPED_TRACE(next_records ? "next run records" : "next run writes frames");
+    const fs::path dir = fresh_dir("killed");
+    const std::string gif = (dir / "run.gif").string();
+    Running run;
+    start_emulator(
+        run, {"--headless", "--ticks", "100000000", "--frames", dir.string(), "--record", gif});
+    const pid_t killed = run.pid;
+    ASSERT_TRUE(within(60s, [&dir] { return fs::exists(dir / "tick-0100.png"); }));
+    kill(run.pid, SIGKILL);
+    EXPECT_EQ(wait_for(run).status, 128 + SIGKILL);
+
+    EXPECT_FALSE(fs::exists(gif));
+    int ticks = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("tick-", 0) != 0) continue;
+      ++ticks;
+      png_io::GreyImage image;
+      EXPECT_TRUE(png_io::read_grey(entry.path().string(), image)) << name << " is not whole";
+    }
+    EXPECT_GE(ticks, 100);
+    const std::vector<std::string> left = temporaries_in(dir);
+    EXPECT_NE(
+        std::find(left.begin(), left.end(), ".run.gif." + std::to_string(killed) + ".mono-tmp"),
+        left.end());
+
+    // One of a writer that is running stays.
+    const std::string running = ".other.gif." + std::to_string(getpid()) + ".mono-tmp";
+    std::ofstream(dir / running) << "being written";
+    const Outcome next =
+        next_records
+            ? run_emulator({"--headless", "--ticks", "1", "--record", (dir / "next.gif").string()})
+            : run_emulator({"--headless", "--ticks", "1", "--frames", dir.string()});
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{running});
+  }
+}
+
+TEST(Headless, full_file_system_leaves_no_file_and_says_so_in_one_line) {
+  const fs::path dir = fresh_dir("full");
+  fs::create_directories(dir);
+  struct Case {
+    std::vector<std::string> args;
+    fs::path file;  // the one that cannot be written
+  };
+  const Case cases[] = {
+      {{"--headless", "--ticks", "40", "--record", (dir / "big.gif").string()}, dir / "big.gif"},
+      {{"--headless", "--ticks", "3", "--frames", (dir / "frames").string()},
+       dir / "frames" / "tick-0001.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const Outcome run = run_emulator(c.args, {}, 1000);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    EXPECT_NE(run.out.find("cannot write " + c.file.string() + ": File too large"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(fs::exists(c.file));
+    EXPECT_TRUE(temporaries_in(c.file.parent_path()).empty());
+  }
+}
+
+TEST(Headless, failing_scene_leaves_a_whole_recording_of_the_ticks_before) {
+  for (const char* scene :
+       {scene_segfault_PATH, scene_abort_PATH, scene_exception_PATH, scene_hang_PATH}) {
+    SCOPED_TRACE(scene);
+    const fs::path dir = fresh_dir("failing-record");
+    fs::create_directories(dir);
+    const std::string gif = (dir / "scene.gif").string();
+    const Outcome run =
+        run_emulator({"--headless", "--ticks", "5", "--record", gif, "--scene", scene});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("tick 3"), std::string::npos) << run.out;
+    EXPECT_EQ(recorded_frames(run.out, gif), 2) << run.out;
+    const gif_decode::Animation animation = gif_decode::decode(gif);
+    ASSERT_EQ(animation.error, "");
+    EXPECT_EQ(total_delay(animation), 100);  // ticks 1 and 2
+    EXPECT_TRUE(temporaries_in(dir).empty());
   }
 }
 

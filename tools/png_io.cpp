@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "preview/output_file.h"
+
 namespace png_io {
 
 std::vector<std::uint8_t> grey_from_bits(const std::uint8_t* bits, int width, int height) {
@@ -29,15 +31,23 @@ GreyImage from_bits(const std::uint8_t* bits, int width, int height, int scale) 
   return image;
 }
 
-bool write_grey(const std::string& path, const GreyImage& image) {
+bool write_grey(std::FILE* file, const GreyImage& image) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_GRAY;
-  return png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width,
-                                 nullptr) != 0;
+  const bool ok =
+      png_image_write_to_stdio(&png, file, 0, image.pixels.data(), image.width, nullptr) != 0;
+  png_image_free(&png);
+  return ok;
+}
+
+bool write_grey(const std::string& path, const GreyImage& image) {
+  preview::OutputFile file;
+  std::string error;
+  return file.open(path, error) && write_grey(file.stream(), image) && file.commit(error);
 }
 
 namespace {

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <memory>
 
+#include "preview/output_file.h"
 #include "tools/convert/bdf.h"
 #include "tools/convert/header.h"
-#include "tools/convert/output_file.h"
 #include "tools/convert/preview.h"
+#include "tools/convert/same_file.h"
 
 namespace convert {
 
@@ -149,48 +150,52 @@ Result check_outputs(const Options& options) {
 }
 
 // The outputs of one run, written beside their final names and renamed
-// into place together once everything has been made.
+// into place together once everything has been made. An error names its
+// file itself (Result::file empty).
 class Outputs {
  public:
   Result add_text(const std::string& path, const std::string& text) {
-    files_.push_back(std::make_unique<OutputFile>(path));
-    std::string error = files_.back()->open();
-    if (error.empty()) error = files_.back()->write(text);
-    return {path, error};
+    preview::OutputFile& file = add(path);
+    std::string error;
+    if (file.open(path, error)) std::fwrite(text.data(), 1, text.size(), file.stream());
+    return {{}, error};
   }
   Result add_png(const std::string& path, const png_io::GreyImage& image) {
-    files_.push_back(std::make_unique<OutputFile>(path));
-    std::string error = files_.back()->open();
-    if (error.empty() && !png_io::write_grey(files_.back()->temp_path(), image)) {
-      error = "cannot write the PNG";
+    preview::OutputFile& file = add(path);
+    std::string error;
+    if (file.open(path, error) && !png_io::write_grey(file.stream(), image)) {
+      error = "cannot write " + path + ": the PNG encoder failed";
     }
-    return {path, error};
+    return {{}, error};
   }
-  Result commit(const std::vector<std::string>& paths) {
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (std::string error = files_[i]->commit(); !error.empty()) return {paths[i], error};
+  Result commit() {
+    for (const std::unique_ptr<preview::OutputFile>& file : files_) {
+      if (std::string error; !file->commit(error)) return {{}, error};
     }
     return {};
   }
 
  private:
-  std::vector<std::unique_ptr<OutputFile>> files_;
+  preview::OutputFile& add(const std::string& path) {
+    preview::remove_stale_temporaries(std::filesystem::path(path).parent_path().string());
+    files_.push_back(std::make_unique<preview::OutputFile>());
+    return *files_.back();
+  }
+  std::vector<std::unique_ptr<preview::OutputFile>> files_;
 };
 
 // Writes the header and, when asked, its preview.
 Result write_outputs(const Options& options, const std::string& text, const Header& header) {
   Outputs outputs;
-  std::vector<std::string> paths{options.output};
   if (Result r = outputs.add_text(options.output, text); !r.error.empty()) return r;
   if (!options.preview.empty()) {
-    paths.push_back(options.preview);
     png_io::GreyImage image;
     if (std::string error = header_preview(header, options.scale, image); !error.empty()) {
       return {options.preview, error};
     }
     if (Result r = outputs.add_png(options.preview, image); !r.error.empty()) return r;
   }
-  return outputs.commit(paths);
+  return outputs.commit();
 }
 
 Result convert_image(const Options& options) {
@@ -272,7 +277,7 @@ Result preview_header(const Options& options) {
   const std::string output = options.output.empty() ? preview_path(options.input) : options.output;
   Outputs outputs;
   if (Result r = outputs.add_png(output, image); !r.error.empty()) return r;
-  return outputs.commit({output});
+  return outputs.commit();
 }
 
 }  // namespace
@@ -378,7 +383,11 @@ int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
                                       : preview_header(options);
   }
   if (!result.error.empty()) {
-    std::fprintf(err, "mono-convert: %s: %s\n", result.file.c_str(), result.error.c_str());
+    if (result.file.empty()) {
+      std::fprintf(err, "mono-convert: %s\n", result.error.c_str());
+    } else {
+      std::fprintf(err, "mono-convert: %s: %s\n", result.file.c_str(), result.error.c_str());
+    }
     return 2;
   }
   return 0;
