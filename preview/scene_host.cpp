@@ -261,6 +261,9 @@ void SceneHost::receive(Update& update, Clock::time_point now) {
     protocol::Message message;
     const ssize_t n = recv(child.socket, &message, sizeof message, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    // A child that ends with a request of ours unread resets the connection:
+    // that is said once, ahead of what it sent before it ended.
+    if (n < 0 && errno == ECONNRESET) continue;
     if (n <= 0) {
       // The child has gone: find out how.
       int status = 0;
