@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -245,9 +246,15 @@ std::string bdf(const std::string& glyphs, int count, const std::string& descent
   return text + "CHARS " + std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
 }
 
+// A glyph with the ENCODING line given, or none when it is empty.
+std::string glyph_encoded(const std::string& encoding, const std::string& bbx,
+                          const std::string& rows) {
+  return "STARTCHAR g\n" + (encoding.empty() ? "" : encoding + "\n") +
+         "SWIDTH 500 0\nDWIDTH 6 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+}
+
 std::string glyph(int code, const std::string& bbx, const std::string& rows) {
-  return "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
-         "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+  return glyph_encoded("ENCODING " + std::to_string(code), bbx, rows);
 }
 
 // Glyphs at different offsets from the origin: a full-height bar, a dot on
@@ -298,6 +305,42 @@ TEST(ConvertBdf, descent_comes_from_the_bounding_box_without_font_descent) {
   EXPECT_EQ(low.glyphs['j' - 32][2], with.glyphs['j' - 32][2] >> 2);
 }
 
+TEST(ConvertBdf, glyphs_of_other_codes_or_none_are_skipped) {
+  // Each odd glyph fills the cell; the font's only glyph of 32 to 127 is B.
+  const std::string full = "6 8 0 -1";
+  const std::string rows = "FC\nFC\nFC\nFC\nFC\nFC\nFC\nFC\n";
+  const char* encodings[] = {
+      "ENCODING 0",
+      "ENCODING 31",
+      "ENCODING 128",
+      "ENCODING 200",
+      "ENCODING 9731",     // U+2603, a snowman
+      "ENCODING 100001",   // beyond the old limit
+      "ENCODING 120120",   // U+1D538, a mathematical double-struck A
+      "ENCODING 128512",   // U+1F600, an emoji
+      "ENCODING 1114111",  // U+10FFFF, the last code
+      "ENCODING -1",       // unencoded
+      "ENCODING -1 65",    // unencoded, 65 in another encoding
+      "ENCODING  -1\t65",
+      "",  // no ENCODING line
+  };
+  for (const char* encoding : encodings) {
+    SCOPED_TRACE(encoding);
+    convert::BdfFont font;
+    ASSERT_EQ(
+        convert::parse_bdf(bdf(glyph_encoded(encoding, full, rows) + glyph('B', "1 1 0 0", "80\n") +
+                                   glyph_encoded(encoding, full, rows),
+                               3),
+                           font),
+        "");
+    EXPECT_EQ(font.missing.size(), 94u);
+    EXPECT_EQ(std::find(font.missing.begin(), font.missing.end(), 'B'), font.missing.end());
+    unsigned char want[96][6] = {};
+    want['B' - 32][0] = 0x40;  // row 6, above the baseline
+    EXPECT_EQ(std::memcmp(font.glyphs, want, sizeof want), 0);
+  }
+}
+
 TEST(ConvertBdf, faults_name_the_glyph_or_the_file) {
   struct Case {
     const char* what;
@@ -320,6 +363,23 @@ TEST(ConvertBdf, faults_name_the_glyph_or_the_file) {
       {"not BDF", "P1\n1 1\n1\n", "not a BDF font"},
       {"cut short", bdf(glyph('A', "1 1 0 0", "80\n"), 1).substr(0, 200), "ends"},
       {"bad descent", bdf(glyph('A', "1 1 0 0", "80\n"), 1, "9"), "descent 9"},
+      // ENCODING on line 11: a code up to U+10FFFF or -1, nothing else.
+      {"code beyond U+10FFFF", bdf(glyph(0x110000, "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '1114112' (a code from 0 to 1114111, U+10FFFF, or -1)"},
+      {"far beyond", bdf(glyph_encoded("ENCODING 99999999999", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '99999999999'"},
+      {"below -1", bdf(glyph_encoded("ENCODING -2", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '-2'"},
+      {"not a number", bdf(glyph_encoded("ENCODING U+0041", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING 'U+0041'"},
+      {"trailing letters", bdf(glyph_encoded("ENCODING 65x", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '65x'"},
+      {"a fraction", bdf(glyph_encoded("ENCODING 65.5", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '65.5'"},
+      {"three numbers", bdf(glyph_encoded("ENCODING -1 65 66", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '-1 65 66'"},
+      {"no number", bdf(glyph_encoded("ENCODING", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING ''"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
