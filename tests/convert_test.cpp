@@ -13,6 +13,7 @@
 #include "tools/convert/bdf.h"
 #include "tools/convert/grey_image.h"
 #include "tools/convert/header.h"
+#include "tools/convert/names.h"
 
 namespace {
 
@@ -402,18 +403,132 @@ TEST(ConvertHeader, names_from_file_names_are_usable_identifiers) {
       {"class.pbm", false, "image_class"},
       {"a__b..c.ppm", false, "a_b_c"},
       {"_x_.png", false, "x"},
+      {"__Bool.png", false, "Bool"},
       {".png", false, "png"},
       {"%%%.png", false, "image"},
+      // Names the language, the libraries or the renderer take.
+      {"main.png", false, "image_main"},
+      {"std.png", false, "image_std"},
+      {"exit.png", false, "image_exit"},
+      {"select.pbm", false, "image_select"},
+      {"sinf.png", false, "image_sinf"},
+      {"NULL.png", false, "image_NULL"},
+      {"uint8_t.png", false, "image_uint8_t"},
+      {"and.png", false, "image_and"},
+      {"linux.png", false, "image_linux"},
+      {"LowLevelRenderer.png", false, "image_LowLevelRenderer"},
+      {"font_5x5.png", false, "image_font_5x5"},
       {"fonts/tiny.bdf", true, "font_tiny"},
       {"font_big.bdf", true, "font_big"},
       {"7seg.bdf", true, "font_7seg"},
+      {"exit.bdf", true, "font_exit"},
+      {"_.bdf", true, "font"},
+      {"__X.bdf", true, "font_X"},
+      // The built-in fonts' names.
+      {"5x5.bdf", true, "font_font_5x5"},
+      {"font_zxpix.bdf", true, "font_font_zxpix"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convert::default_name(c.path, c.font), c.name) << c.path;
-    EXPECT_TRUE(convert::is_valid_name(c.name)) << c.name;
+    EXPECT_EQ(convert::name_problem(c.name), "") << c.name;
   }
-  for (const char* bad : {"", "1x", "_x", "a__b", "int", "a-b", "é"}) {
-    EXPECT_FALSE(convert::is_valid_name(bad)) << bad;
+}
+
+TEST(ConvertHeader, names_taken_or_not_identifiers_are_refused_with_the_cause) {
+  struct Case {
+    const char* name;
+    const char* why;  // empty: usable
+  };
+  const Case cases[] = {
+      {"arrow", ""},
+      {"Logo_2", ""},
+      {"image_main", ""},
+      {"font_tiny", ""},
+      {"exits", ""},
+      {"sine", ""},
+      {"stdio", ""},
+      {"mono_logo", ""},
+      {"width", ""},
+      // Not identifiers, or reserved ones.
+      {"", "it is empty"},
+      {"2fast", "it starts with a digit"},
+      {"a-b", "only ASCII letters, digits and '_' make a name"},
+      {"\xc3\xa9t\xc3\xa9", "only ASCII letters, digits and '_' make a name"},
+      {"a b", "only ASCII letters, digits and '_' make a name"},
+      {"_x", "names starting with '_' are reserved"},
+      {"_X", "names starting with '_' are reserved"},
+      {"a__b", "names holding '__' are reserved"},
+      {"a_", "as a__width: names holding '__' are reserved"},
+      // Keywords.
+      {"int", "it is a keyword of C or C++"},
+      {"and", "it is a keyword of C or C++"},
+      {"bitand", "it is a keyword of C or C++"},
+      {"xor_eq", "it is a keyword of C or C++"},
+      {"co_await", "it is a keyword of C or C++"},
+      {"char8_t", "it is a keyword of C or C++"},
+      {"restrict", "it is a keyword of C or C++"},
+      {"typeof", "it is a keyword of C or C++"},
+      {"_Bool", "it is a keyword of C or C++"},
+      {"module", "it is a keyword of C or C++"},
+      {"main", "C++ takes it in the global namespace"},
+      {"std", "C++ takes it in the global namespace"},
+      {"linux", "compilers or builds define it as a macro"},
+      {"NDEBUG", "compilers or builds define it as a macro"},
+      // The renderer's own names.
+      {"LowLevelRenderer", "the renderer's headers declare it"},
+      {"font_5x5", "the renderer's headers declare it"},
+      {"mono", "the renderer's headers declare it"},
+      {"mono_key_up", "the renderer's headers declare it"},
+      // The C library, through the C++ headers, with POSIX.
+      {"exit", "<cstdlib> declares it"},
+      {"abort", "<cstdlib> declares it"},
+      {"malloc", "<cstdlib> declares it"},
+      {"random", "<cstdlib> declares it"},
+      {"select", "<cstdlib> declares it"},
+      {"EXIT_SUCCESS", "<cstdlib> defines it as a macro"},
+      {"printf", "<cstdio> declares it"},
+      {"remove", "<cstdio> declares it"},
+      {"FILE", "<cstdio> declares it"},
+      {"EOF", "<cstdio> defines it as a macro"},
+      {"index", "<cstring> declares it"},
+      {"strlen", "<cstring> declares it"},
+      {"log", "<cmath> declares it"},
+      {"logf", "<cmath> declares it"},
+      {"sinl", "<cmath> declares it"},
+      {"cosf64x", "<cmath> declares it"},
+      {"isnan", "<cmath> declares it"},
+      {"M_PI", "<cmath> defines it as a macro"},
+      {"M_PIf", "<cmath> defines it as a macro"},
+      {"time", "<ctime> declares it"},
+      {"tm", "<ctime> declares it"},
+      {"timezone", "<ctime> declares it"},
+      {"signal", "<csignal> declares it"},
+      {"sigmask", "<csignal> defines it as a macro"},
+      {"toupper", "<cctype> declares it"},
+      {"read", "<unistd.h> declares it"},
+      {"write", "<unistd.h> declares it"},
+      {"close", "<unistd.h> declares it"},
+      {"link", "<unistd.h> declares it"},
+      {"sleep", "<unistd.h> declares it"},
+      {"environ", "<unistd.h> declares it"},
+      {"open", "<fcntl.h> declares it"},
+      {"st_mtime", "<fcntl.h> defines it as a macro"},
+      {"NULL", "<cstddef> defines it as a macro"},
+      {"size_t", "<cstddef> declares it"},
+      {"ptrdiff_t", "<cstddef> declares it"},
+      {"uint8_t", "<cstdint> declares it"},
+      {"INT8_MAX", "<cstdint> defines it as a macro"},
+      {"UINT64_C", "<cstdint> defines it as a macro"},
+      {"SIZE_MAX", "<cstdint> defines it as a macro"},
+      {"CHAR_BIT", "<climits> defines it as a macro"},
+      {"errno", "<cerrno> defines it as a macro"},
+      {"EINVAL", "<cerrno> defines it as a macro"},
+      {"assert", "<cassert> defines it as a macro"},
+      {"va_list", "<cstdarg> declares it"},
+      {"wcslen", "<cwchar> declares it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert::name_problem(c.name), c.why) << c.name;
   }
 }
 
