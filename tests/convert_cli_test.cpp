@@ -14,13 +14,16 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "preview/png_file.h"
 #include "tests/canvas.h"
+#include "tools/convert/command_line.h"
 #include "tools/convert/header.h"
+#include "tools/convert/names.h"
 #include "tools/png_io.h"
 
 namespace {
@@ -362,7 +365,14 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
       {{"image", "ok.pgm", "--dither", "ordered", "--threshold", "9", "-o", "x.h"},
        "mono-convert: --threshold and --dither exclude each other; see mono-convert --help"},
       {{"image", "ok.pgm", "--name", "2fast", "-o", "x.h"},
-       "mono-convert: --name: '2fast' is not a usable C++ name; see mono-convert --help"},
+       "mono-convert: --name: '2fast' is not a usable C++ name (it starts with a digit); see "
+       "mono-convert --help"},
+      {{"image", "ok.pgm", "--name=exit", "-o", "x.h"},
+       "mono-convert: --name: 'exit' is not a usable C++ name (<cstdlib> declares it); see "
+       "mono-convert --help"},
+      {{"font", "big.bdf", "--name", "NULL", "-o", "x.h"},
+       "mono-convert: --name: 'NULL' is not a usable C++ name (<cstddef> defines it as a macro); "
+       "see mono-convert --help"},
       {{"image", "ok.pgm", "--scale", "0", "--preview", "p.png", "-o", "x.h"},
        "mono-convert: --scale: *"},
       {{"image", "ok.pgm", "--colour", "-o", "x.h"},
@@ -672,6 +682,146 @@ TEST_F(ConvertTool, the_documented_commands_work_verbatim_from_a_folder_of_input
   const std::map<std::string, std::string> all = contents();
   for (const auto& [name, content] : inputs) {
     EXPECT_TRUE(all.count(name) && all.at(name) == content) << name << " was changed";
+  }
+}
+
+// What the headers are compiled beside: the renderer's installed headers,
+// the C++ headers of the C library and the C and POSIX headers behind them.
+constexpr const char* prelude = R"(#include "renderer/low_level_renderer.h"
+#include "assets/fonts.h"
+#include "preview/golden.h"
+#include "preview/scene.h"
+#include <cassert>
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <csetjmp>
+#include <csignal>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <fcntl.h>
+#include <math.h>
+#include <stdlib.h>
+#include <unistd.h>
+)";
+
+// Compiles `files` (in `dir`) with the build's compiler in its GNU mode,
+// which defines more macros (linux, unix) and keywords (typeof); the
+// compiler's messages when that fails.
+testing::AssertionResult compiles(const fs::path& dir, const std::vector<std::string>& files) {
+  std::string command = std::string("cd '") + dir.string() + "' && '" + CXX_COMPILER +
+                        "' -std=gnu++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I'" +
+                        MONO_SOURCE_DIR + "'";
+  for (const std::string& file : files) command += " " + file;
+  command += " > compile.log 2>&1";
+  if (std::system(command.c_str()) == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << command << "\n" << read(dir / "compile.log");
+}
+
+// Names that are no identifiers, or that C, C++, the C library with POSIX,
+// the compiler or the renderer take, and a few ordinary ones.
+// clang-format off
+const char* const tricky_names[] = {
+    // Ordinary, or no identifiers.
+    "arrow", "My Icon-2", "4k", "x.y", "tiny", "font_big", "stdio", "exits", "\xc3\xa9t\xc3\xa9",
+    "2fast", "a-b",
+    // Reserved, also as NAME_width.
+    "_x", "_X", "__x", "_Bool", "a__b", "a_", "x_",
+    // Keywords, and what C++, compilers and builds take.
+    "and", "bitand", "xor_eq", "class", "int", "restrict", "typeof", "co_await", "char8_t",
+    "module", "main", "std", "linux", "unix", "NDEBUG",
+    // The C library's functions, objects and types, with POSIX.
+    "exit", "abort", "malloc", "random", "select", "remove", "printf", "FILE", "stdin", "index",
+    "strlen", "log", "logf", "sinl", "isnan", "time", "tm", "timezone", "signal", "toupper",
+    "read", "write", "open", "close", "link", "sleep", "environ", "size_t", "ptrdiff_t",
+    "uint8_t", "va_list", "wcslen",
+    // Its macros.
+    "NULL", "EOF", "errno", "EINVAL", "assert", "INT8_MAX", "UINT64_C", "M_PI", "sigmask",
+    "st_mtime",
+    // The renderer's.
+    "LowLevelRenderer", "5x5", "font_5x5", "mono", "mono_key_up", "MonoSceneKey"};
+// clang-format on
+
+TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
+  write(dir / "in.pbm", "P1\n2 2\n10\n01\n");
+  write(dir / "in.bdf", tiny_bdf);
+  fs::create_directory(dir / "named");
+  // The headers of bitmaps and of fonts, each kind in a file of its own, each
+  // name once.
+  std::string sources[2] = {prelude, prelude};
+  std::set<std::string> declared[2];
+  int count = 0;
+  // Runs the command line in this process; its status and what it printed.
+  const auto convert = [](const std::vector<std::string>& args, std::string& err) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    const int status = convert::run(args, out, errors);
+    std::rewind(errors);
+    err.clear();
+    for (int c; (c = std::fgetc(errors)) != EOF;) err += static_cast<char>(c);
+    std::fclose(out);
+    std::fclose(errors);
+    return status;
+  };
+  const auto add = [&](std::vector<std::string> args) {
+    const bool font = args[0] == "font";
+    const std::string header = "header" + std::to_string(count++) + ".h";
+    args.insert(args.end(), {"-o", (dir / header).string()});
+    std::string err;
+    ASSERT_EQ(convert(args, err), 0) << err;
+    convert::Header parsed;
+    ASSERT_EQ(convert::parse_header(read(dir / header), parsed), "");
+    const std::string& name = parsed.name;
+    if (!declared[font].insert(name).second) return;
+    sources[font] += "#include \"" + header + "\"\n";
+    sources[font] += font ? "static_assert(sizeof " + name + " == 576);\n"
+                          : "static_assert(sizeof " + name + " == 1 && " + name +
+                                "_width == 2 && " + name + "_height == 2);\n";
+  };
+  for (const std::string name : tricky_names) {
+    SCOPED_TRACE(name);
+    const fs::path picture = dir / "named" / (name + ".pbm");
+    const fs::path font = dir / "named" / (name + ".bdf");
+    fs::copy_file(dir / "in.pbm", picture);
+    fs::copy_file(dir / "in.bdf", font);
+    add({"image", picture.string()});
+    add({"font", font.string()});
+    const std::string why = convert::name_problem(name);
+    if (why.empty()) {
+      add({"image", (dir / "in.pbm").string(), "--name", name});
+      add({"font", (dir / "in.bdf").string(), "--name", name});
+    } else {
+      for (const char* verb : {"image", "font"}) {
+        const std::string input = (dir / (verb[0] == 'i' ? "in.pbm" : "in.bdf")).string();
+        std::string err;
+        EXPECT_EQ(convert({verb, input, "--name", name, "-o", (dir / "refused.h").string()}, err),
+                  2);
+        EXPECT_EQ(err, "mono-convert: --name: '" + name + "' is not a usable C++ name (" + why +
+                           "); see mono-convert --help\n");
+        EXPECT_FALSE(fs::exists(dir / "refused.h"));
+      }
+    }
+  }
+  write(dir / "bitmaps.cpp", sources[0]);
+  write(dir / "fonts.cpp", sources[1]);
+  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp"}));
+  // The names it refuses would not have compiled: the faults this guards against.
+  for (const char* name : {"main", "exit", "read", "NULL", "uint8_t"}) {
+    SCOPED_TRACE(name);
+    write(dir / "refused.h", convert::bitmap_header(name, 2, 2, {0x90}, "refused"));
+    write(dir / "refused.cpp", std::string(prelude) + "#include \"refused.h\"\n");
+    EXPECT_FALSE(compiles(dir, {"refused.cpp"}));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tools/convert/bdf.h"
 #include "tools/convert/grey_image.h"
 #include "tools/convert/header.h"
+#include "tools/convert/names.h"
 
 namespace {
 
@@ -245,9 +247,15 @@ std::string bdf(const std::string& glyphs, int count, const std::string& descent
   return text + "CHARS " + std::to_string(count) + "\n" + glyphs + "ENDFONT\n";
 }
 
+// A glyph with the ENCODING line given, or none when it is empty.
+std::string glyph_encoded(const std::string& encoding, const std::string& bbx,
+                          const std::string& rows) {
+  return "STARTCHAR g\n" + (encoding.empty() ? "" : encoding + "\n") +
+         "SWIDTH 500 0\nDWIDTH 6 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+}
+
 std::string glyph(int code, const std::string& bbx, const std::string& rows) {
-  return "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
-         "\nSWIDTH 500 0\nDWIDTH 6 0\nBBX " + bbx + "\nBITMAP\n" + rows + "ENDCHAR\n";
+  return glyph_encoded("ENCODING " + std::to_string(code), bbx, rows);
 }
 
 // Glyphs at different offsets from the origin: a full-height bar, a dot on
@@ -298,6 +306,42 @@ TEST(ConvertBdf, descent_comes_from_the_bounding_box_without_font_descent) {
   EXPECT_EQ(low.glyphs['j' - 32][2], with.glyphs['j' - 32][2] >> 2);
 }
 
+TEST(ConvertBdf, glyphs_of_other_codes_or_none_are_skipped) {
+  // Each odd glyph fills the cell; the font's only glyph of 32 to 127 is B.
+  const std::string full = "6 8 0 -1";
+  const std::string rows = "FC\nFC\nFC\nFC\nFC\nFC\nFC\nFC\n";
+  const char* encodings[] = {
+      "ENCODING 0",
+      "ENCODING 31",
+      "ENCODING 128",
+      "ENCODING 200",
+      "ENCODING 9731",     // U+2603, a snowman
+      "ENCODING 100001",   // beyond the old limit
+      "ENCODING 120120",   // U+1D538, a mathematical double-struck A
+      "ENCODING 128512",   // U+1F600, an emoji
+      "ENCODING 1114111",  // U+10FFFF, the last code
+      "ENCODING -1",       // unencoded
+      "ENCODING -1 65",    // unencoded, 65 in another encoding
+      "ENCODING  -1\t65",
+      "",  // no ENCODING line
+  };
+  for (const char* encoding : encodings) {
+    SCOPED_TRACE(encoding);
+    convert::BdfFont font;
+    ASSERT_EQ(
+        convert::parse_bdf(bdf(glyph_encoded(encoding, full, rows) + glyph('B', "1 1 0 0", "80\n") +
+                                   glyph_encoded(encoding, full, rows),
+                               3),
+                           font),
+        "");
+    EXPECT_EQ(font.missing.size(), 94u);
+    EXPECT_EQ(std::find(font.missing.begin(), font.missing.end(), 'B'), font.missing.end());
+    unsigned char want[96][6] = {};
+    want['B' - 32][0] = 0x40;  // row 6, above the baseline
+    EXPECT_EQ(std::memcmp(font.glyphs, want, sizeof want), 0);
+  }
+}
+
 TEST(ConvertBdf, faults_name_the_glyph_or_the_file) {
   struct Case {
     const char* what;
@@ -320,6 +364,23 @@ TEST(ConvertBdf, faults_name_the_glyph_or_the_file) {
       {"not BDF", "P1\n1 1\n1\n", "not a BDF font"},
       {"cut short", bdf(glyph('A', "1 1 0 0", "80\n"), 1).substr(0, 200), "ends"},
       {"bad descent", bdf(glyph('A', "1 1 0 0", "80\n"), 1, "9"), "descent 9"},
+      // ENCODING on line 11: a code up to U+10FFFF or -1, nothing else.
+      {"code beyond U+10FFFF", bdf(glyph(0x110000, "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '1114112' (a code from 0 to 1114111, U+10FFFF, or -1)"},
+      {"far beyond", bdf(glyph_encoded("ENCODING 99999999999", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '99999999999'"},
+      {"below -1", bdf(glyph_encoded("ENCODING -2", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '-2'"},
+      {"not a number", bdf(glyph_encoded("ENCODING U+0041", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING 'U+0041'"},
+      {"trailing letters", bdf(glyph_encoded("ENCODING 65x", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '65x'"},
+      {"a fraction", bdf(glyph_encoded("ENCODING 65.5", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '65.5'"},
+      {"three numbers", bdf(glyph_encoded("ENCODING -1 65 66", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING '-1 65 66'"},
+      {"no number", bdf(glyph_encoded("ENCODING", "1 1 0 0", "80\n"), 1),
+       "line 11: bad ENCODING ''"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,18 +403,132 @@ TEST(ConvertHeader, names_from_file_names_are_usable_identifiers) {
       {"class.pbm", false, "image_class"},
       {"a__b..c.ppm", false, "a_b_c"},
       {"_x_.png", false, "x"},
+      {"__Bool.png", false, "Bool"},
       {".png", false, "png"},
       {"%%%.png", false, "image"},
+      // Names the language, the libraries or the renderer take.
+      {"main.png", false, "image_main"},
+      {"std.png", false, "image_std"},
+      {"exit.png", false, "image_exit"},
+      {"select.pbm", false, "image_select"},
+      {"sinf.png", false, "image_sinf"},
+      {"NULL.png", false, "image_NULL"},
+      {"uint8_t.png", false, "image_uint8_t"},
+      {"and.png", false, "image_and"},
+      {"linux.png", false, "image_linux"},
+      {"LowLevelRenderer.png", false, "image_LowLevelRenderer"},
+      {"font_5x5.png", false, "image_font_5x5"},
       {"fonts/tiny.bdf", true, "font_tiny"},
       {"font_big.bdf", true, "font_big"},
       {"7seg.bdf", true, "font_7seg"},
+      {"exit.bdf", true, "font_exit"},
+      {"_.bdf", true, "font"},
+      {"__X.bdf", true, "font_X"},
+      // The built-in fonts' names.
+      {"5x5.bdf", true, "font_font_5x5"},
+      {"font_zxpix.bdf", true, "font_font_zxpix"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convert::default_name(c.path, c.font), c.name) << c.path;
-    EXPECT_TRUE(convert::is_valid_name(c.name)) << c.name;
+    EXPECT_EQ(convert::name_problem(c.name), "") << c.name;
   }
-  for (const char* bad : {"", "1x", "_x", "a__b", "int", "a-b", "é"}) {
-    EXPECT_FALSE(convert::is_valid_name(bad)) << bad;
+}
+
+TEST(ConvertHeader, names_taken_or_not_identifiers_are_refused_with_the_cause) {
+  struct Case {
+    const char* name;
+    const char* why;  // empty: usable
+  };
+  const Case cases[] = {
+      {"arrow", ""},
+      {"Logo_2", ""},
+      {"image_main", ""},
+      {"font_tiny", ""},
+      {"exits", ""},
+      {"sine", ""},
+      {"stdio", ""},
+      {"mono_logo", ""},
+      {"width", ""},
+      // Not identifiers, or reserved ones.
+      {"", "it is empty"},
+      {"2fast", "it starts with a digit"},
+      {"a-b", "only ASCII letters, digits and '_' make a name"},
+      {"\xc3\xa9t\xc3\xa9", "only ASCII letters, digits and '_' make a name"},
+      {"a b", "only ASCII letters, digits and '_' make a name"},
+      {"_x", "names starting with '_' are reserved"},
+      {"_X", "names starting with '_' are reserved"},
+      {"a__b", "names holding '__' are reserved"},
+      {"a_", "as a__width: names holding '__' are reserved"},
+      // Keywords.
+      {"int", "it is a keyword of C or C++"},
+      {"and", "it is a keyword of C or C++"},
+      {"bitand", "it is a keyword of C or C++"},
+      {"xor_eq", "it is a keyword of C or C++"},
+      {"co_await", "it is a keyword of C or C++"},
+      {"char8_t", "it is a keyword of C or C++"},
+      {"restrict", "it is a keyword of C or C++"},
+      {"typeof", "it is a keyword of C or C++"},
+      {"_Bool", "it is a keyword of C or C++"},
+      {"module", "it is a keyword of C or C++"},
+      {"main", "C++ takes it in the global namespace"},
+      {"std", "C++ takes it in the global namespace"},
+      {"linux", "compilers or builds define it as a macro"},
+      {"NDEBUG", "compilers or builds define it as a macro"},
+      // The renderer's own names.
+      {"LowLevelRenderer", "the renderer's headers declare it"},
+      {"font_5x5", "the renderer's headers declare it"},
+      {"mono", "the renderer's headers declare it"},
+      {"mono_key_up", "the renderer's headers declare it"},
+      // The C library, through the C++ headers, with POSIX.
+      {"exit", "<cstdlib> declares it"},
+      {"abort", "<cstdlib> declares it"},
+      {"malloc", "<cstdlib> declares it"},
+      {"random", "<cstdlib> declares it"},
+      {"select", "<cstdlib> declares it"},
+      {"EXIT_SUCCESS", "<cstdlib> defines it as a macro"},
+      {"printf", "<cstdio> declares it"},
+      {"remove", "<cstdio> declares it"},
+      {"FILE", "<cstdio> declares it"},
+      {"EOF", "<cstdio> defines it as a macro"},
+      {"index", "<cstring> declares it"},
+      {"strlen", "<cstring> declares it"},
+      {"log", "<cmath> declares it"},
+      {"logf", "<cmath> declares it"},
+      {"sinl", "<cmath> declares it"},
+      {"cosf64x", "<cmath> declares it"},
+      {"isnan", "<cmath> declares it"},
+      {"M_PI", "<cmath> defines it as a macro"},
+      {"M_PIf", "<cmath> defines it as a macro"},
+      {"time", "<ctime> declares it"},
+      {"tm", "<ctime> declares it"},
+      {"timezone", "<ctime> declares it"},
+      {"signal", "<csignal> declares it"},
+      {"sigmask", "<csignal> defines it as a macro"},
+      {"toupper", "<cctype> declares it"},
+      {"read", "<unistd.h> declares it"},
+      {"write", "<unistd.h> declares it"},
+      {"close", "<unistd.h> declares it"},
+      {"link", "<unistd.h> declares it"},
+      {"sleep", "<unistd.h> declares it"},
+      {"environ", "<unistd.h> declares it"},
+      {"open", "<fcntl.h> declares it"},
+      {"st_mtime", "<fcntl.h> defines it as a macro"},
+      {"NULL", "<cstddef> defines it as a macro"},
+      {"size_t", "<cstddef> declares it"},
+      {"ptrdiff_t", "<cstddef> declares it"},
+      {"uint8_t", "<cstdint> declares it"},
+      {"INT8_MAX", "<cstdint> defines it as a macro"},
+      {"UINT64_C", "<cstdint> defines it as a macro"},
+      {"SIZE_MAX", "<cstdint> defines it as a macro"},
+      {"CHAR_BIT", "<climits> defines it as a macro"},
+      {"errno", "<cerrno> defines it as a macro"},
+      {"EINVAL", "<cerrno> defines it as a macro"},
+      {"assert", "<cassert> defines it as a macro"},
+      {"va_list", "<cstdarg> declares it"},
+      {"wcslen", "<cwchar> declares it"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert::name_problem(c.name), c.why) << c.name;
   }
 }
 

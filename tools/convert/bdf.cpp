@@ -1,5 +1,6 @@
 #include "tools/convert/bdf.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -51,6 +52,42 @@ bool integers(std::string_view text, int count, int* values) {
     if (!(in >> v) || v < -100000 || v > 100000) return false;
     values[i] = static_cast<int>(v);
   }
+  return true;
+}
+
+// A whole number of at most nine digits, with an optional '-'.
+bool whole_number(std::string_view token, long& value) {
+  const bool negative = !token.empty() && token[0] == '-';
+  if (negative) token.remove_prefix(1);
+  if (token.empty() || token.size() > 9) return false;
+  long v = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+constexpr long last_code = 0x10FFFF;
+
+// The code of an ENCODING line: a character from 0 to U+10FFFF, or -1 for a
+// glyph outside the encoding, which may give its code in another one after
+// it ("-1 123"). False for anything else.
+bool encoding(std::string_view text, int& code) {
+  long values[2] = {0, 0};
+  int count = 0;
+  while (!text.empty()) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) break;
+    text.remove_prefix(start);
+    const std::size_t end = std::min(text.find_first_of(" \t"), text.size());
+    if (count == 2 || !whole_number(text.substr(0, end), values[count])) return false;
+    ++count;
+    text.remove_prefix(end);
+  }
+  if (count == 0 || values[0] < -1 || values[0] > last_code) return false;
+  code = static_cast<int>(values[0]);
   return true;
 }
 
@@ -153,7 +190,11 @@ std::string parse_bdf(std::string_view text, BdfFont& font) {
       bool closed = false;
       while (!closed && lines.next()) {
         if (lines.keyword == "ENCODING") {
-          if (!integers(lines.rest, 1, &glyph.code)) return at_line(lines, "bad ENCODING");
+          if (!encoding(lines.rest, glyph.code)) {
+            return at_line(lines, "bad ENCODING '" + std::string(lines.rest) +
+                                      "' (a code from 0 to " + std::to_string(last_code) +
+                                      ", U+10FFFF, or -1)");
+          }
         } else if (lines.keyword == "BBX") {
           if (!integers(lines.rest, 4, glyph.box)) return at_line(lines, "bad BBX");
           glyph.has_box = true;
@@ -168,6 +209,7 @@ std::string parse_bdf(std::string_view text, BdfFont& font) {
         }
       }
       if (!closed) return "file ends inside a glyph (no ENDCHAR)";
+      // Other characters, and glyphs with no code (-1 or no ENCODING line).
       if (glyph.code < 32 || glyph.code > 127) continue;
       if (!glyph.has_box) return glyph_label(glyph.code) + " has no BBX";
       unsigned char columns[6] = {};

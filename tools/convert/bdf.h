@@ -24,7 +24,8 @@ struct BdfFont {
 
 // Empty on success, otherwise the cause: a file that is not BDF, a malformed
 // glyph, no glyph for any of 32 to 127, or a glyph (named with its code)
-// that does not fit the cell. Glyphs of other codes are ignored.
+// that does not fit the cell. Glyphs of other codes, up to U+10FFFF, and
+// glyphs without one (ENCODING -1, or none) are skipped.
 std::string parse_bdf(std::string_view text, BdfFont& font);
 
 // "32, 65-90, 126": codes as a short list of runs.

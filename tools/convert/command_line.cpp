@@ -10,6 +10,7 @@
 #include "preview/output_file.h"
 #include "tools/convert/bdf.h"
 #include "tools/convert/header.h"
+#include "tools/convert/names.h"
 #include "tools/convert/preview.h"
 #include "tools/convert/same_file.h"
 
@@ -33,11 +34,12 @@ const char usage[] =
     "  BDF font whose glyphs fit 6 x 8, each placed by its offsets from a baseline\n"
     "  FONT_DESCENT rows above the bottom of the cell. Characters 32 to 126 the\n"
     "  font lacks are blank and named in a warning; 127 (DEL) is blank unless the\n"
-    "  font has a glyph for it.\n"
+    "  font has a glyph for it. Glyphs of other codes are skipped.\n"
     "preview: a PNG of a header written by mono-convert, OUT.preview.png beside\n"
     "  OUT.h unless -o names another file.\n"
     "\n"
-    "  --name NAME            the variable (default: from the file name; fonts font_...)\n"
+    "  --name NAME            the variable (default: from the file name; fonts font_...);\n"
+    "                         names C, C++, their libraries or the renderer use are refused\n"
     "  -o FILE                the file to write\n"
     "  --preview FILE.png     with image and font: also write a picture of the result\n"
     "  --scale N              pixel size of pictures, 1 to 16 (default: 4 for fonts,\n"
@@ -309,7 +311,9 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
     if (arg == "-o") {
       options.output = value;
     } else if (arg == "--name") {
-      if (!is_valid_name(value)) return "--name: '" + value + "' is not a usable C++ name";
+      if (std::string why = name_problem(value); !why.empty()) {
+        return "--name: '" + value + "' is not a usable C++ name (" + why + ")";
+      }
       options.name = value;
     } else if (arg == "--width") {
       if (!parse_int(value, 1, max_output_side, options.width)) {

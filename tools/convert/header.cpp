@@ -1,53 +1,13 @@
 #include "tools/convert/header.h"
 
 #include <cstdio>
-#include <filesystem>
 
 namespace convert {
 
 namespace {
 
-constexpr std::string_view keywords[] = {"alignas",       "alignof",     "and",
-                                         "and_eq",        "asm",         "auto",
-                                         "bitand",        "bitor",       "bool",
-                                         "break",         "case",        "catch",
-                                         "char",          "char8_t",     "char16_t",
-                                         "char32_t",      "class",       "compl",
-                                         "concept",       "const",       "consteval",
-                                         "constexpr",     "constinit",   "const_cast",
-                                         "continue",      "co_await",    "co_return",
-                                         "co_yield",      "decltype",    "default",
-                                         "delete",        "do",          "double",
-                                         "dynamic_cast",  "else",        "enum",
-                                         "explicit",      "export",      "extern",
-                                         "false",         "float",       "for",
-                                         "friend",        "goto",        "if",
-                                         "inline",        "int",         "long",
-                                         "mutable",       "namespace",   "new",
-                                         "noexcept",      "not",         "not_eq",
-                                         "nullptr",       "operator",    "or",
-                                         "or_eq",         "private",     "protected",
-                                         "public",        "register",    "reinterpret_cast",
-                                         "requires",      "return",      "short",
-                                         "signed",        "sizeof",      "static",
-                                         "static_assert", "static_cast", "struct",
-                                         "switch",        "template",    "this",
-                                         "thread_local",  "throw",       "true",
-                                         "try",           "typedef",     "typeid",
-                                         "typename",      "union",       "unsigned",
-                                         "using",         "virtual",     "void",
-                                         "volatile",      "wchar_t",     "while",
-                                         "xor",           "xor_eq"};
-
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_keyword(std::string_view name) {
-  for (std::string_view k : keywords) {
-    if (name == k) return true;
-  }
-  return false;
-}
 
 std::string hex(unsigned value) {
   char text[8];
@@ -125,28 +85,6 @@ bool int_constant(std::string_view text, const std::string& name, int& value) {
 }
 
 }  // namespace
-
-bool is_valid_name(std::string_view name) {
-  if (name.empty() || !is_letter(name[0])) return false;
-  for (char c : name) {
-    if (!is_letter(c) && !is_digit(c) && c != '_') return false;
-  }
-  return name.find("__") == std::string_view::npos && !is_keyword(name);
-}
-
-std::string default_name(std::string_view path, bool font) {
-  const std::string stem = std::filesystem::path(path).stem().string();
-  std::string name;
-  for (char c : stem) {
-    const char k = (is_letter(c) || is_digit(c)) ? c : '_';
-    if (k == '_' && (name.empty() || name.back() == '_')) continue;  // no "__", no leading '_'
-    name += k;
-  }
-  while (!name.empty() && name.back() == '_') name.pop_back();
-  if (font) return name.rfind("font_", 0) == 0 ? name : "font" + (name.empty() ? "" : "_" + name);
-  if (!is_valid_name(name)) name = "image" + (name.empty() ? "" : "_" + name);
-  return name;
-}
 
 std::string bitmap_header(const std::string& name, int width, int height,
                           const std::vector<std::uint8_t>& bytes, const std::string& note) {

@@ -1,5 +1,5 @@
-// The C++ headers the converter writes, the names they declare, and reading
-// them back for a preview.
+// The C++ headers the converter writes, and reading them back for a preview.
+// Their names: tools/convert/names.h.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,6 @@
 #include <vector>
 
 namespace convert {
-
-// Whether `name` can name a variable: an identifier that is no keyword and
-// none of the names reserved to the compiler (leading underscore, "__").
-bool is_valid_name(std::string_view name);
-
-// A name from a file's name: its stem with every other character turned
-// into '_'. Bitmaps get "image_" in front when the stem does not start with
-// a letter or is a keyword; fonts always start with "font_".
-std::string default_name(std::string_view path, bool font);
 
 // A header declaring `name` (the packed bytes), `name`_width and
 // `name`_height. `note` is put in its first comment (source and settings).
