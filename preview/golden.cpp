@@ -115,9 +115,20 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
   const std::string diff_path = name + ".diff.png";
 
   if (update_mode()) {
+    // Renaming over a FIFO or a device would put the file in its place.
+    const std::string special = preview::png::not_a_file(png_path);
+    if (!special.empty()) {
+      result.message = "MONO_UPDATE_GOLDEN=1: " + special + ": refused";
+      return result;
+    }
+    std::error_code ignored;
+    const bool reference_there = std::filesystem::is_regular_file(png_path, ignored);
     std::string error;
     if (!write_reference(png_path, buffer, width, height, error)) {
-      result.message = "MONO_UPDATE_GOLDEN=1: " + error;
+      // The reference is written under a temporary name and renamed: one
+      // that was there is as it was.
+      result.message = "MONO_UPDATE_GOLDEN=1: " + error + "; the update failed, " +
+                       (reference_there ? "the reference is as it was" : "no reference written");
       return result;
     }
     remove_left_over(actual_path);
@@ -130,7 +141,13 @@ Result compare(const std::uint8_t* buffer, int width, int height, const std::str
   preview::png::Size size;
   std::vector<std::uint8_t> ink;
   std::string error;
-  if (!preview::png::read_ink(png_path, {width, height}, size, ink, error)) {
+  preview::png::ReadFailure failure = preview::png::ReadFailure::none;
+  if (!preview::png::read_ink(png_path, {width, height}, size, ink, error, &failure)) {
+    if (failure == preview::png::ReadFailure::not_a_file) {
+      // Nothing is written beside a FIFO or a device either.
+      result.message = error + ": refused";
+      return result;
+    }
     result.message = "no reference: " + error + "; run with MONO_UPDATE_GOLDEN=1 to write it (" +
                      keep_frame(actual_path, buffer, width, height) + ")";
     return result;

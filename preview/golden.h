@@ -16,6 +16,14 @@
 // that were not. With MONO_UPDATE_GOLDEN=1 in the environment the frame is
 // written as the reference instead. Both are written in the paper look:
 // 1-bit palette PNGs of dark ink on a light ground.
+//
+// Every file is written whole under a temporary name and renamed: an update
+// that cannot be written (a full disk) leaves the reference as it was and
+// says so; of updaters at once, threads or processes, the last to finish
+// leaves its reference, whole. A comparison reads the reference whole into
+// memory through one descriptor, so a reference being replaced is read old or
+// new. A reference that is not a regular file (a FIFO, a folder, a device) is
+// refused at once, in both modes, and nothing is written for it.
 #pragma once
 
 #include <cstdint>

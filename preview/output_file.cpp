@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* temporary_suffix = ".mono-tmp";
 constexpr std::size_t longest_name = NAME_MAX;
+// Writers of one name in one process at once, beyond which open fails.
+constexpr unsigned max_serials = 10000;
 
 std::string failed(const std::string& path, int cause) {
   return "cannot write " + path + ": " + std::strerror(cause);
@@ -35,12 +37,26 @@ int place_new(const char* from, const char* to) {
   return 0;
 }
 
+// A number of at most ten digits with no sign or leading zero; -1 for
+// anything else.
+long long decimal(const std::string& digits) {
+  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return -1;
+  long long n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
-std::string temporary_name(const std::string& path, pid_t pid) {
+std::string temporary_name(const std::string& path, pid_t pid, unsigned serial) {
   const std::size_t slash = path.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::string suffix = "." + std::to_string(pid) + temporary_suffix;
+  const std::string suffix = "." + std::to_string(pid) +
+                             (serial > 0 ? "-" + std::to_string(serial) : std::string()) +
+                             temporary_suffix;
   std::string name = path.substr(start);
   if (1 + name.size() + suffix.size() > longest_name) name.resize(longest_name - 1 - suffix.size());
   return path.substr(0, start) + "." + name + suffix;
@@ -54,17 +70,16 @@ pid_t temporary_owner(const std::string& file_name) {
   }
   const std::string rest = file_name.substr(0, file_name.size() - suffix_size);
   const std::size_t dot = rest.rfind('.');
-  // ".NAME.<pid>": a leading dot, a name of at least one character, the pid
-  // as temporary_name writes it (no sign, no leading zero).
+  // ".NAME.<pid>" or ".NAME.<pid>-<serial>": a leading dot, a name of at
+  // least one character, the numbers as temporary_name writes them (no
+  // sign, no leading zero).
   if (dot == std::string::npos || dot < 2 || rest[0] != '.') return 0;
-  const std::string digits = rest.substr(dot + 1);
-  if (digits.empty() || digits.size() > 10 || digits[0] == '0') return 0;
-  long long pid = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+  const std::string numbers = rest.substr(dot + 1);
+  const std::size_t dash = numbers.find('-');
+  const std::string digits = numbers.substr(0, dash);
+  if (dash != std::string::npos && decimal(numbers.substr(dash + 1)) <= 0) return 0;
+  const long long pid = decimal(digits);
+  return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
 int remove_stale_temporaries(const std::string& dir) {
@@ -113,14 +128,18 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     error = failed(path, EISDIR);
     return false;
   }
-  const std::string temporary = temporary_name(path, getpid());
+  // A name that exists is another writer's: another thread's of this
+  // process, or one left by an earlier process that had our pid, which
+  // remove_stale_temporaries removes once this one is gone. It is never
+  // taken over; the next serial is tried.
+  const pid_t pid = getpid();
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-  int fd = ::open(temporary.c_str(), flags, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    // Left by an earlier process that had our pid: this process writes a
-    // name once at a time, so it is not ours.
-    unlink(temporary.c_str());
+  std::string temporary;
+  int fd = -1;
+  for (unsigned serial = 0; fd < 0 && serial < max_serials; ++serial) {
+    temporary = temporary_name(path, pid, serial);
     fd = ::open(temporary.c_str(), flags, 0666);
+    if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     error = failed(path, errno);

@@ -5,8 +5,11 @@
 //
 // The temporary name is ".NAME.<pid>.mono-tmp", NAME being the file's name
 // (cut short when the whole would be too long) and <pid> the writer's
-// process. A writer that was killed leaves it behind; remove_stale_temporaries
-// removes such names once their process is gone, and nothing else.
+// process; while another writer of the process has that name (two threads
+// writing one file), ".NAME.<pid>-<n>.mono-tmp" with the first n that none
+// has. Each writer creates its own, never one that exists. A writer that was
+// killed leaves it behind; remove_stale_temporaries removes such names once
+// their process is gone, and nothing else.
 #pragma once
 
 #include <sys/types.h>
@@ -24,8 +27,9 @@ enum class Existing {
 };
 
 // The temporary name that process `pid` writes `path` under: the same
-// folder, ".NAME.<pid>.mono-tmp".
-std::string temporary_name(const std::string& path, pid_t pid);
+// folder, ".NAME.<pid>.mono-tmp", or ".NAME.<pid>-<serial>.mono-tmp" for a
+// serial above 0.
+std::string temporary_name(const std::string& path, pid_t pid, unsigned serial = 0);
 
 // The writer's pid in a file name made by temporary_name (a name alone, no
 // folder); 0 when the name is not one of those.

@@ -1,7 +1,11 @@
 #include "preview/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -264,21 +268,53 @@ bool find_ink_record(const std::vector<std::uint8_t>& file, Rgb& ink, Rgb& groun
   return false;
 }
 
-bool read_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+// "PATH is a FIFO, not a file" for anything of `mode` but a regular file.
+std::string described(const std::string& path, mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  const char* kind = S_ISFIFO(mode)                   ? "a FIFO"
+                     : S_ISDIR(mode)                  ? "a folder"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                                                      : "something else";
+  return path + " is " + kind + ", not a file";
+}
+
+// The whole file, read through one descriptor. Opening does not wait for a
+// FIFO's writer; what is not a regular file is refused before any read.
+ReadFailure read_file(const std::string& path, std::vector<std::uint8_t>& bytes,
+                      std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
     error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
+    return ReadFailure::cannot_open;
   }
+  struct stat file {};
+  if (fstat(fd, &file) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    close(fd);
+    return ReadFailure::cannot_read;
+  }
+  if (!S_ISREG(file.st_mode)) {
+    error = described(path, file.st_mode);
+    close(fd);
+    return ReadFailure::not_a_file;
+  }
+  // The size as it stands is a guess: the file may still grow or shrink.
+  constexpr off_t guess_at_most = off_t{64} << 20;
+  bytes.reserve(static_cast<std::size_t>(std::min(file.st_size, guess_at_most)));
   std::uint8_t block[8192];
-  std::size_t got = 0;
-  while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+  int cause = 0;
+  for (;;) {
+    const ssize_t got = read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) cause = errno;
+    if (got <= 0) break;
     bytes.insert(bytes.end(), block, block + got);
-  const bool failed = std::ferror(file) != 0;
-  const int cause = errno;
-  std::fclose(file);
-  if (failed) error = "cannot read " + path + ": " + std::strerror(cause);
-  return !failed;
+  }
+  close(fd);
+  if (cause == 0) return ReadFailure::none;
+  error = "cannot read " + path + ": " + std::strerror(cause);
+  return ReadFailure::cannot_read;
 }
 
 // Decodes the whole picture in `format` (8 bits a channel, no alpha),
@@ -336,12 +372,21 @@ const Theme* theme_of(const std::vector<std::uint8_t>& rgb, std::size_t count) {
 
 }  // namespace
 
+std::string not_a_file(const std::string& path) {
+  struct stat file {};
+  return stat(path.c_str(), &file) == 0 ? described(path, file.st_mode) : std::string();
+}
+
 bool read_ink(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& ink,
-              std::string& error) {
+              std::string& error, ReadFailure* failure) {
+  ReadFailure ignored;
+  ReadFailure& why = failure != nullptr ? *failure : ignored;
   ink.clear();
   size = {};
   std::vector<std::uint8_t> bytes;
-  if (!read_file(path, bytes, error)) return false;
+  why = read_file(path, bytes, error);
+  if (why != ReadFailure::none) return false;
+  why = ReadFailure::cannot_read;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
@@ -354,6 +399,7 @@ bool read_ink(const std::string& path, Size expected, Size& size, std::vector<st
   png_image_free(&image);
   if (found.width != expected.width || found.height != expected.height) {
     size = found;
+    why = ReadFailure::none;
     return true;
   }
 
@@ -385,6 +431,7 @@ bool read_ink(const std::string& path, Size expected, Size& size, std::vector<st
     for (std::size_t p = 0; p < count; ++p) ink[p] = grey[p] < 128 ? 1 : 0;
   }
   size = found;
+  why = ReadFailure::none;
   return true;
 }
 

@@ -55,9 +55,20 @@ struct Size {
 //     black and white: a pixel of the theme's `set` colour;
 //   - otherwise ink on paper: a dark pixel (grey below one half).
 // Files whose size differs from `expected` are not decoded: `size` tells
-// the size and `ink` stays empty. False, with `error` set, when the file is
-// missing or cannot be decoded.
+// the size and `ink` stays empty. False, with `error` set and `failure`
+// (when given) saying which, when the file is missing, is not a regular file
+// or cannot be decoded.
+//
+// The file is opened once, without waiting (a FIFO is refused, not waited
+// on), and read whole before it is decoded: a file that another writer
+// replaces meanwhile (by renaming) is read as it was or as it is, whole.
+enum class ReadFailure { none, cannot_open, not_a_file, cannot_read };
 bool read_ink(const std::string& path, Size expected, Size& size, std::vector<std::uint8_t>& ink,
-              std::string& error);
+              std::string& error, ReadFailure* failure = nullptr);
+
+// "PATH is a FIFO, not a file" (or a folder, a device, a socket) when `path`
+// names something, links followed, that is not a regular file; empty when
+// it names a file or nothing.
+std::string not_a_file(const std::string& path);
 
 }  // namespace preview::png

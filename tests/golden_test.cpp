@@ -3,13 +3,23 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "preview/golden.h"
@@ -106,6 +116,66 @@ std::string with_text(std::string png, const std::string& keyword, const std::st
       big_endian(static_cast<std::uint32_t>(body.size() - 4)) + body + big_endian(crc32(body));
   const std::size_t at = after_the_image ? png.size() - 12 : 8 + 25;  // IEND, or after IHDR
   return png.insert(at, chunk);
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// What a forked child wrote to its pipe, and how it ended.
+struct ChildRun {
+  std::string out;
+  int status = 0;
+  bool exited() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+  bool timed_out() const { return WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM; }
+};
+
+// Runs `body` in a forked child that is ended by SIGALRM after `seconds`;
+// what `body` gives back is the child's output.
+ChildRun in_child(const std::function<std::string()>& body, unsigned seconds = 10) {
+  ChildRun run;
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    alarm(seconds);
+    const std::string out = body();
+    const bool written =
+        write(pipe_ends[1], out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0)
+    run.out.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+// The pixels that read_ink finds ink in the file, as a packed frame; empty
+// when it cannot read the file.
+std::vector<std::uint8_t> frame_in(const std::string& path, std::string& error) {
+  preview::png::Size size;
+  std::vector<std::uint8_t> ink;
+  if (!preview::png::read_ink(path, {width, height}, size, ink, error)) return {};
+  if (ink.size() != static_cast<std::size_t>(width * height)) {
+    error = "size " + std::to_string(size.width) + " x " + std::to_string(size.height);
+    return {};
+  }
+  std::vector<std::uint8_t> bits((width * height + 7) / 8);
+  for (std::size_t p = 0; p < ink.size(); ++p)
+    if (ink[p] != 0) bits[p / 8] |= static_cast<std::uint8_t>(0x80 >> (p % 8));
+  return bits;
 }
 
 class Golden : public testing::Test {
@@ -499,6 +569,267 @@ TEST_F(Golden, files_that_cannot_be_written_are_named_with_the_cause) {
       EXPECT_EQ(r.message.find(place(part)), std::string::npos) << place(part) << "\n" << r.message;
     for (const std::string& name : c.written) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
   }
+}
+
+// A limit on the size of a file stands for a full disk: writes beyond it
+// fail (EFBIG, SIGXFSZ ignored), for root too.
+TEST_F(Golden, an_update_that_cannot_be_written_keeps_the_old_reference) {
+  std::vector<std::uint8_t> changed = frame();
+  flip(changed, 5, 1);
+  for (bool reference_there : {true, false}) {
+    SCOPED_TRACE(reference_there ? "over a reference" : "no reference");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (reference_there) write_reference(frame());
+    const std::string before = reference_there ? contents(reference) : "";
+    const ChildRun run = in_child([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{40, 40};  // less than any PNG
+      setrlimit(RLIMIT_FSIZE, &limit);
+      setenv("MONO_UPDATE_GOLDEN", "1", 1);
+      const mono::golden::Result r =
+          mono::golden::compare(changed.data(), width, height, reference);
+      return std::string(r.matches ? "matches: " : "fails: ") + r.message;
+    });
+    ASSERT_TRUE(run.exited()) << "raw status " << run.status;
+    EXPECT_EQ(run.out.rfind("fails: MONO_UPDATE_GOLDEN=1: cannot write " + reference +
+                                ": File too large; the update failed, ",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find(reference_there ? "the reference is as it was" : "no reference written"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find('\n'), std::string::npos) << run.out;
+    if (reference_there) {
+      EXPECT_EQ(contents(reference), before);
+      EXPECT_EQ(names_in(dir), std::set<std::string>{"screen.png"});
+    } else {
+      EXPECT_TRUE(names_in(dir).empty());
+    }
+  }
+}
+
+// Updaters of one reference at once, as threads of one process, as
+// processes and as both, round after round: each says it updated the
+// reference, and what is left is whole, one of their frames, with no
+// temporary file beside it.
+TEST_F(Golden, concurrent_updates_leave_one_whole_reference) {
+  struct Case {
+    const char* what;
+    int processes;  // 0: the threads run in this process
+    int threads;    // in each process
+  };
+  const Case cases[] = {{"threads", 0, 6}, {"processes", 6, 1}, {"processes of threads", 3, 3}};
+  constexpr int rounds = 40;
+  // Updater k's frame: the test frame with pixel (k, 6) flipped.
+  auto frame_of = [](int k) {
+    std::vector<std::uint8_t> bits = frame();
+    flip(bits, k + 1, 6);
+    return bits;
+  };
+  // Runs `count` updaters k0 .. k0 + count - 1 in threads released at once;
+  // their messages, one a line, each "k matches|fails: message".
+  auto updaters = [&](int k0, int count) {
+    std::vector<std::string> said(static_cast<std::size_t>(count));
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+      threads.emplace_back([&, i] {
+        const std::vector<std::uint8_t> bits = frame_of(k0 + i);
+        while (!go.load()) std::this_thread::yield();
+        const mono::golden::Result r = mono::golden::compare(bits.data(), width, height, reference);
+        said[static_cast<std::size_t>(i)] =
+            std::to_string(k0 + i) + (r.matches ? " matches: " : " fails: ") + r.message + "\n";
+      });
+    }
+    go = true;
+    std::string out;
+    for (std::size_t i = 0; i < threads.size(); ++i) {
+      threads[i].join();
+      out += said[i];
+    }
+    return out;
+  };
+  setenv("MONO_UPDATE_GOLDEN", "1", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int total = (c.processes == 0 ? 1 : c.processes) * c.threads;
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      write_reference(inverted(frame()));
+      std::string said;
+      if (c.processes == 0) {
+        said = updaters(0, c.threads);
+      } else {
+        // Each child waits until the pipe is closed, so that all start at once.
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<int> outputs;
+        std::vector<pid_t> children;
+        for (int p = 0; p < c.processes; ++p) {
+          int out[2];
+          ASSERT_EQ(pipe(out), 0);
+          const pid_t pid = fork();
+          if (pid == 0) {
+            close(start[1]);
+            close(out[0]);
+            alarm(20);
+            char byte;
+            while (read(start[0], &byte, 1) > 0) {
+            }
+            const std::string text = updaters(p * c.threads, c.threads);
+            _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0
+                                                                                               : 1);
+          }
+          close(out[1]);
+          outputs.push_back(out[0]);
+          children.push_back(pid);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (std::size_t p = 0; p < children.size(); ++p) {
+          char buffer[4096];
+          ssize_t n;
+          while ((n = read(outputs[p], buffer, sizeof buffer)) > 0)
+            said.append(buffer, static_cast<std::size_t>(n));
+          close(outputs[p]);
+          int status = 0;
+          waitpid(children[p], &status, 0);
+          ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "raw status " << status;
+        }
+      }
+      std::istringstream lines(said);
+      std::string line;
+      int updated = 0;
+      while (std::getline(lines, line)) {
+        const std::string k = line.substr(0, line.find(' '));
+        EXPECT_EQ(line, k + " matches: updated " + reference + " (MONO_UPDATE_GOLDEN=1)");
+        ++updated;
+      }
+      EXPECT_EQ(updated, total);
+      std::string error;
+      const std::vector<std::uint8_t> left = frame_in(reference, error);
+      ASSERT_FALSE(left.empty()) << error;
+      bool one_of_them = false;
+      for (int k = 0; k < total; ++k) one_of_them = one_of_them || left == frame_of(k);
+      EXPECT_TRUE(one_of_them);
+      ASSERT_EQ(names_in(dir), std::set<std::string>{"screen.png"});
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A comparison while another writer replaces the reference over and over
+// reads the old picture or the new one whole, never a part.
+TEST_F(Golden, a_reference_being_replaced_is_read_old_or_new) {
+  std::vector<std::uint8_t> other = frame();
+  for (int x : {0, 4, 12}) flip(other, x, 3);
+  write_reference(frame());
+  const preview::Theme& paper = *preview::find_theme("paper");
+  std::atomic<bool> done{false};
+  std::atomic<int> rewrites{0};
+  std::string rewrite_error;
+  std::thread rewriter([&] {
+    for (int i = 0; !done.load(); ++i) {
+      const std::vector<std::uint8_t>& bits = i % 2 == 0 ? other : frame();
+      std::string error;
+      if (!preview::png::write_palette(reference, bits.data(), width, height, paper.set,
+                                       paper.clear, error)) {
+        rewrite_error = error;
+        return;
+      }
+      ++rewrites;
+    }
+  });
+  int old_ones = 0;
+  int new_ones = 0;
+  const std::vector<std::uint8_t> bits = frame();
+  for (int round = 0; round < 400; ++round) {
+    const mono::golden::Result r = mono::golden::compare(bits.data(), width, height, reference);
+    if (r.matches) {
+      ++old_ones;
+    } else {
+      ++new_ones;
+      ASSERT_EQ(r.differing, 3) << "round " << round << ": " << r.message;
+    }
+  }
+  done = true;
+  rewriter.join();
+  EXPECT_EQ(rewrite_error, "");
+  EXPECT_GT(rewrites.load(), 0);
+  std::cout << old_ones << " read as the frame, " << new_ones << " as the other, over "
+            << rewrites.load() << " rewrites\n";
+}
+
+// Anything at the reference's name but a file is refused at once, naming
+// it; nothing is read from it, nor written for it. A comparison that hung
+// would be ended by the alarm.
+TEST_F(Golden, a_reference_that_is_no_file_is_refused_at_once) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const fs::path& dir)> make;  // gives the reference's path
+    const char* says;
+  };
+  const Case cases[] = {
+      {"FIFO",
+       [](const fs::path& dir) {
+         const fs::path path = dir / "screen.png";
+         EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+         return path.string();
+       },
+       "a FIFO"},
+      {"folder",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "screen.png");
+         return (dir / "screen.png").string();
+       },
+       "a folder"},
+      {"device", [](const fs::path&) { return std::string("/dev/null"); }, "a device"},
+      {"link to a FIFO",
+       [](const fs::path& dir) {
+         EXPECT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+         fs::create_symlink(dir / "pipe", dir / "screen.png");
+         return (dir / "screen.png").string();
+       },
+       "a FIFO"},
+  };
+  for (bool update : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (update ? ", updating" : ""));
+      // Nothing is to be written into /dev, even when it is broken.
+      if (update && std::string(c.what) == "device") continue;
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      const std::string path = c.make(dir);
+      const std::set<std::string> before = names_in(dir);
+      const ChildRun run = in_child(
+          [&] {
+            if (update) setenv("MONO_UPDATE_GOLDEN", "1", 1);
+            const mono::golden::Result r =
+                mono::golden::compare(frame().data(), width, height, path);
+            return std::string(r.matches ? "matches: " : "fails: ") + r.message;
+          },
+          5);
+      ASSERT_FALSE(run.timed_out()) << "the comparison did not return";
+      ASSERT_TRUE(run.exited()) << "raw status " << run.status;
+      EXPECT_EQ(run.out, std::string("fails: ") + (update ? "MONO_UPDATE_GOLDEN=1: " : "") + path +
+                             " is " + c.says + ", not a file: refused")
+          << run.out;
+      EXPECT_EQ(names_in(dir), before);
+    }
+  }
+}
+
+// A link to a reference is followed.
+TEST_F(Golden, a_link_to_a_reference_is_read_through) {
+  write_reference(frame());
+  fs::create_symlink(reference, dir / "link.png");
+  const mono::golden::Result r =
+      mono::golden::compare(frame().data(), width, height, (dir / "link.png").string());
+  EXPECT_TRUE(r.matches) << r.message;
 }
 
 TEST_F(Golden, any_png_format_is_read_dark_as_set) {

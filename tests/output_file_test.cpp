@@ -50,6 +50,7 @@ pid_t gone_pid() {
 TEST(OutputFile, temporary_names_are_recognised_exactly) {
   EXPECT_EQ(preview::temporary_name("out/c.gif", 4321), "out/.c.gif.4321.mono-tmp");
   EXPECT_EQ(preview::temporary_name("c.gif", 7), ".c.gif.7.mono-tmp");
+  EXPECT_EQ(preview::temporary_name("out/c.gif", 4321, 2), "out/.c.gif.4321-2.mono-tmp");
   struct Case {
     const char* name;
     pid_t owner;
@@ -58,6 +59,12 @@ TEST(OutputFile, temporary_names_are_recognised_exactly) {
       {".c.gif.4321.mono-tmp", 4321},
       {".a.b.c.12.mono-tmp", 12},  // dots in the name
       {".x.2147483647.mono-tmp", 2147483647},
+      {".c.gif.4321-2.mono-tmp", 4321},  // a second writer's in that process
+      {".c.gif.4321-0.mono-tmp", 0},
+      {".c.gif.4321-.mono-tmp", 0},
+      {".c.gif.-2.mono-tmp", 0},
+      {".c.gif.4321-2-3.mono-tmp", 0},
+      {".c.gif.4321-x.mono-tmp", 0},
       {"c.gif.4321.mono-tmp", 0},  // no leading dot
       {"..mono-tmp", 0},
       {".4321.mono-tmp", 0},  // no name
@@ -134,6 +141,31 @@ TEST(OutputFile, the_name_is_given_only_when_complete_and_kept_files_stay) {
       EXPECT_NE(error.find("exists"), std::string::npos) << error;
     }
   }
+}
+
+// Two writers of one name in one process (two threads, say) each write
+// their own temporary file: each output is put in place whole when it is
+// committed, and neither is told of a failure.
+TEST(OutputFile, writers_of_one_name_at_once_each_have_their_own_temporary_file) {
+  const fs::path dir = fresh_dir("two-writers");
+  const fs::path path = dir / "frame.png";
+  // Left by an earlier process that had this pid: not taken over.
+  const std::string left = preview::temporary_name(path.string(), getpid());
+  std::ofstream(left) << "left";
+  OutputFile first;
+  OutputFile second;
+  std::string error;
+  ASSERT_TRUE(first.open(path.string(), error)) << error;
+  ASSERT_TRUE(second.open(path.string(), error)) << error;
+  std::fputs("the first", first.stream());
+  std::fputs("the second", second.stream());
+  std::fflush(first.stream());
+  EXPECT_EQ(contents(left), "left");
+  EXPECT_TRUE(first.commit(error)) << error;
+  EXPECT_EQ(contents(path), "the first");
+  EXPECT_TRUE(second.commit(error)) << error;
+  EXPECT_EQ(contents(path), "the second");
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"frame.png", fs::path(left).filename()}));
 }
 
 TEST(OutputFile, an_output_not_committed_leaves_nothing_and_spoils_nothing) {
