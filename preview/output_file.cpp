@@ -49,6 +49,20 @@ long long decimal(const std::string& digits) {
   return n;
 }
 
+// Why the file at `path` is one that an output must never take the place
+// of (a FIFO, a device, a socket: the rename would replace it rather than
+// write to it); empty when there is none or it is a regular file or folder.
+std::string special_file_problem(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return {};
+  const char* kind = S_ISFIFO(info.st_mode)   ? "a FIFO"
+                     : S_ISCHR(info.st_mode)  ? "a character device"
+                     : S_ISBLK(info.st_mode)  ? "a block device"
+                     : S_ISSOCK(info.st_mode) ? "a socket"
+                                              : "no regular file";
+  return std::string("it is ") + kind + ", not a regular file";
+}
+
 }  // namespace
 
 std::string temporary_name(const std::string& path, pid_t pid, unsigned serial) {
@@ -128,6 +142,10 @@ bool OutputFile::open(const std::string& path, std::string& error) {
     error = failed(path, EISDIR);
     return false;
   }
+  if (!special_file_problem(path).empty()) {
+    error = "cannot write " + path + ": " + special_file_problem(path);
+    return false;
+  }
   // A name that exists is another writer's: another thread's of this
   // process, or one left by an earlier process that had our pid, which
   // remove_stale_temporaries removes once this one is gone. It is never
@@ -171,6 +189,11 @@ bool OutputFile::commit(std::string& error, Existing existing) {
   stream_ = nullptr;
   int cause = 0;
   if (failed_before || !flushed || !closed) cause = write_errno_ != 0 ? write_errno_ : EIO;
+  if (cause == 0 && !special_file_problem(path_).empty()) {
+    error = "cannot write " + path_ + ": " + special_file_problem(path_);
+    discard();
+    return false;
+  }
   if (cause == 0) {
     if (existing == Existing::replace) {
       if (rename(temporary_.c_str(), path_.c_str()) != 0) cause = errno;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,18 +187,26 @@ TEST(OutputFile, an_output_not_committed_leaves_nothing_and_spoils_nothing) {
   }
 }
 
-TEST(OutputFile, folders_and_missing_folders_are_refused_at_open) {
+TEST(OutputFile, folders_missing_folders_and_special_files_are_refused_at_open) {
   const fs::path dir = fresh_dir("refused");
   fs::create_directories(dir / "taken");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", dir / "null-link");
+  // A rename would put the output in the place of the FIFO or the device
+  // (as root, of /dev/null itself) instead of writing to it.
   for (const fs::path& path :
-       {dir / "taken", dir / "missing" / "c.gif", fs::path(dir.string() + "/")}) {
+       {dir / "taken", dir / "missing" / "c.gif", fs::path(dir.string() + "/"), dir / "pipe",
+        dir / "null-link", fs::path("/dev/null")}) {
     SCOPED_TRACE(path.string());
     OutputFile out;
     std::string error;
     EXPECT_FALSE(out.open(path.string(), error));
     EXPECT_EQ(error.rfind("cannot write " + path.string() + ": ", 0), 0u) << error;
   }
-  EXPECT_EQ(names_in(dir), std::set<std::string>{"taken"});
+  EXPECT_EQ(names_in(dir), (std::set<std::string>{"taken", "pipe", "null-link"}));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_TRUE(fs::is_symlink(dir / "null-link"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // In a child limited to `limit` bytes a file, SIGXFSZ ignored: writes beyond
