@@ -1,7 +1,7 @@
-// The shell commands that the README's "Preview your own drawing code" and
-// docs/scenes.md give a newcomer, run verbatim and in order from one empty
-// folder, as a person would type them: those that open a window under a
-// private X server, the others to completion.
+// The shell commands that the README's "Preview your own drawing code",
+// docs/scenes.md and the README's headless commands give a newcomer, run
+// verbatim and in order from one empty folder, as a person would type them: those that open a
+// window under a private X server, the others to completion.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -65,6 +65,11 @@ std::vector<Step> documented_steps() {
   sh_lines(readme, "README.md", section, readme.find("\n## ", section + 1), steps);
   const std::string scenes = read_text(source_dir + "/docs/scenes.md");
   sh_lines(scenes, "docs/scenes.md", 0, std::string::npos, steps);
+  // The README's headless commands, with the preview on PATH as installed.
+  const std::size_t frames = readme.find("\n## Frames and golden tests\n");
+  if (frames != std::string::npos) {
+    sh_lines(readme, "README.md", frames, readme.find("\n## ", frames + 1), steps);
+  }
   return steps;
 }
 
@@ -102,9 +107,11 @@ std::string single_quoted(const std::string& text) {
 // A window that goes away while it is looked at is an error to the server.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
-const char* environment =
-    "unset MAKEFLAGS MFLAGS MAKELEVEL; export CMAKE_BUILD_PARALLEL_LEVEL=4 "
-    "ASAN_OPTIONS=detect_leaks=0; ";
+// What every step runs with: $MONO, the preview on PATH as an installed one
+// would be, and a make that runs the tests handing down no job slots.
+const std::string environment = "unset MAKEFLAGS MFLAGS MAKELEVEL; export MONO='" + source_dir +
+                                "' CMAKE_BUILD_PARALLEL_LEVEL=4 ASAN_OPTIONS=detect_leaks=0; "
+                                "export PATH=\"$MONO/build/release:$PATH\"; ";
 
 TEST(DocumentedSteps, the_readme_and_scene_page_steps_work_verbatim_from_an_empty_folder) {
   const std::vector<Step> steps = documented_steps();
@@ -128,9 +135,8 @@ TEST(DocumentedSteps, the_readme_and_scene_page_steps_work_verbatim_from_an_empt
     const std::string log = (dir / ("step-" + std::to_string(++index) + ".log")).string();
     WindowWanted wanted;
     if (!opens_window(step.line, wanted)) {
-      const std::string command = std::string(environment) + "cd '" + dir.string() + "' && MONO='" +
-                                  source_dir + "' bash -e -c '" + single_quoted(step.line) +
-                                  "' > '" + log + "' 2>&1 < /dev/null";
+      const std::string command = environment + "cd '" + dir.string() + "' && bash -e -c '" +
+                                  single_quoted(step.line) + "' > '" + log + "' 2>&1 < /dev/null";
       const int status = std::system(command.c_str());
       ASSERT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_text(log);
       continue;
@@ -143,9 +149,9 @@ TEST(DocumentedSteps, the_readme_and_scene_page_steps_work_verbatim_from_an_empt
     }
     close(input[1]);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t child = x11_session::spawn(
-        "/bin/bash", server.display_name(), {"MONO=" + source_dir}, input[0], out, out,
-        {"-c", std::string(environment) + "cd '" + dir.string() + "' && exec " + step.line});
+    const pid_t child =
+        x11_session::spawn("/bin/bash", server.display_name(), {}, input[0], out, out,
+                           {"-c", environment + "cd '" + dir.string() + "' && exec " + step.line});
     close(input[0]);
     close(out);
     ASSERT_GT(child, 0);
@@ -180,6 +186,7 @@ TEST(DocumentedSteps, the_readme_and_scene_page_steps_work_verbatim_from_an_empt
     }
   }
   XCloseDisplay(display);
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
