@@ -24,17 +24,23 @@ namespace {
 using emulator::bit_buffer;
 using emulator::draw_frame;
 
-// --record in the window: one frame per tick, as the options show it.
-bool start_recording(preview::FrameRecorder& recording, const emulator::Options& options, int width,
-                     int height) {
-  if (options.record.empty()) return true;
-  std::string error;
+// --record in the window: one frame per tick, as the options show it. The
+// exit status when it cannot start: 2 for a scale too large for the
+// display's frames, else 1; 0 when it started or none was asked for.
+int start_recording(preview::FrameRecorder& recording, const emulator::Options& options, int width,
+                    int height) {
+  if (options.record.empty()) return 0;
+  std::string error = emulator::frame_scale_problem(options, width, height);
+  if (!error.empty()) {
+    std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
+    return 2;
+  }
   if (recording.start(options.record, width, height, {options.theme, options.scale, options.grid},
                       error)) {
-    return true;
+    return 0;
   }
   std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
-  return false;
+  return 1;
 }
 
 void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int width, int height,
@@ -64,12 +70,16 @@ struct MainWindow {
              const std::string& title) {
     const int screen_width = native.screen_width();
     const int screen_height = native.screen_height();
-    const int opening = preview::opening_scale(scale, screen_width, screen_height, width, height);
+    // The graphics driver is asked only where there is a window system.
+    const int max_side =
+        screen_width > 0 ? preview::PreviewWindow::largest_window_side() : preview::max_window_side;
+    const int opening =
+        preview::opening_scale(scale, screen_width, screen_height, width, height, max_side);
     if (scale > opening) {
-      std::fprintf(stderr,
-                   "mono-preview: scale %d does not fit on the %d x %d screen; the window opens "
-                   "at scale %d\n",
-                   scale, screen_width, screen_height, opening);
+      std::fprintf(
+          stderr, "mono-preview: %s; the window opens at scale %d\n",
+          preview::scale_limit(scale, screen_width, screen_height, width, height, max_side).c_str(),
+          opening);
     }
     if (native.open(width * opening, height * opening, title.c_str())) {
       preview.emplace(preview::WindowSettings{width, height, scale, options.theme, options.grid,
@@ -150,7 +160,10 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
   std::string message;
   const bool loaded = scene.load_now(message);
   say(message);
-  if (!start_recording(recording, options, scene.width(), scene.height())) return 1;
+  if (const int status = start_recording(recording, options, scene.width(), scene.height());
+      status != 0) {
+    return status;
+  }
   int recorded_tick = 0;
 
   MainWindow window(options, options.scale_given ? options.scale : 0, scene.width(), scene.height(),
@@ -230,9 +243,8 @@ extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   open_recording = &recording;
   int status = 1;
   if (options.scene.empty()) {
-    if (start_recording(recording, options, display_width, display_height)) {
-      status = run_picture(options, recording);
-    }
+    status = start_recording(recording, options, display_width, display_height);
+    if (status == 0) status = run_picture(options, recording);
   } else {
     status = run_scene(options, recording);
   }

@@ -6,7 +6,11 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
+
+#include "preview/layout.h"
+#include "preview/shown_frame.h"
 
 namespace emulator {
 
@@ -201,6 +205,19 @@ std::string scene_path_problem(const std::string& path) {
   return {};
 }
 
+std::string frame_scale_problem(const Options& options, int width, int height) {
+  if (options.frames_dir.empty() && options.record.empty()) return {};
+  const int max_side =
+      options.record.empty() ? std::numeric_limits<int>::max() : preview::max_gif_side;
+  std::string problem =
+      preview::frame_scale_limit(options.scale, width, height, preview::max_shown_pixels, max_side);
+  if (problem.empty()) return {};
+  const int largest =
+      preview::largest_frame_scale(width, height, preview::max_shown_pixels, max_side);
+  if (largest > 0) problem += "; --scale " + std::to_string(largest) + " is the largest that fits";
+  return problem;
+}
+
 std::string usage_text() {
   return "usage: mono-preview [--scene PATH [--tick MS]] [--scale N] [--theme NAME] [--grid]\n"
          "                    [--record FILE.gif]\n"
@@ -218,9 +235,10 @@ std::string usage_text() {
          "                 stops where it crashes. A crash then ends the preview, a hang\n"
          "                 stops it, and a rebuilt scene is not loaded again\n"
          "  --scale N      screen pixels per display pixel, 1 to 16, as far as the window\n"
-         "                 fits on the screen; by default a scene's window takes the\n"
-         "                 largest that fits in 80 % of the screen; the built-in\n"
-         "                 picture, headless runs and recordings are at scale 1\n"
+         "                 fits on the screen and in 16384 pixels a side; by default a\n"
+         "                 scene's window takes the largest that fits in 80 % of the\n"
+         "                 screen; the built-in picture, headless runs and recordings\n"
+         "                 are at scale 1. Frames written hold 268435456 pixels at most\n"
          "  --theme NAME   colours: " +
          theme_names() +
          "\n"

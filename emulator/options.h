@@ -48,6 +48,13 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv);
 // for it).
 std::string scene_path_problem(const std::string& path);
 
+// Why the frames that `options` write (--frames, --record) cannot be made
+// at its scale for a width x height display: one line naming the largest
+// --scale that can; empty when they can. Frames as shown are held whole
+// (max_shown_pixels in preview/shown_frame.h) and a GIF has at most
+// max_gif_side pixels a side (preview/layout.h).
+std::string frame_scale_problem(const Options& options, int width, int height);
+
 std::string usage_text();
 std::string version_text();
 

@@ -20,6 +20,15 @@
 
 namespace {
 
+// Exit status 2 when the options ask for frames too large to make of a
+// display of this size, with one line saying so.
+bool frames_too_large(const emulator::Options& options, int width, int height) {
+  const std::string problem = emulator::frame_scale_problem(options, width, height);
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "mono-preview: %s\n", problem.c_str());
+  return true;
+}
+
 int run_headless(const emulator::Options& options) {
   using namespace emulator;
   preview::HeadlessRun run;
@@ -32,6 +41,7 @@ int run_headless(const emulator::Options& options) {
   if (options.scene.empty()) {
     // The built-in picture, tick by tick as the window draws it.
     run.tick_ms = tick_period_ms;
+    if (frames_too_large(options, display_width, display_height)) return 2;
     LowLevelRenderer renderer(bit_buffer, display_width, display_height);
     int cycle_count = 0;
     bool invert_phase = false;
@@ -60,6 +70,7 @@ int run_headless(const emulator::Options& options) {
     std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
     return 1;
   }
+  if (frames_too_large(options, scene.width(), scene.height())) return 2;
   return preview::run_headless(
       run, scene.width(), scene.height(),
       [&scene](int tick, std::uint8_t* bits, std::string& error) {

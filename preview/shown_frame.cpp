@@ -1,5 +1,8 @@
 #include "preview/shown_frame.h"
 
+#include <limits>
+
+#include "preview/layout.h"
 #include "preview/png_file.h"
 
 namespace preview {
@@ -24,10 +27,13 @@ const std::uint8_t* ShownFrame::rgba() {
 }
 
 bool ShownFrame::fits(std::string& error) const {
-  if (static_cast<long long>(shown_width()) * shown_height() <= max_shown_pixels) return true;
-  error = "a frame of " + std::to_string(width_) + " x " + std::to_string(height_) + " at scale " +
-          std::to_string(look_.scale) + " is too large to write (" +
-          std::to_string(max_shown_pixels) + " pixels at most)";
+  const int any_side = std::numeric_limits<int>::max();
+  const std::string why =
+      frame_scale_limit(look_.scale, width_, height_, max_shown_pixels, any_side);
+  if (why.empty()) return true;
+  const int largest = largest_frame_scale(width_, height_, max_shown_pixels, any_side);
+  error = why + (largest > 0 ? "; scale " + std::to_string(largest) + " is the largest that fits"
+                             : "; no scale fits");
   return false;
 }
 

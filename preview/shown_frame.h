@@ -34,7 +34,7 @@ class ShownFrame {
   int shown_height() const { return height_ * look_.scale; }
 
   // False, with `error` set, when the frame as shown has more than
-  // max_shown_pixels.
+  // max_shown_pixels: one line naming the largest scale that fits.
   bool fits(std::string& error) const;
 
   // True when the look is exactly black and white, one screen pixel per

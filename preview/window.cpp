@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -40,13 +41,18 @@ void create_window(sf::RenderWindow& window, sf::WindowHandle handle) {
   }
 }
 
+// Every OpenGL 3 driver takes textures of 1024 pixels a side; a larger
+// display is drawn in pieces, so that it shows with a driver that takes
+// less than the display, and the pieces are drawn the same way with any.
+constexpr int texture_piece_side = 1024;
+
 }  // namespace
 
 PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
     : settings(window_settings),
       home_scale(opening_scale(window_settings.scale, window_settings.screen_width,
                                window_settings.screen_height, window_settings.display_width,
-                               window_settings.display_height)) {
+                               window_settings.display_height, largest_window_side())) {
   if (handle == 0) return;
   create_window(window, handle);
   create_texture();
@@ -58,16 +64,49 @@ PreviewWindow::~PreviewWindow() {
   if (exposure_display != nullptr) XCloseDisplay(exposure_display);
 }
 
+int PreviewWindow::largest_window_side() {
+  return window_side_limit(static_cast<int>(sf::Texture::getMaximumSize()));
+}
+
 void PreviewWindow::create_texture() {
   const int width = settings.display_width;
   const int height = settings.display_height;
   pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
-  texture.create(static_cast<unsigned>(width), static_cast<unsigned>(height));
-  texture.setSmooth(false);
+  const int driver_side = static_cast<int>(sf::Texture::getMaximumSize());
+  const int side = driver_side > 0 ? std::min(driver_side, texture_piece_side) : texture_piece_side;
+  const std::vector<Rect> areas = texture_tiles(width, height, side);
+  pieces.clear();
+  pieces.resize(areas.size());  // not moved from here on: each sprite points at its texture
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    Piece& piece = pieces[i];
+    piece.area = areas[i];
+    piece.texture.create(static_cast<unsigned>(piece.area.width),
+                         static_cast<unsigned>(piece.area.height));
+    piece.texture.setSmooth(false);
+    piece.sprite.setTexture(piece.texture, true);
+  }
   shown.clear();
   const std::vector<std::uint8_t> clear(packed_frame_bytes(width, height), 0);
   show_frame(clear.data());
-  sprite.setTexture(texture, true);
+}
+
+void PreviewWindow::update_textures() {
+  if (pieces.size() == 1) {
+    pieces[0].texture.update(pixels.data());
+    return;
+  }
+  const auto row_bytes = static_cast<std::size_t>(settings.display_width) * 4;
+  for (Piece& piece : pieces) {
+    const Rect& a = piece.area;
+    const auto piece_row = static_cast<std::size_t>(a.width) * 4;
+    piece_pixels.resize(piece_row * static_cast<std::size_t>(a.height));
+    for (int y = 0; y < a.height; ++y) {
+      const std::uint8_t* from = pixels.data() + static_cast<std::size_t>(a.y + y) * row_bytes +
+                                 static_cast<std::size_t>(a.x) * 4;
+      std::memcpy(piece_pixels.data() + static_cast<std::size_t>(y) * piece_row, from, piece_row);
+    }
+    piece.texture.update(piece_pixels.data());
+  }
 }
 
 void PreviewWindow::watch_exposure() {
@@ -85,8 +124,11 @@ void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
   window.setView(
       sf::View(sf::FloatRect(0, 0, static_cast<float>(width), static_cast<float>(height))));
   layout = fit_display(width, height, settings.display_width, settings.display_height);
-  sprite.setPosition(static_cast<float>(layout.x), static_cast<float>(layout.y));
-  sprite.setScale(static_cast<float>(layout.scale), static_cast<float>(layout.scale));
+  for (Piece& piece : pieces) {
+    piece.sprite.setPosition(static_cast<float>(layout.x + piece.area.x * layout.scale),
+                             static_cast<float>(layout.y + piece.area.y * layout.scale));
+    piece.sprite.setScale(static_cast<float>(layout.scale), static_cast<float>(layout.scale));
+  }
   grid_lines.clear();
   if (settings.grid && layout.scale >= grid_min_scale) {
     const sf::Color line = colour(settings.theme->grid);
@@ -113,9 +155,21 @@ void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
 }
 
 int PreviewWindow::largest_scale() const {
-  if (settings.screen_width <= 0 || settings.screen_height <= 0) return max_scale;
-  return scale_within(settings.screen_width, settings.screen_height, settings.display_width,
-                      settings.display_height);
+  return preview::largest_scale(settings.screen_width, settings.screen_height,
+                                settings.display_width, settings.display_height,
+                                largest_window_side());
+}
+
+void PreviewWindow::step_scale(ScaleStep step) {
+  const int largest = largest_scale();
+  const int scale = stepped_scale(step, layout.scale, home_scale, largest);
+  if (step == ScaleStep::larger && scale <= layout.scale && layout.scale < max_scale) {
+    const std::string limit =
+        scale_limit(layout.scale + 1, settings.screen_width, settings.screen_height,
+                    settings.display_width, settings.display_height, largest_window_side());
+    std::fprintf(stderr, "mono-preview: %s; scale %d is the largest\n", limit.c_str(), largest);
+  }
+  resize_to_scale(scale);
 }
 
 void PreviewWindow::resize_to_scale(int scale) {
@@ -175,9 +229,7 @@ bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
           break;
         }
         if (const ScaleStep step = scale_step(event.key.code); step != ScaleStep::none) {
-          if (pressed) {
-            resize_to_scale(stepped_scale(step, layout.scale, home_scale, largest_scale()));
-          }
+          if (pressed) step_scale(step);
           break;
         }
         const int code = scene_key_code(event.key.code);
@@ -206,7 +258,7 @@ void PreviewWindow::show_frame(const std::uint8_t* bits) {
   shown.assign(bits, bits + bytes);
   expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,
                pixels.data());
-  texture.update(pixels.data());
+  update_textures();
   needs_repaint = true;
 }
 
@@ -215,7 +267,7 @@ void PreviewWindow::save_screenshot() {
                    {settings.theme, layout.scale, settings.grid});
   frame.set(shown.data());
   std::string error;
-  const std::string path = preview::save_screenshot(frame, error);
+  const std::string path = frame.fits(error) ? preview::save_screenshot(frame, error) : "";
   if (path.empty()) {
     std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
   } else {
@@ -229,11 +281,22 @@ void PreviewWindow::set_display_size(int width, int height) {
   settings.display_width = width;
   settings.display_height = height;
   create_texture();
-  home_scale =
-      opening_scale(settings.scale, settings.screen_width, settings.screen_height, width, height);
-  resize_to_scale(settings.scale == 0
-                      ? home_scale
-                      : stepped_scale(ScaleStep::none, layout.scale, home_scale, largest_scale()));
+  const int max_side = largest_window_side();
+  home_scale = opening_scale(settings.scale, settings.screen_width, settings.screen_height, width,
+                             height, max_side);
+  if (settings.scale == 0) {
+    resize_to_scale(home_scale);
+    return;
+  }
+  const int scale = stepped_scale(ScaleStep::none, layout.scale, home_scale, largest_scale());
+  if (scale < layout.scale) {
+    const std::string limit = scale_limit(layout.scale, settings.screen_width,
+                                          settings.screen_height, width, height, max_side);
+    std::fprintf(stderr,
+                 "mono-preview: the display is now %d x %d: %s; the window is at scale %d\n", width,
+                 height, limit.c_str(), scale);
+  }
+  resize_to_scale(scale);
 }
 
 void PreviewWindow::set_failed(bool scene_failed) {
@@ -253,7 +316,7 @@ void PreviewWindow::repaint_if_needed() {
   if (!needs_repaint || !window.isOpen()) return;
   needs_repaint = false;
   window.clear(colour(settings.theme->border));
-  window.draw(sprite);
+  for (const Piece& piece : pieces) window.draw(piece.sprite);
   if (grid_lines.getVertexCount() > 0) window.draw(grid_lines);
   if (band.getVertexCount() > 0) window.draw(band);
   window.display();

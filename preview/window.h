@@ -69,8 +69,9 @@ class PreviewWindow {
   void show_frame(const std::uint8_t* bits);
   // Changes the display's size (a scene of another size was loaded): the
   // window takes the new size at the current scale (with an automatic
-  // scale, at the automatic scale of the new size; never more than fits on
-  // the screen), and the display is clear until the next frame.
+  // scale, at the automatic scale of the new size; never more than
+  // largest_scale allows, and then one line on standard error says so),
+  // and the display is clear until the next frame.
   void set_display_size(int width, int height);
   // Also shown at once (with a repaint, which flushes the request).
   void set_title(const std::string& title);
@@ -80,6 +81,11 @@ class PreviewWindow {
 
   // The scale the display is shown at now.
   int scale() const { return layout.scale; }
+
+  // The most pixels a side a window may have here: see window_side_limit
+  // in preview/layout.h. Needs the window system (the graphics driver is
+  // asked); the same all along.
+  static int largest_window_side();
 
   // Saves the frame as shown (theme, the scale of the moment, grid) as a
   // screenshot in the current directory and prints its path; F12 and
@@ -94,16 +100,28 @@ class PreviewWindow {
   void relayout(unsigned window_width, unsigned window_height);
   // Sizes the window for the display at `scale`, keeping it on the screen.
   void resize_to_scale(int scale);
+  // The scale key `step`; a larger scale than the window can have is not
+  // taken, and one line on standard error says so.
+  void step_scale(ScaleStep step);
   int largest_scale() const;
   void watch_exposure();
   void create_texture();
+  void update_textures();
 
   WindowSettings settings;
   sf::RenderWindow window;
-  std::vector<std::uint8_t> shown;  // the frame on show
-  std::vector<std::uint8_t> pixels;
-  sf::Texture texture;
-  sf::Sprite sprite;
+  std::vector<std::uint8_t> shown;   // the frame on show
+  std::vector<std::uint8_t> pixels;  // the frame on show, RGBA
+  // The display is drawn through textures of at most 1024 pixels a side
+  // (texture_piece_side in window.cpp; texture_tiles in preview/layout.h):
+  // one for most, pieces of it for larger ones.
+  struct Piece {
+    Rect area;  // in display pixels
+    sf::Texture texture;
+    sf::Sprite sprite;
+  };
+  std::vector<Piece> pieces;
+  std::vector<std::uint8_t> piece_pixels;  // one piece's rows, when there are several
   sf::VertexArray grid_lines{sf::Quads};
   sf::VertexArray band{sf::Quads};  // marks a failed scene
   Layout layout;

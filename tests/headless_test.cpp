@@ -91,8 +91,9 @@ void start_program(Running& run, const std::string& program, const std::vector<s
   run.out = out[0];
 }
 
-// Collects the run's output until it ends, and how it ended.
-Outcome wait_for(Running& run) {
+// Collects the run's output until it ends, and how it ended; `usage`, when
+// given, receives the run's resource usage.
+Outcome wait_for(Running& run, rusage* usage = nullptr) {
   Outcome outcome;
   char buffer[4096];
   ssize_t n;
@@ -101,7 +102,7 @@ Outcome wait_for(Running& run) {
   close(run.out);
   run.out = -1;
   int status = 0;
-  waitpid(run.pid, &status, 0);
+  wait4(run.pid, &status, 0, usage);
   run.pid = -1;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return outcome;
@@ -450,6 +451,38 @@ TEST(Headless, output_that_cannot_be_written_fails_with_one_line) {
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
     EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
+  }
+}
+
+TEST(Headless, frames_too_large_for_the_scale_are_refused_in_one_line_before_any_is_made) {
+  // 2048 x 2048 at scale 16 would be 4 GB a frame.
+  const fs::path dir = fresh_dir("too-large");
+  const std::string frames = (dir / "frames").string();
+  const std::string gif = (dir / "run.gif").string();
+  const std::vector<std::vector<std::string>> outputs = {
+      {"--frames", frames}, {"--record", gif}, {"--frames", frames, "--record", gif}};
+  for (const std::vector<std::string>& output : outputs) {
+    for (const bool in_process : {false, true}) {
+      std::vector<std::string> args = {"--headless", "--ticks",         "2", "--scale", "16",
+                                       "--scene",    scene_largest_PATH};
+      if (in_process) args.push_back("--in-process");
+      args.insert(args.end(), output.begin(), output.end());
+      SCOPED_TRACE(output[0] + (output.size() > 2 ? " and --record" : "") +
+                   (in_process ? ", in process" : ""));
+      Running running;
+      start_emulator(running, args);
+      rusage usage{};
+      const Outcome run = wait_for(running, &usage);
+      EXPECT_EQ(run.status, 2) << run.out;
+      EXPECT_EQ(without_backtraces(run.out),
+                (std::vector<std::string>{
+                    "mono-preview: frames of a 2048 x 2048 display at scale 16 would be 32768 x "
+                    "32768 pixels, more than 268435456 in all; --scale 8 is the largest that "
+                    "fits"}))
+          << run.out;
+      EXPECT_FALSE(fs::exists(dir)) << "nothing is written";
+      EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kB at most, though a frame would be 4 GB";
+    }
   }
 }
 

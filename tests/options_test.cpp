@@ -149,4 +149,29 @@ TEST(Options, a_scene_path_is_a_file_or_one_not_built_yet_in_an_existing_folder)
   fs::remove_all(dir);
 }
 
+TEST(Options, frames_too_large_for_the_scale_name_the_largest_that_fits) {
+  struct Case {
+    std::vector<const char*> arguments;
+    int width, height;
+    std::string problem;
+  };
+  const std::string at_16 =
+      "frames of a 2048 x 2048 display at scale 16 would be 32768 x 32768 pixels, more than "
+      "268435456 in all; --scale 8 is the largest that fits";
+  const Case cases[] = {
+      {{"--headless", "--ticks", "1", "--frames", "out", "--scale", "16"}, 2048, 2048, at_16},
+      {{"--headless", "--ticks", "1", "--record", "a.gif", "--scale", "16"}, 2048, 2048, at_16},
+      {{"--record", "a.gif", "--scale", "16"}, 2048, 2048, at_16},  // in the window
+      {{"--headless", "--ticks", "1", "--frames", "out", "--scale", "8"}, 2048, 2048, ""},
+      {{"--headless", "--ticks", "1", "--frames", "out", "--scale", "16"}, 400, 300, ""},
+      {{"--scale", "16"}, 2048, 2048, ""},  // a window without a recording writes no frames
+  };
+  for (const Case& c : cases) {
+    const auto parsed = parse(c.arguments);
+    ASSERT_EQ(parsed.action, Action::run) << parsed.error;
+    EXPECT_EQ(emulator::frame_scale_problem(parsed.options, c.width, c.height), c.problem)
+        << c.width << " x " << c.height << " with " << c.arguments.size() << " arguments";
+  }
+}
+
 }  // namespace

@@ -227,6 +227,132 @@ TEST(WindowScale, steps_stay_within_1_and_what_fits_on_the_screen) {
   }
 }
 
+TEST(WindowScale, no_window_is_larger_than_the_screen_the_window_system_or_the_driver_takes) {
+  // The window system's 16384 a side, lowered by a driver with smaller textures.
+  EXPECT_EQ(preview::window_side_limit(0), 16384);  // the driver did not say
+  EXPECT_EQ(preview::window_side_limit(32768), 16384);
+  EXPECT_EQ(preview::window_side_limit(8192), 8192);
+  struct Case {
+    int screen_width, screen_height, display_width, display_height, max_side;
+    int largest, automatic;  // also the opening scale when 16 is asked for
+    const char* limit;       // why scale 16 is not used; "" when it is
+  };
+  const Case cases[] = {
+      {1920, 1200, 2048, 2048, 16384, 1, 1,  // not even scale 1 fits the screen
+       "scale 16 does not fit on the 1920 x 1200 screen"},
+      {18500, 18500, 2048, 2048, 16384, 8, 7,  // the screen takes 9, the window system 8
+       "scale 16 would make the window 32768 x 32768 pixels, more than the 16384 a side it can "
+       "have"},
+      {18500, 18500, 2048, 2048, 4096, 2, 2,  // the driver's textures
+       "scale 16 would make the window 32768 x 32768 pixels, more than the 4096 a side it can "
+       "have"},
+      {16384, 16384, 2048, 2048, 16384, 8, 6,  // both take 8: the screen is named
+       "scale 16 does not fit on the 16384 x 16384 screen"},
+      {0, 0, 2048, 2048, 16384, 8, 1,  // the screen unknown: the side alone
+       "scale 16 would make the window 32768 x 32768 pixels, more than the 16384 a side it can "
+       "have"},
+      {32767, 400, 2048, 16, 16384, 8, 8,
+       "scale 16 would make the window 32768 x 256 pixels, more than the 16384 a side it can "
+       "have"},
+      {32767, 32767, 1024, 1024, 16384, 16, 16, ""},  // exactly 16384
+      {0, 0, 400, 300, 16384, 16, 1, ""},
+      {1920, 1200, 400, 300, 16384, 4, 3, "scale 16 does not fit on the 1920 x 1200 screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen_width) + " x " + std::to_string(c.screen_height) +
+                 ", display " + std::to_string(c.display_width) + " x " +
+                 std::to_string(c.display_height) + ", sides up to " + std::to_string(c.max_side));
+    EXPECT_EQ(preview::largest_scale(c.screen_width, c.screen_height, c.display_width,
+                                     c.display_height, c.max_side),
+              c.largest);
+    EXPECT_EQ(preview::opening_scale(16, c.screen_width, c.screen_height, c.display_width,
+                                     c.display_height, c.max_side),
+              c.largest);
+    EXPECT_EQ(preview::opening_scale(0, c.screen_width, c.screen_height, c.display_width,
+                                     c.display_height, c.max_side),
+              c.automatic);
+    EXPECT_EQ(preview::scale_limit(16, c.screen_width, c.screen_height, c.display_width,
+                                   c.display_height, c.max_side),
+              c.limit);
+    // Every scale up to the largest is used as it is.
+    EXPECT_EQ(preview::scale_limit(c.largest, c.screen_width, c.screen_height, c.display_width,
+                                   c.display_height, c.max_side),
+              "");
+  }
+}
+
+TEST(FrameScale, frames_as_shown_stay_within_the_pixels_held_and_a_gif_side) {
+  constexpr long long held = 1LL << 28;
+  struct Case {
+    int display_width, display_height, max_side, largest;
+    const char* at_16;  // why scale 16 cannot be used; "" when it can
+  };
+  const Case cases[] = {
+      {2048, 2048, 65535, 8,
+       "frames of a 2048 x 2048 display at scale 16 would be 32768 x 32768 pixels, more than "
+       "268435456 in all"},
+      {2048, 1, 65535, 16, ""},
+      {2048, 2048, 10000, 4,  // a side binds first
+       "frames of a 2048 x 2048 display at scale 16 would be 32768 x 32768 pixels, more than "
+       "10000 a side"},
+      {400, 300, 65535, 16, ""},
+      {20000, 20000, 65535, 0,  // not even scale 1
+       "frames of a 20000 x 20000 display at scale 16 would be 320000 x 320000 pixels, more than "
+       "65535 a side"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.display_width) + " x " + std::to_string(c.display_height));
+    EXPECT_EQ(preview::largest_frame_scale(c.display_width, c.display_height, held, c.max_side),
+              c.largest);
+    EXPECT_EQ(preview::frame_scale_limit(16, c.display_width, c.display_height, held, c.max_side),
+              c.at_16);
+    if (c.largest > 0) {
+      EXPECT_EQ(preview::frame_scale_limit(c.largest, c.display_width, c.display_height, held,
+                                           c.max_side),
+                "");
+      if (c.largest < 16) {
+        EXPECT_NE(preview::frame_scale_limit(c.largest + 1, c.display_width, c.display_height, held,
+                                             c.max_side),
+                  "");
+      }
+    }
+  }
+}
+
+TEST(TexturePieces, cover_the_display_once_in_rows_none_larger_than_the_side) {
+  using preview::Rect;
+  struct Case {
+    int width, height, side;
+    std::vector<Rect> pieces;
+  };
+  const Case cases[] = {
+      {400, 300, 1024, {{0, 0, 400, 300}}},
+      {1024, 1024, 1024, {{0, 0, 1024, 1024}}},
+      {2048,
+       2048,
+       1024,
+       {{0, 0, 1024, 1024},
+        {1024, 0, 1024, 1024},
+        {0, 1024, 1024, 1024},
+        {1024, 1024, 1024, 1024}}},
+      {2048, 16, 1024, {{0, 0, 1024, 16}, {1024, 0, 1024, 16}}},
+      {1500,
+       1100,
+       1024,  // the last row and column narrower
+       {{0, 0, 1024, 1024}, {1024, 0, 476, 1024}, {0, 1024, 1024, 76}, {1024, 1024, 476, 76}}},
+      {5,
+       3,
+       2,
+       {{0, 0, 2, 2}, {2, 0, 2, 2}, {4, 0, 1, 2}, {0, 2, 2, 1}, {2, 2, 2, 1}, {4, 2, 1, 1}}},
+      {400, 300, 0, {}},
+      {0, 300, 1024, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(preview::texture_tiles(c.width, c.height, c.side) == c.pieces)
+        << c.width << " x " << c.height << " in pieces of " << c.side;
+  }
+}
+
 TEST(WindowPlace, a_window_is_moved_onto_the_screen_as_little_as_it_takes) {
   using preview::Rect;
   struct Case {

@@ -898,4 +898,163 @@ TEST_F(SceneWindow, escape_and_ctrl_q_close_the_window_like_the_close_button) {
   }
 }
 
+// The top-left `width` x `height` of a picture `picture_width` wide.
+std::vector<std::uint32_t> top_left(const std::vector<std::uint32_t>& picture, int picture_width,
+                                    int width, int height) {
+  std::vector<std::uint32_t> part;
+  for (int y = 0; y < height; ++y) {
+    const auto row = picture.begin() + static_cast<std::ptrdiff_t>(y) * picture_width;
+    part.insert(part.end(), row, row + width);
+  }
+  return part;
+}
+
+// Windows larger than the screen: what the screen shows of one, from its
+// top-left corner at the screen's.
+class LargeSceneWindow : public SceneWindow {
+ protected:
+  void SetUp() override {
+    SceneWindow::SetUp();
+    if (display == nullptr) return;
+    screen_width = DisplayWidth(display, DefaultScreen(display));
+    screen_height = DisplayHeight(display, DefaultScreen(display));
+    screen = std::to_string(screen_width) + " x " + std::to_string(screen_height);
+  }
+
+  // Captures what the screen shows of the window until it is `want` (a
+  // picture `want_width` wide); the number of differing pixels of the last
+  // capture on time-out.
+  long wait_for_shown(const std::vector<std::uint32_t>& want, int want_width,
+                      std::chrono::milliseconds timeout) {
+    const int width = std::min(screen_width, want_width);
+    const int height =
+        std::min(screen_height, static_cast<int>(want.size()) / std::max(want_width, 1));
+    const std::vector<std::uint32_t> shown_part = top_left(want, want_width, width, height);
+    const auto deadline = Clock::now() + timeout;
+    long differing = -1;
+    do {
+      XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+      if (image != nullptr) {
+        differing = 0;
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            differing += (XGetPixel(image, x, y) & 0xFFFFFFul) !=
+                         shown_part[static_cast<std::size_t>(y * width + x)];
+          }
+        }
+        XDestroyImage(image);
+        if (differing == 0) return 0;
+      }
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline);
+    return differing;
+  }
+
+  // Waits until the window is the given size; the size it has then.
+  std::string wait_for_size(int width, int height) {
+    const auto deadline = Clock::now() + 5s;
+    XWindowAttributes a{};
+    while (XGetWindowAttributes(display, window, &a) != 0 &&
+           (a.width != width || a.height != height) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::to_string(a.width) + " x " + std::to_string(a.height);
+  }
+
+  void press(KeySym key) {
+    send_input(KeyPress, XKeysymToKeycode(display, key));
+    send_input(KeyRelease, XKeysymToKeycode(display, key));
+  }
+
+  int screen_width = 0;
+  int screen_height = 0;
+  std::string screen;
+};
+
+TEST_F(LargeSceneWindow, a_2048_square_scene_at_scale_16_shows_whole_at_the_scale_that_fits) {
+  const LocalScene largest(scene_largest_PATH);
+  ASSERT_EQ(largest.width, 2048);
+  ASSERT_EQ(largest.height, 2048);
+  ASSERT_LT(screen_height, 2048) << "the screen must be too small for it even at scale 1";
+  // Its diagonals cross the pieces it is drawn in.
+  const auto frame = expected_pixels(largest.draw(1), 2048, 2048, preview::default_theme(), 1);
+  start({"--scene", scene_largest_PATH, "--tick", frozen, "--scale", "16"},
+        title_of(scene_largest_PATH));
+  EXPECT_EQ(wait_for_line("mono-preview: ", 5s), "mono-preview: scale 16 does not fit on the " +
+                                                     screen +
+                                                     " screen; the window opens at scale 1");
+  EXPECT_EQ(wait_for_size(2048, 2048), "2048 x 2048");
+  EXPECT_EQ(wait_for_shown(frame, 2048, 10s), 0);
+
+  // No larger, though the key asks for it.
+  press(XK_plus);
+  EXPECT_EQ(wait_for_line("mono-preview: ", 5s), "mono-preview: scale 2 does not fit on the " +
+                                                     screen + " screen; scale 1 is the largest");
+  EXPECT_EQ(wait_for_size(2048, 2048), "2048 x 2048");
+  EXPECT_EQ(wait_for_shown(frame, 2048, 5s), 0);
+}
+
+TEST_F(LargeSceneWindow, a_scene_reloaded_at_2048_square_takes_the_scale_that_fits_and_says_so) {
+  const std::string path = work_dir("to_largest") + "/scene.so";
+  fs::copy_file(scene_small_PATH, path);
+  const auto& mono = preview::default_theme();
+  const LocalScene small(scene_small_PATH);
+  const LocalScene largest(scene_largest_PATH);
+  ASSERT_LE(128 * 8, screen_width);
+  start({"--scene", path, "--tick", frozen, "--scale", "8"}, title_of(path));
+  EXPECT_EQ(wait_for_pixels(expected_pixels(small.draw(1), 128, 64, mono, 8), 10s), 0);
+  const std::string loaded = "scene " + path + ": loaded, ";
+  ASSERT_EQ(wait_for_line(loaded, 1s), loaded + "128 x 64") << errors;
+
+  write_slowly(path, read_text(scene_largest_PATH));
+  EXPECT_EQ(wait_for_line(loaded, 5s), loaded + "2048 x 2048");
+  EXPECT_EQ(wait_for_line("mono-preview: ", 5s),
+            "mono-preview: the display is now 2048 x 2048: scale 8 does not fit on the " + screen +
+                " screen; the window is at scale 1");
+  EXPECT_EQ(wait_for_size(2048, 2048), "2048 x 2048");
+  EXPECT_EQ(wait_for_shown(expected_pixels(largest.draw(1), 2048, 2048, mono, 1), 2048, 10s), 0);
+}
+
+// A screen wider than the window system takes a window.
+class WideScreenWindow : public LargeSceneWindow {
+ protected:
+  WideScreenWindow() { server.set_screen("32767x400x24"); }
+};
+
+TEST_F(WideScreenWindow, no_window_is_wider_than_the_16384_pixels_the_window_system_takes) {
+  const LocalScene wide(scene_wide_PATH);
+  ASSERT_EQ(wide.width, 2048);
+  ASSERT_EQ(wide.height, 16);
+  ASSERT_GT(screen_width, 2048 * 9) << "the screen would take scale 9";
+  start({"--scene", scene_wide_PATH, "--tick", frozen, "--scale", "16"}, title_of(scene_wide_PATH));
+  EXPECT_EQ(
+      wait_for_line("mono-preview: ", 5s),
+      "mono-preview: scale 16 would make the window 32768 x 256 pixels, more than the 16384 a "
+      "side it can have; the window opens at scale 8");
+  EXPECT_EQ(wait_for_size(16384, 128), "16384 x 128");
+  const auto frame = expected_pixels(wide.draw(1), 2048, 16, preview::default_theme(), 8);
+  EXPECT_EQ(wait_for_pixels(frame, 10s), 0);
+
+  press(XK_plus);
+  EXPECT_EQ(wait_for_line("mono-preview: ", 5s),
+            "mono-preview: scale 9 would make the window 18432 x 144 pixels, more than the 16384 a "
+            "side it can have; scale 8 is the largest");
+  EXPECT_EQ(wait_for_size(16384, 128), "16384 x 128");
+  EXPECT_EQ(wait_for_pixels(frame, 5s), 0);
+}
+
+TEST_F(SceneWindow, a_recording_too_large_for_the_scale_is_refused_in_one_line_with_status_2) {
+  const std::string gif = work_dir("record_too_large") + "/run.gif";
+  const Finished run = run_emulator(
+      {"--scene", scene_largest_PATH, "--scale", "16", "--record", gif}, server.display_name());
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.err, "scene " + std::string(scene_largest_PATH) +
+                         ": loaded, 2048 x 2048\n"
+                         "mono-preview: frames of a 2048 x 2048 display at scale 16 would be "
+                         "32768 x 32768 pixels, more than 268435456 in all; --scale 8 is the "
+                         "largest that fits\n");
+  EXPECT_FALSE(fs::exists(gif));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace x11_session {
@@ -21,6 +22,9 @@ class VirtualServer {
   VirtualServer& operator=(const VirtualServer&) = delete;
   ~VirtualServer();
 
+  // The size of the screen the server starts with, "WIDTHxHEIGHTxDEPTH"
+  // (1920x1200x24 unless set).
+  void set_screen(std::string size) { screen_size = std::move(size); }
   // Starts the server; false (with `error` set) when it cannot be started.
   bool start(std::string& error);
   // Ends the server now (the destructor does it otherwise).
@@ -30,6 +34,7 @@ class VirtualServer {
  private:
   pid_t pid = -1;
   std::string name;
+  std::string screen_size = "1920x1200x24";
 };
 
 // Starts `program` with `args` as its arguments, `display` as DISPLAY

@@ -6,6 +6,8 @@
 //   SCENE_NO_DRAW      leaves out mono_scene_draw
 //   SCENE_ABI_VERSION  claims this interface version (built without mono_add_scene)
 //   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
+//   SCENE_DIAGONALS    also draws both diagonals of that size, which cross the
+//                      whole display
 #include <sys/mman.h>
 
 #include <chrono>
@@ -65,6 +67,10 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
   renderer.draw_filled_rectangle(20 * SCENE_PATTERN, 10, 60, 40, true);
   renderer.draw_circle(200, 150, 10 * SCENE_PATTERN, true);
   renderer.draw_string(10, 280, "pattern " + std::to_string(SCENE_PATTERN), 1);
+#ifdef SCENE_DIAGONALS
+  renderer.draw_line(0, 0, SCENE_WIDTH - 1, SCENE_HEIGHT - 1, true);
+  renderer.draw_line(SCENE_WIDTH - 1, 0, 0, SCENE_HEIGHT - 1, true);
+#endif
 }
 #endif
 
