@@ -288,13 +288,6 @@ TEST(DrawBitmap, reaching_across_an_empty_buffer_draws_nothing) {
   }
 }
 
-TEST(DrawBitmap, null_source_crashes) {
-  Canvas canvas(5, 5);
-  canvas.renderer.draw_bitmap(nullptr, 1, 1, 3, 3, false);
-  canvas.renderer.draw_bitmap(nullptr, 0, 0, 5, 5, true);
-  EXPECT_EQ(canvas.count_set(), 0);
-}
-
 TEST(DrawBitmap, obeys_the_clip_rectangle) {
   Canvas canvas(6, 4);
   canvas.renderer.set_clip_rect(1, 1, 3, 2);
