@@ -226,6 +226,7 @@ TEST(DrawBitmap, draws_ink_or_inverted_ink_at_its_place) {
   )"));
 }
 
+// The pictures show the top rows; the counts say the rows below are clear.
 TEST(DrawBitmap, partly_outside_shows_the_matching_part) {
   Canvas plain(5, 5);
   plain.renderer.draw_bitmap(corner_source, -1, -1, 3, 3, false);

@@ -298,7 +298,7 @@ TEST_F(Text, background_is_transparent_over_existing_pixels) {
 TEST_F(Text, obeys_the_clip_rectangle) {
   canvas.renderer.set_clip_rect(2, 2, 4, 3);
   canvas.renderer.draw_char_scaled(0, 0, '#', 2);
-  EXPECT_EQ(canvas.count_set(), 12);
+  EXPECT_EQ(canvas.count_set(), 12);  // the block pictured below and nothing else
   EXPECT_TRUE(canvas.shows(0, 0, R"(
       ........
       ........
