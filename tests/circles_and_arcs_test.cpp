@@ -74,7 +74,6 @@ TEST(DrawCircle, small_radii) {
       ..#.#..
       ...#...
   )"));
-  EXPECT_EQ(r3.count_set(), 12);
 
   Canvas r5(11, 11);
   r5.renderer.draw_circle(5, 5, 5, true);
@@ -91,7 +90,6 @@ TEST(DrawCircle, small_radii) {
       ...##.##...
       .....#.....
   )"));
-  EXPECT_EQ(r5.count_set(), 24);
 }
 
 TEST(DrawFilledCircle, counts_and_the_distance_test) {
@@ -171,7 +169,6 @@ TEST(DrawEllipse, regions_and_zero_radii) {
       ##...##
       ..###..
   )"));
-  EXPECT_EQ(e32.count_set(), 16);
 
   Canvas e33(7, 7);
   e33.renderer.draw_ellipse(3, 3, 3, 3, true);
@@ -212,7 +209,6 @@ TEST(DrawEllipse, negative_radii_run_one_region_or_none) {
                                           {-2, 1},
                                           {2, -1},
                                           {-2, -1}}));
-  EXPECT_EQ(first.count_set(), 10);
 
   // ry < 0 < rx: only the second region, as for (rx, -ry).
   Canvas second(7, 5);
@@ -244,6 +240,7 @@ TEST(DrawFilledEllipse, row_widths) {
     canvas.renderer.draw_filled_ellipse(15, 15, c.rx, c.ry, true);
     int ry = c.ry > 0 ? c.ry : 0;
     EXPECT_EQ(row_counts(canvas, 15, ry), c.rows) << "rx " << c.rx << " ry " << c.ry;
+    // Nothing is drawn outside those rows.
     EXPECT_EQ(canvas.count_set(),
               [&] {
                 int n = 0;

@@ -90,7 +90,7 @@ TEST(EveryOperation, leaves_pixels_it_does_not_draw_alone) {
   }
 }
 
-TEST(EveryOperation, touches_a_buffer_whose_width_or_height_is_not_positive) {
+TEST(EveryOperation, leaves_a_buffer_whose_width_or_height_is_not_positive_untouched) {
   const std::pair<int, int> sizes[] = {{-37, -29},    {-8, -8},     {0, 29},       {37, 0},
                                        {-37, 29},     {37, -29},    {INT_MIN, -1}, {-1, INT_MIN},
                                        {INT_MIN, 29}, {37, INT_MIN}};

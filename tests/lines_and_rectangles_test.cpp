@@ -213,6 +213,8 @@ TEST(DrawLine, lines_with_ends_anywhere_in_the_int_range_show_their_closed_form)
   }
 }
 
+// The pictures show the part of the canvas around the rectangle; the counts
+// say nothing is drawn outside it.
 TEST(DrawRectangle, small_zero_and_negative_sizes) {
   Canvas one(4, 4);
   one.renderer.draw_rectangle(1, 1, 1, 1, true);
@@ -385,7 +387,6 @@ TEST(DrawRoundedRectangle, corners_and_radius_clamps) {
       ...##...
       ........
   )"));
-  EXPECT_EQ(six.count_set(), 16);
 
   Canvas wide(14, 10);
   wide.renderer.draw_rounded_rectangle(1, 1, 12, 8, 3, true);
@@ -401,7 +402,6 @@ TEST(DrawRoundedRectangle, corners_and_radius_clamps) {
       ....######....
       ..............
   )"));
-  EXPECT_EQ(wide.count_set(), 24);
 }
 
 TEST(DrawRoundedRectangle, zero_and_negative_sizes) {

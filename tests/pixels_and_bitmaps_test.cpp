@@ -226,6 +226,7 @@ TEST(DrawBitmap, draws_ink_or_inverted_ink_at_its_place) {
   )"));
 }
 
+// The pictures show the top rows; the counts say the rows below are clear.
 TEST(DrawBitmap, partly_outside_shows_the_matching_part) {
   Canvas plain(5, 5);
   plain.renderer.draw_bitmap(corner_source, -1, -1, 3, 3, false);
@@ -286,13 +287,6 @@ TEST(DrawBitmap, reaching_across_an_empty_buffer_draws_nothing) {
     for (bool invert : {false, true}) renderer.draw_bitmap(source, -10, -10, 13, 11, invert);
     EXPECT_EQ(std::count(std::begin(bytes), std::end(bytes), 0), 64) << width << " x " << height;
   }
-}
-
-TEST(DrawBitmap, null_source_crashes) {
-  Canvas canvas(5, 5);
-  canvas.renderer.draw_bitmap(nullptr, 1, 1, 3, 3, false);
-  canvas.renderer.draw_bitmap(nullptr, 0, 0, 5, 5, true);
-  EXPECT_EQ(canvas.count_set(), 0);
 }
 
 TEST(DrawBitmap, obeys_the_clip_rectangle) {

@@ -134,12 +134,6 @@ TEST_F(Text, empty_strings_draw_nothing) {
   EXPECT_EQ(canvas.count_set(), 0);
 }
 
-TEST_F(Text, null_strings_draw_nothing) {
-  canvas.renderer.draw_string(3, 3, static_cast<const char*>(nullptr), 0);
-  canvas.renderer.draw_string_scaled(3, 3, nullptr, 4, 1);
-  EXPECT_EQ(canvas.count_set(), 0);
-}
-
 TEST_F(Text, glyph_95_is_drawn_when_the_font_has_ink_there) {
   canvas.renderer.draw_char_vcol(2, 3, '\x7f');
   EXPECT_EQ(canvas.set_pixels(), (std::vector<std::pair<int, int>>{{2, 3}, {2, 10}}));
@@ -304,7 +298,7 @@ TEST_F(Text, background_is_transparent_over_existing_pixels) {
 TEST_F(Text, obeys_the_clip_rectangle) {
   canvas.renderer.set_clip_rect(2, 2, 4, 3);
   canvas.renderer.draw_char_scaled(0, 0, '#', 2);
-  EXPECT_EQ(canvas.count_set(), 12);
+  EXPECT_EQ(canvas.count_set(), 12);  // the block pictured below and nothing else
   EXPECT_TRUE(canvas.shows(0, 0, R"(
       ........
       ........
@@ -330,28 +324,53 @@ TEST(DefaultFont, is_used_until_another_is_set) {
   )"));
 }
 
-TEST(NullPointers, null_font_or_string_crashes) {
-  // set_font(nullptr) keeps the font that was set; a null string draws nothing.
+// Every entry point that takes a pointer accepts a null one: set_font(nullptr)
+// keeps the font in use, and a null string or bitmap draws nothing.
+TEST(NullPointers, set_font_keeps_the_current_font) {
   TestFont font;
-  Canvas with_null(20, 8);
-  with_null.renderer.set_font(&font.table);
-  with_null.renderer.set_font(nullptr);
-  with_null.renderer.draw_string(0, 0, "LT", 0);
-  with_null.renderer.draw_char_scaled(12, 0, 'L', 1);
-  with_null.renderer.draw_string_scaled(0, 0, nullptr, 2, 0);
-  Canvas plain(20, 8);
-  plain.renderer.set_font(&font.table);
-  plain.renderer.draw_string(0, 0, "LT", 0);
-  plain.renderer.draw_char_scaled(12, 0, 'L', 1);
-  EXPECT_EQ(with_null.region(0, 0, 20, 8), plain.region(0, 0, 20, 8));
+  Canvas ours(20, 8);
+  ours.renderer.set_font(&font.table);
+  ours.renderer.draw_string(0, 0, "L#T");
+  Canvas by_default(20, 8);
+  by_default.renderer.draw_string(0, 0, "L#T");
+  ASSERT_NE(ours.region(0, 0, 20, 8), by_default.region(0, 0, 20, 8)) << "the fonts look alike";
 
-  Canvas fresh(12, 8);  // before any set_font: the default font stays
+  Canvas kept(20, 8);
+  kept.renderer.set_font(&font.table);
+  kept.renderer.set_font(nullptr);
+  kept.renderer.draw_string(0, 0, "L#T");
+  EXPECT_EQ(kept.region(0, 0, 20, 8), ours.region(0, 0, 20, 8));
+
+  Canvas fresh(20, 8);  // before any set_font: the default font stays
   fresh.renderer.set_font(nullptr);
-  fresh.renderer.draw_char_vcol(0, 0, 'A');
-  Canvas default_font(12, 8);
-  default_font.renderer.draw_char_vcol(0, 0, 'A');
-  EXPECT_EQ(fresh.region(0, 0, 12, 8), default_font.region(0, 0, 12, 8));
-  EXPECT_GT(fresh.count_set(), 0);
+  fresh.renderer.draw_string(0, 0, "L#T");
+  EXPECT_EQ(fresh.region(0, 0, 20, 8), by_default.region(0, 0, 20, 8));
+}
+
+TEST(NullPointers, strings_and_bitmaps_draw_nothing) {
+  struct Case {
+    const char* name;
+    void (*draw)(LowLevelRenderer&);
+  };
+  const Case cases[] = {
+      {"draw_string", [](LowLevelRenderer& r) { r.draw_string(2, 1, nullptr, 1); }},
+      {"draw_string_scaled",
+       [](LowLevelRenderer& r) { r.draw_string_scaled(2, 1, nullptr, 2, 1); }},
+      {"draw_bitmap", [](LowLevelRenderer& r) { r.draw_bitmap(nullptr, 0, 0, 20, 10, false); }},
+      {"draw_bitmap inverted",
+       [](LowLevelRenderer& r) { r.draw_bitmap(nullptr, 1, 1, 3, 3, true); }},
+  };
+  for (const Case& c : cases) {
+    // Over set and clear pixels, so that drawing or clearing anything shows.
+    Canvas canvas(20, 10);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) canvas.renderer.set_pixel(x, y, (x * 7 + y * 3) % 5 < 2);
+    }
+    const std::string before = canvas.region(0, 0, 20, 10);
+    c.draw(canvas.renderer);
+    EXPECT_EQ(canvas.region(0, 0, 20, 10), before) << c.name;
+    EXPECT_TRUE(canvas.guard_intact()) << c.name;
+  }
 }
 
 // The default font may be drawn from rows kept beside its columns; a copy of
