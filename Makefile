@@ -13,13 +13,14 @@
 #   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
 #               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
+#   make format format every C++ source with clang-format (make test fails on one it would change)
 #   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev
 DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
                    libstdc++-arm-none-eabi-newlib qemu-system-arm
 TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest xvfb \
-                 g++-multilib gdb $(DEVICE_PACKAGES)
+                 g++-multilib gdb clang-format $(DEVICE_PACKAGES)
 BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -69,7 +70,7 @@ define fuzz_run
 endef
 comma := ,
 
-.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs deps-run deps-test \
+.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs format deps-run deps-test \
         deps-bench deps-device build-release build-test clean
 
 run: build-release
@@ -124,6 +125,10 @@ docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/mono-preview docs
 	./build/test/tools/make_doc_pictures docs
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/mono-preview --headless --ticks 16 --record docs/emulator-cycle.gif
+
+format:
+	$(call install_missing,clang-format)
+	cmake -DSOURCE_DIR=$(CURDIR) -DCLANG_FORMAT=clang-format -DFIX=ON -P cmake/check_format.cmake
 
 deps-run:
 	$(call install_missing,$(RUN_PACKAGES))

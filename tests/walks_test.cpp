@@ -92,9 +92,9 @@ TEST(Walks, circle_walk_of_huge_radii_follows_the_midpoint_rule) {
     return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
   };
   calls::Random random(13);
-  for (const std::int64_t r : {std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1,
-                               (std::int64_t{1} << 30) + 7, std::int64_t{1} << 31 >> 1,
-                               std::int64_t{46341}}) {
+  for (const std::int64_t r :
+       {std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1, (std::int64_t{1} << 30) + 7,
+        std::int64_t{1} << 31 >> 1, std::int64_t{46341}}) {
     for (int trial = 0; trial < 40; ++trial) {
       const int diagonal = static_cast<int>(r * 7 / 10);
       const std::int64_t lo = trial == 0 ? 0 : random.range(0, diagonal);
@@ -128,12 +128,12 @@ TEST(Walks, axis_of_a_quarter_is_the_offsets_that_land_in_the_window) {
     std::int32_t lo, hi;  // 0, -1 for none
   };
   const Case cases[] = {
-      {100, 50, true, 0, 50},                       // inside, all of it
-      {100, 500, true, 0, 199},                     // cut at the far end
-      {100, 500, false, 0, 100},                    // backwards to the start
-      {-40, 50, true, 40, 50},                      // starts before the window
-      {-40, 39, true, 0, -1},                       // ends just before it
-      {340, 50, false, 41, 50},                     // backwards from beyond it
+      {100, 50, true, 0, 50},                                  // inside, all of it
+      {100, 500, true, 0, 199},                                // cut at the far end
+      {100, 500, false, 0, 100},                               // backwards to the start
+      {-40, 50, true, 40, 50},                                 // starts before the window
+      {-40, 39, true, 0, -1},                                  // ends just before it
+      {340, 50, false, 41, 50},                                // backwards from beyond it
       {std::int64_t{INT32_MIN} - 49, INT32_MAX, true, 0, -1},  // first offset past 2^31
       {std::int64_t{INT32_MIN} + 1, INT32_MAX, true, INT32_MAX, INT32_MAX},
       {std::int64_t{INT32_MAX} + 400, INT32_MAX, false, 0, -1},
