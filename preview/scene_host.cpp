@@ -141,7 +141,18 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
     if (!update.failed) poll_in_process(update);
     return update;
   }
-  if (child.socket < 0 || update.failed) return update;
+  if (child.socket >= 0 && !update.failed) poll_child(update, now);
+  // A new version replaces the scene once the frame it draws is done.
+  if (reading.ready >= 0 && (current_state != State::running || drawing_tick == 0)) {
+    const int copy = reading.ready;
+    reading.ready = -1;
+    stop_child();
+    spawn(copy, update);
+  }
+  return update;
+}
+
+void SceneHost::poll_child(Update& update, Clock::time_point now) {
   copy_output(64 * 1024);
   // A child waiting for its next request has nothing to say; the others are
   // listened to on every call.
@@ -151,7 +162,7 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
     receive(update, now);
     if (child.socket >= 0 && !update.failed) check_runner(update, now);
   }
-  if (child.socket < 0 || update.failed) return update;
+  if (child.socket < 0 || update.failed) return;
   if (current_state == State::loading && now - loading_since > load_limit) {
     fail(update, "hung: loading took more than " + std::to_string(load_limit.count() / 1000) +
                      " s; stopped it");
@@ -160,7 +171,6 @@ SceneHost::Update SceneHost::poll(Clock::time_point now) {
     fail(update, "hung: tick " + std::to_string(drawing_tick) + " was not drawn within " +
                      std::to_string(draw_limit.count() / 1000) + " s; stopped it");
   }
-  return update;
 }
 
 void SceneHost::look(Update& update, Clock::time_point now) {
@@ -279,6 +289,7 @@ void SceneHost::continue_reading(Update& update) {
 void SceneHost::abandon_reading() {
   close_if_open(reading.source);
   close_if_open(reading.copy);
+  close_if_open(reading.ready);
   reading = {};
 }
 
@@ -309,8 +320,7 @@ void SceneHost::take_copy(Update& update, int copy) {
     load_in_process(update);
     return;
   }
-  stop_child();
-  spawn(copy, update);
+  reading.ready = copy;
 }
 
 void SceneHost::spawn(int copy, Update& update) {
@@ -504,7 +514,7 @@ void SceneHost::take_message(Update& update, const protocol::Message& message,
       last_frame_tick = drawing_tick;
       update.frame = true;
       drawing_tick = 0;
-      if (pending_tick != 0) {
+      if (pending_tick != 0 && reading.ready < 0) {
         const int tick = pending_tick;
         pending_tick = 0;
         send_draw(tick, now);

@@ -135,6 +135,7 @@ class SceneHost {
     int copy = -1;
     FileSignature signature;
     std::int64_t done = 0;
+    int ready = -1;  // a whole copy, checked, to load once the frame being drawn is done
   };
 
   void look(Update& update, Clock::time_point now);
@@ -147,6 +148,7 @@ class SceneHost {
   void fail(Update& update, const std::string& cause);
   void send(const protocol::Message& message);
   void send_draw(int tick, Clock::time_point now);
+  void poll_child(Update& update, Clock::time_point now);
   void receive(Update& update, Clock::time_point now);
   void take_message(Update& update, const protocol::Message& message, Clock::time_point now);
   void check_runner(Update& update, Clock::time_point now);
