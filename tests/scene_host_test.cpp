@@ -284,13 +284,13 @@ TEST_F(SceneHost_, in_process_failures_are_lines_and_the_next_version_loads_unti
 // changed: a file of `size` bytes that is nothing but holes after that (no
 // disk is taken).
 void put_patched_header(const std::string& path, std::size_t offset, std::uint8_t value,
-                        off_t size = 0) {
+                        std::int64_t size = 0) {
   std::string bytes = contents(scene_pattern_1_PATH);
   bytes[offset] = static_cast<char>(value);
   const std::string temporary = path + ".new";
   { std::ofstream(temporary, std::ios::binary) << bytes.substr(0, size > 0 ? 4096 : bytes.size()); }
   if (size > 0) {
-    ASSERT_EQ(truncate(temporary.c_str(), size), 0);
+    ASSERT_EQ(truncate64(temporary.c_str(), size), 0);  // whole in 32-bit builds too
   }
   age_file(temporary);
   ASSERT_EQ(std::rename(temporary.c_str(), path.c_str()), 0);
@@ -318,7 +318,7 @@ TEST_F(SceneHost_, a_hostile_scene_or_file_fails_with_its_one_line_and_the_host_
       ASSERT_EQ(directory ? mkdir(at.c_str(), 0700) : mkfifo(at.c_str(), 0600), 0);
     };
   };
-  const auto header = [](std::size_t offset, std::uint8_t value, off_t size = 0) {
+  const auto header = [](std::size_t offset, std::uint8_t value, std::int64_t size = 0) {
     return [=](const std::string& at) { put_patched_header(at, offset, value, size); };
   };
   struct Case {
@@ -356,7 +356,7 @@ TEST_F(SceneHost_, a_hostile_scene_or_file_fails_with_its_one_line_and_the_host_
        "hung: tick 2 was not drawn within 1 s; stopped it"},
       {"tcsetattr on 0, 1, 2 and /dev/tty", scene(hostile_terminal_PATH), ""},
       {"cuts the frame memory", scene(hostile_truncates_frames_PATH), ""},
-      {"2 GiB", header(0, ELFMAG0, off_t{2048} * 1024 * 1024),
+      {"2 GiB", header(0, ELFMAG0, std::int64_t{2048} * 1024 * 1024),
        "too large (2147483648 bytes; a scene is at most 64 MiB); not read", true},
       {"another machine",
        header(offsetof(Elf64_Ehdr, e_machine), static_cast<std::uint8_t>(other_machine())),
