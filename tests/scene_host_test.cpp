@@ -499,6 +499,8 @@ class RewrittenOnOpen {
   }
   void arm() { armed = true; }
   int rewrites() const { return rewritten; }
+  // Whether the file has been opened again since it was last rewritten.
+  bool opened_since() const { return opened_after; }
 
  private:
   void run() {
@@ -509,9 +511,14 @@ class RewrittenOnOpen {
       const ssize_t n = read(watch, events, sizeof events);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0 && name == event->name && armed.exchange(false)) {
-          age_file(path, std::chrono::seconds(20 + rewritten));
-          ++rewritten;
+        if (event->len > 0 && name == event->name) {
+          if (armed.exchange(false)) {
+            opened_after = false;
+            age_file(path, std::chrono::seconds(20 + rewritten));
+            ++rewritten;
+          } else {
+            opened_after = true;
+          }
         }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
@@ -523,6 +530,7 @@ class RewrittenOnOpen {
   std::atomic<bool> armed{false};
   std::atomic<bool> done{false};
   std::atomic<int> rewritten{0};
+  std::atomic<bool> opened_after{false};
   std::thread thread;
 };
 
@@ -561,18 +569,28 @@ TEST_F(SceneHost_, a_version_that_changes_while_it_is_read_is_read_again_and_not
     SCOPED_TRACE("rebuild " + std::to_string(rebuild));
     rewriter.arm();
     install_old(path, versions[rebuild % 2]);
-    ASSERT_TRUE(poll_until(host, message, [&](const auto&) {
+    // Loaded from a reading after the rewrite: the version as it is now.
+    bool reloaded = false;
+    const auto watch = [&](const preview::SceneHost::Update& update) {
+      reloaded =
+          reloaded || (update.loaded && rewriter.rewrites() == rebuild && rewriter.opened_since());
+    };
+    ASSERT_TRUE(poll_until(host, message, [&](const auto& update) {
+      watch(update);
       return rewriter.rewrites() == rebuild && host.state() == preview::SceneHost::State::running;
     })) << message;
     host.request_frame(++tick);
     bool drawn = false;
     ASSERT_TRUE(poll_until(host, message, [&](const auto& update) {
+      watch(update);
       drawn = drawn || (update.frame && host.frame_tick() == tick);
       return drawn || update.loaded;
     })) << message;
     EXPECT_TRUE(drawn) << "the scene draws on while the new version is read";
-    ASSERT_TRUE(poll_until(host, message, [](const auto& update) { return update.loaded; }))
-        << message;
+    ASSERT_TRUE(poll_until(host, message, [&](const auto& update) {
+      watch(update);
+      return reloaded;
+    })) << message;
   }
   ASSERT_TRUE(host.draw_now(++tick, message)) << message;
   EXPECT_TRUE(pixel(host.frame(), 400, 20, 10)) << "pattern 1, the last version";
