@@ -1,4 +1,5 @@
-// The scene host with real scenes in its child process, without a window.
+// The scene host with real scenes in its child process, without a window;
+// and headless runs of the preview with scenes that turn on it.
 #include "preview/scene_host.h"
 
 #include <elf.h>

@@ -8,10 +8,10 @@
 //   SEND_DRAWN_AHEAD n        sends "drawn" for n ticks after the one asked for
 //   SEND_BYTES n              sends a message of n bytes of garbage
 //   SEND_KIND n               sends a whole message of kind n
-//   SEND_DESCRIPTOR           sends a message with a descriptor along
+//   SEND_DESCRIPTOR           sends "drawn" with a descriptor along
 //   SEND_FAILED_TEXT          sends "failed" with control characters in its line
 //   FORK_SLEEPERS             on tick 1 starts processes that sleep 61 s: one
-//                             in a process group of its own running sleep(1),
+//                             in a process group of its own running `sleep 61`,
 //                             one in a session of its own that its parent left;
 //                             their pids are appended to $SCENE_PID_FILE
 //   CRASH_ON_TICK n           a segmentation fault on tick n
