@@ -1,24 +1,61 @@
 #include "preview/scene_file.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <cstring>
+
+// The ELF header of the program (or library) this code is in, put there by
+// the linker: what a scene must match.
+extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((visibility("hidden")));
 
 namespace preview {
 
-FileSignature file_signature(const std::string& path) {
-  struct stat info {};
+namespace {
+
+// statx, so that sizes beyond 2 GiB come out whole in 32-bit builds too.
+FileSignature signature_of(int dir, const char* path, int flags) {
+  struct statx info {};
   FileSignature signature;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return signature;
+  if (statx(dir, path, flags, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME, &info) != 0 ||
+      !S_ISREG(info.stx_mode)) {
+    return signature;
+  }
   signature.exists = true;
-  signature.device = info.st_dev;
-  signature.inode = info.st_ino;
-  signature.size = info.st_size;
-  signature.modified_ns =
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  signature.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  signature.inode = info.stx_ino;
+  signature.size = static_cast<std::int64_t>(info.stx_size);
+  signature.modified_ns = info.stx_mtime.tv_sec * 1000000000 + info.stx_mtime.tv_nsec;
   return signature;
+}
+
+}  // namespace
+
+FileSignature file_signature(const std::string& path) {
+  return signature_of(AT_FDCWD, path.c_str(), 0);
+}
+
+FileSignature file_signature(int fd) { return signature_of(fd, "", AT_EMPTY_PATH); }
+
+std::string other_kind_of_file(const std::string& path) {
+  struct statx info {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE, &info) != 0) return {};
+  switch (info.stx_mode & S_IFMT) {
+    case S_IFREG:
+      return {};
+    case S_IFDIR:
+      return "a directory";
+    case S_IFIFO:
+      return "a named pipe";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return "a device";
+  }
 }
 
 std::chrono::nanoseconds file_age(const FileSignature& signature) {
@@ -58,6 +95,23 @@ T read_at(std::span<const std::uint8_t> file, std::uint64_t offset) {
   return value;
 }
 
+std::string machine_name(unsigned machine) {
+  switch (machine) {
+    case EM_386:
+      return "x86";
+    case EM_X86_64:
+      return "x86-64";
+    case EM_ARM:
+      return "ARM";
+    case EM_AARCH64:
+      return "AArch64";
+    case EM_RISCV:
+      return "RISC-V";
+    default:
+      return "ELF machine " + std::to_string(machine);
+  }
+}
+
 std::string truncated(std::uint64_t size, std::uint64_t needed) {
   return "truncated (" + std::to_string(size) + " bytes, its headers reach byte " +
          std::to_string(needed) + ")";
@@ -65,18 +119,33 @@ std::string truncated(std::uint64_t size, std::uint64_t needed) {
 
 }  // namespace
 
+std::string elf_header_problem(std::span<const std::uint8_t> head) {
+  using Header = ElfW(Ehdr);
+  const std::uint64_t size = head.size();
+  if (size < EI_NIDENT || std::memcmp(head.data(), ELFMAG, SELFMAG) != 0) {
+    return "not a shared library (no ELF header)";
+  }
+  const Header& own = __ehdr_start;
+  if (head[EI_CLASS] != own.e_ident[EI_CLASS]) return "a library for another machine (word size)";
+  if (head[EI_DATA] != own.e_ident[EI_DATA]) return "a library for another machine (byte order)";
+  if (size < sizeof(Header)) return truncated(size, sizeof(Header));
+  const auto header = read_at<Header>(head, 0);
+  if (header.e_machine != own.e_machine) {
+    return "a library for another machine (" + machine_name(header.e_machine) + "; this one is " +
+           machine_name(own.e_machine) + ")";
+  }
+  if (header.e_type != ET_DYN) return "not a shared library (an ELF file of another kind)";
+  return {};
+}
+
 std::string shared_library_problem(std::span<const std::uint8_t> file) {
   using Header = ElfW(Ehdr);
   using ProgramHeader = ElfW(Phdr);
   const std::uint64_t size = file.size();
-  if (size < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) {
-    return "not a shared library (no ELF header)";
-  }
-  constexpr unsigned char native_class = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-  if (file[EI_CLASS] != native_class) return "a library for another machine (word size)";
-  if (size < sizeof(Header)) return truncated(size, sizeof(Header));
+  const std::string problem =
+      elf_header_problem(file.first(std::min<std::size_t>(file.size(), elf_header_size)));
+  if (!problem.empty()) return problem;
   const auto header = read_at<Header>(file, 0);
-  if (header.e_type != ET_DYN) return "not a shared library (an ELF file of another kind)";
   const std::uint64_t program_end =
       header.e_phoff + std::uint64_t{header.e_phnum} * header.e_phentsize;
   if (program_end > size) return truncated(size, program_end);

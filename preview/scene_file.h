@@ -1,5 +1,6 @@
 // Telling when a scene file that is being rebuilt is complete, and whether
-// a copy of it looks like a whole shared library, before it is loaded.
+// it looks like a whole shared library for this machine, before it is
+// copied and loaded.
 #pragma once
 
 #include <chrono>
@@ -9,7 +10,7 @@
 
 namespace preview {
 
-// What identifies one version of a file.
+// What identifies one version of a regular file.
 struct FileSignature {
   bool exists = false;
   std::uint64_t device = 0;
@@ -19,7 +20,16 @@ struct FileSignature {
   friend bool operator==(const FileSignature&, const FileSignature&) = default;
 };
 
+// The signature of the regular file at `path`, or of the one open on `fd`;
+// one that does not exist when there is none (nothing there, or a
+// directory, a pipe, ...). Sizes are whole in 32-bit builds too.
 FileSignature file_signature(const std::string& path);
+FileSignature file_signature(int fd);
+
+// What is at `path` when it is there but is not a regular file ("a
+// directory", "a named pipe", "a socket", "a device"); empty when it is a
+// regular file or nothing is there.
+std::string other_kind_of_file(const std::string& path);
 
 // How long ago the signature's file was last modified, by the system clock.
 std::chrono::nanoseconds file_age(const FileSignature& signature);
@@ -51,10 +61,17 @@ class SettledFile {
   FileSignature taken;
 };
 
+// Why a file that starts with `head` (its first elf_header_size bytes, or
+// all of it when shorter) cannot be a shared library for this machine:
+// no ELF header, another word size, byte order or machine, or an ELF file
+// that is no shared object. Empty when the header fits.
+inline constexpr std::size_t elf_header_size = 64;
+std::string elf_header_problem(std::span<const std::uint8_t> head);
+
 // Why the bytes of a file cannot be a complete shared library for this
-// machine; empty when they look like one. Catches text and other files that
-// are no library at all, and libraries cut short (their headers point past
-// the end of the file).
+// machine; empty when they look like one. Catches what elf_header_problem
+// does, and libraries cut short (their headers point past the end of the
+// file).
 std::string shared_library_problem(std::span<const std::uint8_t> file);
 
 }  // namespace preview

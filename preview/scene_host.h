@@ -5,9 +5,23 @@
 // whatever the scene does (crash, abort, throw, hang) this process goes on
 // with the last good frame, and the next good build is loaded as usual.
 //
-// Everything is driven by poll(), which never blocks: call it often (the
-// emulator calls it on every pass of its loop). draw_now() and load_now()
-// wait, for hosts without a loop.
+// The scene is not trusted. Before a version is copied it must be a regular
+// file of at most max_scene_bytes that starts with the ELF header of a
+// shared object for this machine; it is copied into memory that has no name
+// (nothing is left behind, however this process ends), a slice at each
+// poll(), and read again once steady if it changed meanwhile. Every message
+// from the runner is checked against what was asked (a display size only
+// while loading, and from 1 x 1 to 2048 x 2048; a frame only for the tick
+// asked for); anything else fails the scene with one line. The runner runs
+// in a session of its own, with no terminal: standard input is /dev/null,
+// and its standard output and error come through pipes that poll() copies
+// to this process's own. Every process the scene starts is ended with it
+// when it is stopped, reloaded or fails, and when this host goes (see
+// preview/scene_runner.cpp): nothing of it outlives the host.
+//
+// Everything is driven by poll(), which never blocks for long: call it
+// often (the emulator calls it on every pass of its loop). draw_now() and
+// load_now() wait, for hosts without a loop.
 //
 // In process (Mode::in_process), for a debugger, the scene is loaded into
 // this process instead and called directly from poll(): a crash is this
@@ -43,6 +57,8 @@ class SceneHost {
   // A draw, or a load, that takes longer is a hang: the child is stopped.
   static constexpr std::chrono::milliseconds draw_limit{1000};
   static constexpr std::chrono::milliseconds load_limit{3000};
+  // A scene file larger than this is refused without being read.
+  static constexpr std::int64_t max_scene_bytes = 64 * 1024 * 1024;
 
   enum class State {
     waiting,  // no version of the file loaded yet
@@ -106,18 +122,39 @@ class SceneHost {
 
  private:
   struct Child {
-    pid_t pid = -1;
-    int socket = -1;
-    std::string copy;  // the private copy it loads
+    pid_t pid = -1;   // the scene runner; -1 once it has been waited for
+    int socket = -1;  // -1: no child
+    int out = -1;     // its standard output and error, to copy to this process's
+    int err = -1;
+    bool ended = false;  // it ended by itself, as `status` says
+    int status = 0;
+  };
+  // A version of the scene file being read into a copy of its own.
+  struct Reading {
+    int source = -1;  // -1: none
+    int copy = -1;
+    FileSignature signature;
+    std::int64_t done = 0;
+    int ready = -1;  // a whole copy, checked, to load once the frame being drawn is done
   };
 
+  void look(Update& update, Clock::time_point now);
   void start_version(Update& update, const FileSignature& signature);
-  void spawn(const std::string& copy, Update& update);
+  void continue_reading(Update& update);
+  void abandon_reading();
+  void take_copy(Update& update, int copy);
+  void spawn(int copy, Update& update);
   void stop_child();
   void fail(Update& update, const std::string& cause);
   void send(const protocol::Message& message);
   void send_draw(int tick, Clock::time_point now);
+  void poll_child(Update& update, Clock::time_point now);
   void receive(Update& update, Clock::time_point now);
+  void take_message(Update& update, const protocol::Message& message, Clock::time_point now);
+  void check_runner(Update& update, Clock::time_point now);
+  void runner_gone(Update& update);
+  void copy_output(std::size_t limit);
+  std::string where() const;
   void after_input();
   std::string describe_end(int wait_status) const;
   // In process.
@@ -129,13 +166,20 @@ class SceneHost {
   Mode run_mode;
   std::string runner;
   SettledFile watch;
-  // How often the file is looked at.
-  static constexpr std::chrono::milliseconds look_interval{100};
+  // How often the file is looked at (a stat).
+  static constexpr std::chrono::milliseconds look_interval{20};
   static constexpr int quiet_poll_interval = 10;
+  // How much of a version one poll() reads at most.
+  static constexpr std::int64_t read_slice_bytes = 2 * 1024 * 1024;
+  static constexpr std::chrono::milliseconds read_slice_time{4};
   int quiet_polls = 0;
   Clock::time_point last_look{};
+  // The path is there but is no regular file, and that has been said.
+  bool said_not_a_file = false;
   State current_state = State::waiting;
   Child child;
+  Reading reading;
+  std::vector<std::uint8_t> buffer;
   int frame_fd = -1;
   std::uint8_t* frame_memory = nullptr;
   int frame_width = 400;
