@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "bench/workloads.h"
 #include "emulator/frame.h"
 #include "renderer/low_level_renderer.h"
+#include "testing/font_list.h"
+#include "testing/workloads.h"
 #include "tests/reference/reference_renderer.h"
-#include "tools/font_list.h"
 #include "tools/picture_frames.h"
 
 #ifndef BENCH_FLAGS

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "renderer/low_level_renderer.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 namespace {
 

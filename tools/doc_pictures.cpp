@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "testing/demo_scene.h"
+#include "testing/font_showcase.h"
 #include "tools/architecture_pictures.h"
-#include "tools/demo_scene.h"
 #include "tools/drawing_pictures.h"
-#include "tools/font_showcase.h"
 
 namespace doc_pictures {
 

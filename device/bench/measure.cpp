@@ -17,9 +17,9 @@
 #include <cstring>
 #include <utility>
 
-#include "bench/workloads.h"
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
+#include "testing/workloads.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/workloads.h"
 #include "device/tests/sequences.h"
-#include "tests/operations.h"
-#include "tools/demo_scene.h"
-#include "tools/font_showcase.h"
+#include "testing/demo_scene.h"
+#include "testing/font_showcase.h"
+#include "testing/operations.h"
+#include "testing/workloads.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void describe_operation(int i) {
   const auto& ops = all_operations();
   if (i < 0 || i >= static_cast<int>(ops.size())) return;
   std::printf(
-      "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
+      "  \"%s\" of testing/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
       "without colour on a full one, in colour on random bytes after "
       "set_clip_rect(5, 4, 20, 15)\n",
       ops[static_cast<std::size_t>(i)].name.c_str());
