@@ -1,6 +1,6 @@
 // The emulator's entry point: reads the command line, then either draws the
 // frames headless, which needs nothing of the window system, or loads the
-// window (emulator/main.cpp, a module of its own) and runs it.
+// window (emulator/window_module_main.cpp, a module of its own) and runs it.
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,5 +1,6 @@
-// The display preview's window: shows the frame buffer in a 400 x 300
-// window, redraws it every 500 ms and inverts it for eight ticks out of
+// The window module's entry point and loop (mono-preview-window, which
+// mono-preview loads): shows the frame buffer in a 400 x 300 window,
+// redraws it every 500 ms and inverts it for eight ticks out of
 // sixteen; or, with --scene, shows what the user's scene draws and reloads it
 // when it is rebuilt.
 #include <cstdio>
@@ -8,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "emulator/display.h"
 #include "emulator/frame.h"
 #include "emulator/options.h"
 #include "emulator/picture.h"
 #include "emulator/terminal.h"
 #include "emulator/window_module.h"
+#include "emulator/x11_window.h"
 #include "preview/frame_recorder.h"
 #include "preview/scene_host.h"
 #include "preview/window.h"
