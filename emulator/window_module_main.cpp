@@ -231,7 +231,7 @@ int run_scene(const emulator::Options& options, preview::FrameRecorder& recordin
 
 }  // namespace
 
-// Loaded by the emulator (emulator/start.cpp) when a window is wanted.
+// Loaded by the emulator (emulator/main.cpp) when a window is wanted.
 extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
   using namespace emulator;
 
