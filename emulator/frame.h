@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "preview/display_size.h"
+
 namespace emulator {
 
-inline constexpr int display_width = 400;
-inline constexpr int display_height = 300;
+inline constexpr int display_width = preview::default_display_width;
+inline constexpr int display_height = preview::default_display_height;
 inline constexpr int frame_pixels = display_width * display_height;
 inline constexpr int frame_bytes = frame_pixels / 8;
 inline constexpr int rgba_bytes = frame_pixels * 4;

@@ -1,8 +1,8 @@
 // The window module's entry point and loop (mono-preview-window, which
-// mono-preview loads): shows the frame buffer in a 400 x 300 window,
-// redraws it every 500 ms and inverts it for eight ticks out of
-// sixteen; or, with --scene, shows what the user's scene draws and reloads it
-// when it is rebuilt.
+// mono-preview loads): shows the frame buffer in a window of the display's
+// size, redraws it every 500 ms and inverts it for eight ticks out of
+// sixteen; or, with --scene, shows what the user's scene draws and reloads
+// it when it is rebuilt.
 #include <cstdio>
 #include <cstring>
 #include <optional>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/display_size.h"
 #include "preview/layout.h"
 #include "preview/theme.h"
 
@@ -19,8 +20,8 @@ struct _XDisplay;
 namespace preview {
 
 struct WindowSettings {
-  int display_width = 400;
-  int display_height = 300;
+  int display_width = default_display_width;
+  int display_height = default_display_height;
   // The scale asked for, 1 to 16; 0: automatic_scale (see preview/layout.h).
   // The window opens at opening_scale of it, and its owner makes it so.
   int scale = 1;
