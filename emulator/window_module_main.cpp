@@ -83,9 +83,10 @@ struct MainWindow {
           opening);
     }
     if (native.open(width * opening, height * opening, title.c_str())) {
-      preview.emplace(preview::WindowSettings{width, height, scale, options.theme, options.grid,
-                                              title, screen_width, screen_height},
-                      native.handle());
+      const preview::Look look{options.theme, scale, options.grid};
+      preview.emplace(
+          preview::WindowSettings{width, height, look, title, screen_width, screen_height},
+          native.handle());
     }
   }
 
