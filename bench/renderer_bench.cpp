@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "emulator/frame.h"
+#include "preview/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/font_list.h"
 #include "testing/workloads.h"
@@ -450,7 +451,7 @@ void host_expand_frame(benchmark::State& s) {
                                  picture_frames::builtin_picture() + frame_bytes);
   std::vector<std::uint8_t> rgba(emulator::rgba_bytes);
   for (auto _ : s) {
-    emulator::expand_to_rgba(bits.data(), rgba.data(), emulator::frame_pixels);
+    preview::expand_frame(bits.data(), width, height, preview::default_theme(), rgba.data());
     benchmark::DoNotOptimize(rgba.data());
     benchmark::ClobberMemory();
   }
