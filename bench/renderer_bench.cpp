@@ -1,4 +1,5 @@
-// Benchmarks of the drawing workloads on a 400 x 300 buffer. Each workload
+// Benchmarks of the drawing workloads on a buffer of the default display's
+// size (testing/workloads.h). Each workload
 // is timed three ways, back to back: through LowLevelRenderer; as its
 // replay, which ORs into the buffer, one store per byte, exactly the bytes
 // that each of its calls changes (recorded untimed before the run), with no
@@ -18,11 +19,12 @@
 #include <utility>
 #include <vector>
 
-#include "bench/workloads.h"
 #include "emulator/frame.h"
+#include "preview/theme.h"
 #include "renderer/low_level_renderer.h"
+#include "testing/font_list.h"
+#include "testing/workloads.h"
 #include "tests/reference/reference_renderer.h"
-#include "tools/font_list.h"
 #include "tools/picture_frames.h"
 
 #ifndef BENCH_FLAGS
@@ -79,15 +81,15 @@ struct W2_fill {
   static constexpr Bound bound = Bound::memset_frame;
   template <class R>
   static void draw(R& r, int) {
-    r.draw_filled_rectangle(0, 0, 400, 300, true);
+    r.draw_filled_rectangle(0, 0, width, height, true);
   }
 };
 struct W3_hlines {
-  static constexpr int count = 300;
+  static constexpr int count = height;
   static constexpr Bound bound = Bound::replay;
   template <class R>
   static void draw(R& r, int y) {
-    r.draw_line(0, y, 399, y, true);
+    r.draw_line(0, y, width - 1, y, true);
   }
 };
 struct W4_lines {
@@ -194,7 +196,7 @@ struct text_every_font {
   template <class R>
   static void draw(R& r, int i) {
     r.set_font(font_list::fonts[i / 3].table);
-    r.draw_string(3, (i * 8) % 300, sample_lines[i % 3], 0);
+    r.draw_string(3, (i * 8) % height, sample_lines[i % 3], 0);
     r.set_font(&font_acme_5_outlines);
   }
 };
@@ -223,7 +225,8 @@ struct bitmap_full_screen {
   static constexpr Bound bound = Bound::replay;
   template <class R>
   static void draw(R& r, int) {
-    r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, 400, 300, true);
+    r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, picture_frames::width,
+                  picture_frames::height, true);
   }
 };
 
@@ -341,7 +344,8 @@ const Worst worst_cases[] = {
      [](LowLevelRenderer& r) { r.set_pixel(INT32_MIN, INT32_MAX, true); }},
     {"draw_bitmap", "full screen, inverted",
      [](LowLevelRenderer& r) {
-       r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, 400, 300, true);
+       r.draw_bitmap(picture_frames::builtin_picture(), 0, 0, picture_frames::width,
+                     picture_frames::height, true);
      }},
     {"draw_line", "(INT32_MIN, INT32_MIN) to (INT32_MAX, INT32_MAX)",
      [](LowLevelRenderer& r) { r.draw_line(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, true); }},
@@ -447,7 +451,7 @@ void host_expand_frame(benchmark::State& s) {
                                  picture_frames::builtin_picture() + frame_bytes);
   std::vector<std::uint8_t> rgba(emulator::rgba_bytes);
   for (auto _ : s) {
-    emulator::expand_to_rgba(bits.data(), rgba.data(), emulator::frame_pixels);
+    preview::expand_frame(bits.data(), width, height, preview::default_theme(), rgba.data());
     benchmark::DoNotOptimize(rgba.data());
     benchmark::ClobberMemory();
   }

@@ -1,5 +1,5 @@
 // Searches, for each drawing operation, the arguments that make it slowest
-// on a 400 x 300 buffer, and prints a table of what it found: the time of
+// on a buffer of the default display's size, and prints a table of what it found: the time of
 // the slowest call and its cost per unit of work (per visible pixel set, per
 // character, per point). A random start and a hill climb per operation:
 // arguments are drawn across and far beyond the buffer, then the slowest
@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "preview/display_size.h"
 #include "renderer/low_level_renderer.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ using calls::Call;
 using calls::Kind;
 using Clock = std::chrono::steady_clock;
 
-constexpr int width = 400;
-constexpr int height = 300;
+constexpr int width = preview::default_display_width;
+constexpr int height = preview::default_display_height;
 constexpr std::size_t frame_bytes = width * height / 8;
 // Strings and point lists cost in proportion to their length; the search
 // takes them at a fixed length and reports the cost per character or point.
@@ -469,7 +470,8 @@ int main(int argc, char** argv) {
     calls_found << calls::describe(f.call) << "  // " << nanoseconds(f.ns) << "\n";
     std::cerr << name(op.kind) << ": " << nanoseconds(f.ns) << "\n";
   }
-  table << "\nThe calls in full (the bitmap's source is all set, 400 x 300):\n\n```cpp\n"
+  table << "\nThe calls in full (the bitmap's source is all set, " << width << " x " << height
+        << "):\n\n```cpp\n"
         << calls_found.str() << "```\n";
   std::cout << table.str();
   if (!out_path.empty()) {

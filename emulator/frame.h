@@ -1,13 +1,15 @@
-// The host's frame schedule and the conversion of the one-bit frame buffer
-// into window pixels, kept apart from the window so they can be tested.
+// The host's display and frame schedule, kept apart from the window so that
+// they can be tested.
 #pragma once
 
 #include <cstdint>
 
+#include "preview/display_size.h"
+
 namespace emulator {
 
-inline constexpr int display_width = 400;
-inline constexpr int display_height = 300;
+inline constexpr int display_width = preview::default_display_width;
+inline constexpr int display_height = preview::default_display_height;
 inline constexpr int frame_pixels = display_width * display_height;
 inline constexpr int frame_bytes = frame_pixels / 8;
 inline constexpr int rgba_bytes = frame_pixels * 4;
@@ -23,9 +25,5 @@ constexpr void advance_phase(int& cycle_count, bool& invert_phase) {
   ++cycle_count;
   if (cycle_count % ticks_per_phase == 0) invert_phase = !invert_phase;
 }
-
-// Expands `pixel_count` packed bits into opaque grey RGBA pixels: a set bit
-// becomes 255/255/255/255, a clear one 0/0/0/255.
-void expand_to_rgba(const std::uint8_t* bits, std::uint8_t* rgba, int pixel_count);
 
 }  // namespace emulator

@@ -1,257 +1,118 @@
-// The display preview's window: shows the frame buffer in a 400 x 300
-// window, redraws it every 500 ms and inverts it for eight ticks out of
-// sixteen; or, with --scene, shows what the user's scene draws and reloads it
-// when it is rebuilt.
+// The emulator's entry point: reads the command line, then either draws the
+// frames headless, which needs nothing of the window system, or loads the
+// window (emulator/window_module_main.cpp, a module of its own) and runs it.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "emulator/display.h"
 #include "emulator/frame.h"
 #include "emulator/options.h"
 #include "emulator/picture.h"
+#include "emulator/process_guard.h"
 #include "emulator/terminal.h"
 #include "emulator/window_module.h"
-#include "preview/frame_recorder.h"
+#include "preview/headless.h"
 #include "preview/scene_host.h"
-#include "preview/window.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {
 
-using emulator::bit_buffer;
-using emulator::draw_frame;
-
-// --record in the window: one frame per tick, as the options show it. The
-// exit status when it cannot start: 2 for a scale too large for the
-// display's frames, else 1; 0 when it started or none was asked for.
-int start_recording(preview::FrameRecorder& recording, const emulator::Options& options, int width,
-                    int height) {
-  if (options.record.empty()) return 0;
-  std::string error = emulator::frame_scale_problem(options, width, height);
-  if (!error.empty()) {
-    std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
-    return 2;
-  }
-  if (recording.start(options.record, width, height, {options.theme, options.scale, options.grid},
-                      error)) {
-    return 0;
-  }
-  std::fprintf(stderr, "mono-preview: %s\n", error.c_str());
-  return 1;
-}
-
-void record(preview::FrameRecorder& recording, const std::uint8_t* bits, int width, int height,
-            int duration_ms) {
-  if (recording.recording() && !recording.add(bits, width, height, duration_ms)) {
-    std::fprintf(stderr, "mono-preview: recording stopped: %s\n", recording.error().c_str());
-  }
-}
-
-// The recording under way, finished by the window system's error handler
-// when the connection is lost and the process ends there.
-preview::FrameRecorder* open_recording = nullptr;
-
-void finish_open_recording() {
-  if (open_recording != nullptr) open_recording->finish(stderr);
-  open_recording = nullptr;
-}
-
-// The window: made natively (see NativeWindow), drawn in by the preview,
-// which is made only when there is a window to draw in. `scale` is the
-// one asked for, 0 for the automatic one.
-struct MainWindow {
-  emulator::NativeWindow native;
-  std::optional<preview::PreviewWindow> preview;
-
-  MainWindow(const emulator::Options& options, int scale, int width, int height,
-             const std::string& title) {
-    const int screen_width = native.screen_width();
-    const int screen_height = native.screen_height();
-    // The graphics driver is asked only where there is a window system.
-    const int max_side =
-        screen_width > 0 ? preview::PreviewWindow::largest_window_side() : preview::max_window_side;
-    const int opening =
-        preview::opening_scale(scale, screen_width, screen_height, width, height, max_side);
-    if (scale > opening) {
-      std::fprintf(
-          stderr, "mono-preview: %s; the window opens at scale %d\n",
-          preview::scale_limit(scale, screen_width, screen_height, width, height, max_side).c_str(),
-          opening);
-    }
-    if (native.open(width * opening, height * opening, title.c_str())) {
-      preview.emplace(preview::WindowSettings{width, height, scale, options.theme, options.grid,
-                                              title, screen_width, screen_height},
-                      native.handle());
-    }
-  }
-
-  bool is_open() const { return preview && preview->is_open(); }
-  void handle_events(std::vector<preview::WindowInput>& input) {
-    if (preview->handle_events(input) && native.closed()) preview->close();
-  }
-};
-
-// Says why the window did not open.
-bool refused(const MainWindow& window) {
-  if (window.native.ok()) return false;
-  emulator::terminal_restore();
-  std::fprintf(stderr, "mono-preview: %s\n", window.native.error());
+// Exit status 2 when the options ask for frames too large to make of a
+// display of this size, with one line saying so.
+bool frames_too_large(const emulator::Options& options, int width, int height) {
+  const std::string problem = emulator::frame_scale_problem(options, width, height);
+  if (problem.empty()) return false;
+  std::fprintf(stderr, "mono-preview: %s\n", problem.c_str());
   return true;
 }
 
-// Whether the loop goes on: the window is open and no signal asked to stop.
-bool running(const MainWindow& window) {
-  return window.is_open() && emulator::stop_requested() == 0;
-}
-
-// The built-in picture on its 500 ms tick.
-int run_picture(const emulator::Options& options, preview::FrameRecorder& recording) {
+int run_headless(const emulator::Options& options) {
   using namespace emulator;
-  MainWindow window(options, options.scale, display_width, display_height, "0.5Hz Update Emulator");
-  if (refused(window)) return 1;
-  LowLevelRenderer renderer(bit_buffer, display_width, display_height);
+  preview::HeadlessRun run;
+  run.ticks = options.ticks;
+  run.frames_dir = options.frames_dir;
+  run.record_path = options.record;
+  run.look = {options.theme, options.scale, options.grid};
+  run.stop = [] { return stop_requested() != 0; };
 
-  sf::Clock clock;
-  TerminalPoll terminal;
-  static int cycle_count = 0;
-  bool invert_phase = false;
-  std::vector<preview::WindowInput> input;
-
-  while (running(window)) {
-    input.clear();
-    window.handle_events(input);  // keys and clicks have no one to go to
-
-    terminal.poll();
-
-    if (tick_due(clock.getElapsedTime().asMilliseconds())) {
-      clock.restart();
-      advance_phase(cycle_count, invert_phase);
-      draw_frame(renderer, invert_phase);
-      window.preview->show_frame(bit_buffer);
-      record(recording, bit_buffer, display_width, display_height, tick_period_ms);
-    }
-
-    window.preview->repaint_if_needed();
+  if (options.scene.empty()) {
+    // The built-in picture, tick by tick as the window draws it.
+    run.tick_ms = tick_period_ms;
+    if (frames_too_large(options, display_width, display_height)) return 2;
+    LowLevelRenderer renderer(bit_buffer, display_width, display_height);
+    int cycle_count = 0;
+    bool invert_phase = false;
+    return preview::run_headless(
+        run, display_width, display_height,
+        [&](int, std::uint8_t* bits, std::string&) {
+          advance_phase(cycle_count, invert_phase);
+          draw_frame(renderer, invert_phase);
+          std::memcpy(bits, bit_buffer, sizeof bit_buffer);
+          return true;
+        },
+        stderr);
   }
-  emulator::terminal_restore();
-  return 0;
-}
 
-std::string scene_title(const preview::SceneHost& scene) {
-  const std::string& path = scene.scene_path();
-  std::string title = path.substr(path.rfind('/') + 1) + " - mono preview";
-  if (scene.state() == preview::SceneHost::State::failed) title += " (scene failed)";
-  if (scene.state() == preview::SceneHost::State::waiting) title += " (waiting for the scene)";
-  return title;
-}
-
-void say(const std::string& line) {
-  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
-// The user's scene, reloaded whenever its file is rebuilt.
-int run_scene(const emulator::Options& options, preview::FrameRecorder& recording) {
-  using Clock = preview::SceneHost::Clock;
+  run.tick_ms = options.tick_ms;
+  // The window waits for a scene file to appear; a headless run cannot.
+  if (access(options.scene.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "mono-preview: tick 1: scene %s: %s\n", options.scene.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   preview::SceneHost scene(options.scene, options.in_process ? preview::SceneHost::Mode::in_process
                                                              : preview::SceneHost::Mode::child);
   std::string message;
-  const bool loaded = scene.load_now(message);
-  say(message);
-  if (const int status = start_recording(recording, options, scene.width(), scene.height());
-      status != 0) {
-    return status;
+  if (!scene.load_now(message)) {
+    std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
+    return 1;
   }
-  int recorded_tick = 0;
-
-  MainWindow window(options, options.scale_given ? options.scale : 0, scene.width(), scene.height(),
-                    scene_title(scene));
-  if (refused(window)) return 1;
-  window.preview->set_failed(scene.state() == preview::SceneHost::State::failed);
-  emulator::TerminalPoll terminal;
-  terminal.on_line = [&scene](const char* line) { scene.command(line); };
-
-  const auto period = std::chrono::milliseconds(options.tick_ms);
-  int tick = 0;
-  Clock::time_point last_tick = Clock::now();
-  if (loaded) {
-    tick = 1;
-    scene.request_frame(tick);
-  }
-  std::vector<preview::WindowInput> input;
-
-  while (running(window)) {
-    input.clear();
-    window.handle_events(input);
-    for (const preview::WindowInput& in : input) {
-      if (in.kind == preview::WindowInput::Kind::key) {
-        scene.key(in.key, in.pressed);
-      } else {
-        scene.click(in.x, in.y, in.button);
-      }
-    }
-
-    terminal.poll();
-
-    const Clock::time_point now = Clock::now();
-    const preview::SceneHost::Update update = scene.poll(now);
-    say(update.message);
-    if (update.loaded) {
-      window.preview->set_display_size(scene.width(), scene.height());
-      if (tick == 0) {
-        tick = 1;
-        last_tick = now;
-      }
-      scene.request_frame(tick);
-    }
-    if (update.loaded || update.failed) {
-      window.preview->set_title(scene_title(scene));
-      window.preview->set_failed(scene.state() == preview::SceneHost::State::failed);
-    }
-    if (update.frame) {
-      window.preview->show_frame(scene.frame().data());
-      if (scene.frame_tick() != recorded_tick) {
-        recorded_tick = scene.frame_tick();
-        record(recording, scene.frame().data(), scene.width(), scene.height(), options.tick_ms);
-      }
-    }
-    if (scene.state() == preview::SceneHost::State::running && now - last_tick >= period) {
-      last_tick = now;
-      scene.request_frame(++tick);
-    }
-
-    window.preview->repaint_if_needed();
-  }
-  emulator::terminal_restore();
-  return 0;
+  if (frames_too_large(options, scene.width(), scene.height())) return 2;
+  return preview::run_headless(
+      run, scene.width(), scene.height(),
+      [&scene](int tick, std::uint8_t* bits, std::string& error) {
+        if (!scene.draw_now(tick, error)) return false;
+        std::memcpy(bits, scene.frame().data(), scene.frame().size());
+        return true;
+      },
+      stderr);
 }
 
 }  // namespace
 
-// Loaded by the emulator (emulator/start.cpp) when a window is wanted.
-extern "C" int MONO_WINDOW_ENTRY(const emulator::Options& options) {
+int main(int argc, char** argv) {
   using namespace emulator;
 
-  catch_stop_requests();
-  termios saved_termios{};
-  terminal_set_up(0, saved_termios);
-  guard_window_system(finish_open_recording);
-
-  preview::FrameRecorder recording;
-  open_recording = &recording;
-  int status = 1;
-  if (options.scene.empty()) {
-    status = start_recording(recording, options, display_width, display_height);
-    if (status == 0) status = run_picture(options, recording);
-  } else {
-    status = run_scene(options, recording);
+  guard_standard_streams();
+  const ParsedCommandLine command_line = parse_command_line(argc, argv);
+  switch (command_line.action) {
+    case Action::help:
+      std::fputs(usage_text().c_str(), stdout);
+      return 0;
+    case Action::version:
+      std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "mono-preview: %s\n%s", command_line.error.c_str(),
+                   usage_text().c_str());
+      return 2;
+    case Action::run:
+      break;
   }
-  open_recording = nullptr;
-  if (!recording.finish(stderr)) status = 1;
-
-  terminal_restore();
+  if (command_line.options.headless) {
+    catch_stop_requests();
+    const int status = run_headless(command_line.options);
+    end_if_stop_requested();
+    return status;
+  }
+  // The module catches them; one that comes while it loads waits for it.
+  hold_stop_requests();
+  const int status = run_window_module(command_line.options);
+  // Back only when the module did not load, or ran without a stop request.
+  catch_stop_requests();
   end_if_stop_requested();
   return status;
 }

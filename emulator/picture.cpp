@@ -2,17 +2,15 @@
 
 #include <cstring>
 
+// The built-in picture, converted from assets/epd_bitmap.pbm by the build:
+// bit 1 is the light ground, bit 0 ink.
+#include "epd_bitmap.h"
+
 namespace emulator {
 
-namespace {
-
-// The built-in picture, generated from assets/epd_bitmap.pbm by the build.
-// Bit 1 is the light ground, bit 0 ink.
-const unsigned char epd_bitmap[frame_bytes] = {
-#include "epd_bitmap.inc"
-};
-
-}  // namespace
+static_assert(epd_bitmap_width == display_width && epd_bitmap_height == display_height,
+              "the built-in picture fills the display");
+static_assert(sizeof epd_bitmap == frame_bytes);
 
 std::uint8_t bit_buffer[frame_bytes];
 

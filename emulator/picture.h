@@ -9,7 +9,8 @@
 
 namespace emulator {
 
-// The frame buffer, 400 x 300 packed bits, bit 1 shown white.
+// The frame buffer, display_width x display_height packed bits, bit 1 shown
+// white.
 extern std::uint8_t bit_buffer[frame_bytes];
 
 // Draws the frame of one tick into bit_buffer with `renderer`, which is

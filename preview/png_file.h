@@ -1,6 +1,7 @@
 // Frames as PNG files: packed one-bit frames written as 1-bit grey-scale or
 // 1-bit palette pictures, shown frames written as 8-bit RGB, and any PNG read
-// back as ink and ground.
+// back as ink and ground; and 8-bit grey pictures, written and read whole
+// (the pictures of docs/, the converter's previews and inputs).
 //
 // Our writers record which colour is ink (a set bit) in a text chunk of
 // keyword "Ink" whose text is "#rrggbb on #rrggbb": the ink colour, then the
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,5 +72,32 @@ bool read_ink(const std::string& path, Size expected, Size& size, std::vector<st
 // names something, links followed, that is not a regular file; empty when
 // it names a file or nothing.
 std::string not_a_file(const std::string& path);
+
+struct GreyImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major, one byte per pixel
+};
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major, red, green, blue
+};
+
+// A packed one-bit picture as grey pixels, set bits 255 and clear bits 0,
+// each pixel a `scale` x `scale` block.
+GreyImage grey_from_bits(const std::uint8_t* bits, int width, int height, int scale = 1);
+
+// Writes `image` as an 8-bit grey PNG (libpng's default compression, no ink
+// record) whole under a temporary name, then gives it `path` (see
+// output_file.h); false when it cannot be written.
+bool write_grey(const std::string& path, const GreyImage& image);
+// Writes `image` so to an open file; false when it cannot be encoded.
+bool write_grey(std::FILE* file, const GreyImage& image);
+// Reads any PNG, converted to 8-bit grey; false when it cannot be read.
+bool read_grey(const std::string& path, GreyImage& image);
+// Reads any PNG, converted to 8-bit RGB; false when it cannot be read.
+bool read_rgb(const std::string& path, RgbImage& image);
 
 }  // namespace preview::png

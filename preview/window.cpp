@@ -50,7 +50,7 @@ constexpr int texture_piece_side = 1024;
 
 PreviewWindow::PreviewWindow(const WindowSettings& window_settings, sf::WindowHandle handle)
     : settings(window_settings),
-      home_scale(opening_scale(window_settings.scale, window_settings.screen_width,
+      home_scale(opening_scale(window_settings.look.scale, window_settings.screen_width,
                                window_settings.screen_height, window_settings.display_width,
                                window_settings.display_height, largest_window_side())) {
   if (handle == 0) return;
@@ -130,8 +130,8 @@ void PreviewWindow::relayout(unsigned window_width, unsigned window_height) {
     piece.sprite.setScale(static_cast<float>(layout.scale), static_cast<float>(layout.scale));
   }
   grid_lines.clear();
-  if (settings.grid && layout.scale >= grid_min_scale) {
-    const sf::Color line = colour(settings.theme->grid);
+  if (settings.look.grid && layout.scale >= grid_min_scale) {
+    const sf::Color line = colour(settings.look.theme->grid);
     const auto s = static_cast<float>(layout.scale);
     const auto x0 = static_cast<float>(layout.x);
     const auto y0 = static_cast<float>(layout.y);
@@ -256,7 +256,7 @@ void PreviewWindow::show_frame(const std::uint8_t* bits) {
   const std::size_t bytes = packed_frame_bytes(settings.display_width, settings.display_height);
   if (shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) return;
   shown.assign(bits, bits + bytes);
-  expand_frame(bits, settings.display_width, settings.display_height, *settings.theme,
+  expand_frame(bits, settings.display_width, settings.display_height, *settings.look.theme,
                pixels.data());
   update_textures();
   needs_repaint = true;
@@ -264,7 +264,7 @@ void PreviewWindow::show_frame(const std::uint8_t* bits) {
 
 void PreviewWindow::save_screenshot() {
   ShownFrame frame(settings.display_width, settings.display_height,
-                   {settings.theme, layout.scale, settings.grid});
+                   {settings.look.theme, layout.scale, settings.look.grid});
   frame.set(shown.data());
   std::string error;
   const std::string path = frame.fits(error) ? preview::save_screenshot(frame, error) : "";
@@ -282,9 +282,9 @@ void PreviewWindow::set_display_size(int width, int height) {
   settings.display_height = height;
   create_texture();
   const int max_side = largest_window_side();
-  home_scale = opening_scale(settings.scale, settings.screen_width, settings.screen_height, width,
-                             height, max_side);
-  if (settings.scale == 0) {
+  home_scale = opening_scale(settings.look.scale, settings.screen_width, settings.screen_height,
+                             width, height, max_side);
+  if (settings.look.scale == 0) {
     resize_to_scale(home_scale);
     return;
   }
@@ -315,7 +315,7 @@ void PreviewWindow::set_title(const std::string& title) {
 void PreviewWindow::repaint_if_needed() {
   if (!needs_repaint || !window.isOpen()) return;
   needs_repaint = false;
-  window.clear(colour(settings.theme->border));
+  window.clear(colour(settings.look.theme->border));
   for (const Piece& piece : pieces) window.draw(piece.sprite);
   if (grid_lines.getVertexCount() > 0) window.draw(grid_lines);
   if (band.getVertexCount() > 0) window.draw(band);

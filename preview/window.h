@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "preview/display_size.h"
 #include "preview/layout.h"
+#include "preview/shown_frame.h"
 #include "preview/theme.h"
 
 struct _XDisplay;
@@ -19,13 +21,12 @@ struct _XDisplay;
 namespace preview {
 
 struct WindowSettings {
-  int display_width = 400;
-  int display_height = 300;
-  // The scale asked for, 1 to 16; 0: automatic_scale (see preview/layout.h).
-  // The window opens at opening_scale of it, and its owner makes it so.
-  int scale = 1;
-  const Theme* theme = &default_theme();
-  bool grid = false;
+  int display_width = default_display_width;
+  int display_height = default_display_height;
+  // The theme, the grid and the scale asked for: 1 to 16, or 0 for
+  // automatic_scale (see preview/layout.h). The window opens at
+  // opening_scale of it, and its owner makes it so.
+  Look look;
   std::string title;
   int screen_width = 0;  // the screen the window is on; 0: unknown
   int screen_height = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "renderer/wide.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/canvas.h"
 
 namespace {

@@ -24,7 +24,6 @@
 #include "tools/convert/command_line.h"
 #include "tools/convert/header.h"
 #include "tools/convert/names.h"
-#include "tools/png_io.h"
 
 namespace {
 
@@ -145,8 +144,8 @@ TEST_F(ConvertTool, pbm_to_header_and_back_through_draw_bitmap) {
       #.#.....#.#
   )"));
   // The preview shows the same pixels, ink black, enlarged to about 256 wide.
-  png_io::GreyImage preview;
-  ASSERT_TRUE(png_io::read_grey((dir / "mark.png").string(), preview));
+  preview::png::GreyImage preview;
+  ASSERT_TRUE(preview::png::read_grey((dir / "mark.png").string(), preview));
   EXPECT_EQ(preview.width, 11 * 8);
   EXPECT_EQ(preview.pixels[0], 0);
   EXPECT_EQ(preview.pixels[8], 255);

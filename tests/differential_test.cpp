@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "renderer/low_level_renderer.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/reference/reference_renderer.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/operations.h"
 #include "tests/canvas.h"
-#include "tests/operations.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "preview/png_file.h"
 #include "tests/gif_decode.h"
 #include "tests/recorded_files.h"
 #include "tools/picture_frames.h"
-#include "tools/png_io.h"
 #include "tools/x11_session.h"
 
 namespace {
@@ -41,8 +41,8 @@ int run_headless(const std::vector<std::string>& args) {
 
 // A PNG file's pixels as 0xRRGGBB.
 std::vector<std::uint32_t> png_pixels(const fs::path& path, int& width, int& height) {
-  png_io::RgbImage image;
-  if (!png_io::read_rgb(path.string(), image)) return {};
+  preview::png::RgbImage image;
+  if (!preview::png::read_rgb(path.string(), image)) return {};
   width = image.width;
   height = image.height;
   std::vector<std::uint32_t> pixels;

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "preview/png_file.h"
 #include "preview/theme.h"
 #include "tests/gif_decode.h"
 #include "tests/recorded_files.h"
 #include "tools/picture_frames.h"
-#include "tools/png_io.h"
 
 namespace {
 
@@ -209,8 +209,8 @@ TEST(Headless, builtin_picture_every_tick_as_the_window_shows_it_with_nothing_of
     char name[32];
     std::snprintf(name, sizeof name, "tick-%04d.png", tick);
     EXPECT_EQ(png_format(dir / name), std::make_pair(1, 0)) << "not a 1-bit grey PNG";
-    png_io::GreyImage image;
-    ASSERT_TRUE(png_io::read_grey((dir / name).string(), image));
+    preview::png::GreyImage image;
+    ASSERT_TRUE(preview::png::read_grey((dir / name).string(), image));
     EXPECT_EQ(image.width, picture_frames::width);
     EXPECT_EQ(image.height, picture_frames::height);
     EXPECT_TRUE(image.pixels == picture_frames::expected_window(inverted_at(tick)));
@@ -260,8 +260,8 @@ TEST(Headless, scale_and_theme_give_rgb_frames_in_the_theme_colours) {
     char name[32];
     std::snprintf(name, sizeof name, "tick-%04d.png", tick);
     EXPECT_EQ(png_format(dir / name), std::make_pair(8, 2)) << "not an 8-bit RGB PNG";
-    png_io::RgbImage image;
-    ASSERT_TRUE(png_io::read_rgb((dir / name).string(), image));
+    preview::png::RgbImage image;
+    ASSERT_TRUE(preview::png::read_rgb((dir / name).string(), image));
     ASSERT_EQ(image.width, 800);
     ASSERT_EQ(image.height, 600);
     const std::vector<std::uint8_t> grey = picture_frames::expected_window(inverted_at(tick));
@@ -287,8 +287,8 @@ TEST(Headless, scene_frames_at_scale_and_theme) {
   for (int tick = 1; tick <= 3; ++tick) {
     char name[32];
     std::snprintf(name, sizeof name, "tick-%04d.png", tick);
-    png_io::RgbImage image;
-    ASSERT_TRUE(png_io::read_rgb((dir / name).string(), image)) << name;
+    preview::png::RgbImage image;
+    ASSERT_TRUE(preview::png::read_rgb((dir / name).string(), image)) << name;
     EXPECT_EQ(image.width, 800);
     EXPECT_EQ(image.height, 600);
   }
@@ -559,8 +559,8 @@ TEST(Headless, killed_run_leaves_whole_files_only_and_the_next_run_removes_its_t
       const std::string name = entry.path().filename().string();
       if (name.rfind("tick-", 0) != 0) continue;
       ++ticks;
-      png_io::GreyImage image;
-      EXPECT_TRUE(png_io::read_grey(entry.path().string(), image)) << name << " is not whole";
+      preview::png::GreyImage image;
+      EXPECT_TRUE(preview::png::read_grey(entry.path().string(), image)) << name << " is not whole";
     }
     EXPECT_GE(ticks, 100);
     const std::vector<std::string> left = temporaries_in(dir);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "renderer/walks.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/canvas.h"
 #include "tests/reference/reference_renderer.h"
 

@@ -101,18 +101,43 @@ TEST(Expand, grid_lines_between_pixels_from_scale_4) {
   EXPECT_EQ(as_text(rgba, 12, theme).find('+'), std::string::npos);
 }
 
-TEST(Expand, scale_1_of_the_scaled_expansion_is_the_plain_one_and_the_hosts) {
+TEST(Expand, set_bits_become_white_and_clear_bits_black_in_the_default_theme) {
+  // Pixel p comes from byte p / 8 under 0x80 >> (p % 8).
+  const std::uint8_t bits[2] = {0x81, 0x40};
+  std::vector<std::uint8_t> rgba(16 * 4, 7);
+  preview::expand_frame(bits, 16, 1, preview::default_theme(), rgba.data());
+  for (int p = 0; p < 16; ++p) {
+    bool set = p == 0 || p == 7 || p == 9;
+    std::uint8_t grey = set ? 255 : 0;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_EQ(rgba[static_cast<std::size_t>(4 * p + c)], grey) << "pixel " << p;
+    EXPECT_EQ(rgba[static_cast<std::size_t>(4 * p + 3)], 255) << "pixel " << p;
+  }
+}
+
+TEST(Expand, writes_exactly_the_requested_pixels) {
+  const std::uint8_t bits[2] = {0xFF, 0xFF};
+  std::vector<std::uint8_t> rgba(16 * 4, 7);
+  preview::expand_frame(bits, 10, 1, preview::default_theme(), rgba.data());
+  EXPECT_EQ(rgba[4 * 9], 255);
+  EXPECT_EQ(rgba[4 * 10], 7);
+}
+
+TEST(Expand, scale_1_of_the_scaled_expansion_is_the_plain_one_and_rows_run_on) {
   std::vector<std::uint8_t> frame(emulator::frame_bytes);
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 37 + 11);
   std::vector<std::uint8_t> plain(emulator::rgba_bytes);
   std::vector<std::uint8_t> scaled(emulator::rgba_bytes);
-  std::vector<std::uint8_t> host(emulator::rgba_bytes);
+  std::vector<std::uint8_t> one_row(emulator::rgba_bytes);
   preview::expand_frame(frame.data(), 400, 300, preview::default_theme(), plain.data());
   preview::expand_frame_scaled(frame.data(), 400, 300, preview::default_theme(), 1, true,
                                scaled.data());
-  emulator::expand_to_rgba(frame.data(), host.data(), emulator::frame_pixels);
+  // The rows of a packed frame run on without padding: as one long row it
+  // is the same picture.
+  preview::expand_frame(frame.data(), emulator::frame_pixels, 1, preview::default_theme(),
+                        one_row.data());
   EXPECT_EQ(plain, scaled);
-  EXPECT_EQ(plain, host);
+  EXPECT_EQ(plain, one_row);
 }
 
 TEST(Layout, largest_whole_scale_that_fits_centred) {

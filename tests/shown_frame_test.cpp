@@ -12,7 +12,6 @@
 #include "preview/png_file.h"
 #include "preview/screenshot.h"
 #include "preview/shown_frame.h"
-#include "tools/png_io.h"
 
 namespace {
 
@@ -50,8 +49,8 @@ TEST(ShownFrame, png_is_one_bit_only_for_plain_black_and_white_at_scale_1) {
     std::string error;
     ASSERT_TRUE(shown.write_png(path.string(), error)) << error;
     EXPECT_EQ(png_format(path), c.format);
-    png_io::RgbImage image;
-    ASSERT_TRUE(png_io::read_rgb(path.string(), image));
+    preview::png::RgbImage image;
+    ASSERT_TRUE(preview::png::read_rgb(path.string(), image));
     ASSERT_EQ(image.width, 10 * c.scale);
     ASSERT_EQ(image.height, 3 * c.scale);
     auto colour = [&image](int x, int y) {

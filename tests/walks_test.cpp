@@ -11,7 +11,7 @@
 #include "renderer/float_steps.h"
 #include "renderer/walks.h"
 #include "renderer/wide.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 namespace {
 

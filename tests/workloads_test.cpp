@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "bench/workloads.h"
+#include "testing/workloads.h"
 
 namespace {
 

@@ -108,7 +108,7 @@ void processes(LowLevelRenderer& r) {
   // The preview's own process.
   dashed(r, 2, 2, 436, 95);
   text(r, 8, 8, "mono-preview");
-  box(r, 8, 34, 84, 28, {"command line", "start.cpp"});
+  box(r, 8, 34, 84, 28, {"command line", "main.cpp"});
   box(r, 112, 14, 120, 28, {"window module", "window, keys"});
   box(r, 112, 56, 120, 28, {"headless run", "PNG and GIF"});
   box(r, 254, 34, 176, 28, {"SceneHost", "watches build/x.so"});

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "testing/demo_scene.h"
+#include "testing/font_showcase.h"
 #include "tools/architecture_pictures.h"
-#include "tools/demo_scene.h"
 #include "tools/drawing_pictures.h"
-#include "tools/font_showcase.h"
 
 namespace doc_pictures {
 
@@ -35,12 +35,12 @@ const Picture pictures[picture_count] = {
      architecture_pictures::processes_height, 2, architecture_pictures::processes},
 };
 
-png_io::GreyImage render(const Picture& picture) {
+preview::png::GreyImage render(const Picture& picture) {
   std::vector<std::uint8_t> frame(
       (static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) + 7) / 8);
   LowLevelRenderer renderer(frame.data(), picture.width, picture.height);
   picture.draw(renderer);
-  return png_io::from_bits(frame.data(), picture.width, picture.height, picture.scale);
+  return preview::png::grey_from_bits(frame.data(), picture.width, picture.height, picture.scale);
 }
 
 }  // namespace doc_pictures

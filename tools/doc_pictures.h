@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "preview/png_file.h"
 #include "renderer/low_level_renderer.h"
-#include "tools/png_io.h"
 
 namespace doc_pictures {
 
@@ -23,6 +23,6 @@ inline constexpr int picture_count = 12;
 extern const Picture pictures[picture_count];
 
 // The picture as it must stand in docs/: set pixels white.
-png_io::GreyImage render(const Picture& picture);
+preview::png::GreyImage render(const Picture& picture);
 
 }  // namespace doc_pictures

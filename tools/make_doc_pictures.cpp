@@ -17,13 +17,13 @@ int main(int argc, char** argv) {
   }
   for (const doc_pictures::Picture& picture : doc_pictures::pictures) {
     const std::string path = std::string(argv[1]) + "/" + picture.file;
-    if (!png_io::write_grey(path, doc_pictures::render(picture))) {
+    if (!preview::png::write_grey(path, doc_pictures::render(picture))) {
       std::fprintf(stderr, "make_doc_pictures: cannot write %s\n", path.c_str());
       return 1;
     }
   }
   const std::string sheet = std::string(argv[1]) + "/dithering.png";
-  if (!png_io::write_grey(sheet, convert::dithering_sheet())) {
+  if (!preview::png::write_grey(sheet, convert::dithering_sheet())) {
     std::fprintf(stderr, "make_doc_pictures: cannot write %s\n", sheet.c_str());
     return 1;
   }

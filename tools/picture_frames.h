@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "preview/display_size.h"
+
 namespace picture_frames {
 
-inline constexpr int width = 400;
-inline constexpr int height = 300;
+inline constexpr int width = preview::default_display_width;
+inline constexpr int height = preview::default_display_height;
 
-// The built-in picture's 15000 packed bytes (bit 1 ground, bit 0 ink).
+// The built-in picture's width * height / 8 packed bytes (bit 1 ground, bit 0
+// ink).
 const std::uint8_t* builtin_picture();
 
 // Grey window pixels, row-major: 255 white, 0 black.

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "preview/png_file.h"
 #include "tools/picture_frames.h"
-#include "tools/png_io.h"
 #include "tools/x11_session.h"
 
 namespace {
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 // Captures the window until it shows `want`, or gives up after `timeout`.
 bool capture_phase(Display* display, Window window, const std::vector<std::uint8_t>& want,
-                   std::chrono::milliseconds timeout, png_io::GreyImage& out) {
+                   std::chrono::milliseconds timeout, preview::png::GreyImage& out) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   x11_session::Capture shot;
   while (std::chrono::steady_clock::now() < deadline) {
@@ -55,16 +55,16 @@ int main(int argc, char** argv) {
   pid_t child = x11_session::spawn(emulator, server.display_name());
   Window window = x11_session::find_window(display, "0.5Hz Update Emulator", 20s);
   int status = 1;
-  png_io::GreyImage normal;
-  png_io::GreyImage inverted;
+  preview::png::GreyImage normal;
+  preview::png::GreyImage inverted;
   if (window == 0) {
     std::fputs("screenshot: the emulator window did not appear\n", stderr);
   } else if (!capture_phase(display, window, picture_frames::expected_window(false), 20s, normal) ||
              !capture_phase(display, window, picture_frames::expected_window(true), 20s,
                             inverted)) {
     std::fputs("screenshot: the window never showed the expected frame\n", stderr);
-  } else if (!png_io::write_grey(out_dir + "/emulator-normal.png", normal) ||
-             !png_io::write_grey(out_dir + "/emulator-inverted.png", inverted)) {
+  } else if (!preview::png::write_grey(out_dir + "/emulator-normal.png", normal) ||
+             !preview::png::write_grey(out_dir + "/emulator-inverted.png", inverted)) {
     std::fputs("screenshot: cannot write the pictures\n", stderr);
   } else {
     status = 0;

@@ -17,9 +17,9 @@
 #include <cstring>
 #include <utility>
 
-#include "bench/workloads.h"
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
+#include "testing/workloads.h"
 
 namespace {
 
@@ -45,11 +45,11 @@ void run_workloads() {
   stop("W1");
 
   start();
-  r.draw_filled_rectangle(0, 0, 400, 300, true);
+  r.draw_filled_rectangle(0, 0, width, height, true);
   stop("W2");
 
   start();
-  for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
+  for (int y = 0; y < height; ++y) r.draw_line(0, y, width - 1, y, true);
   stop("W3");
 
   {

@@ -1,9 +1,8 @@
-# The check program's sources, shared by the device build and its host twin.
+# The check program, built alike by the device build and its host twin; both
+# add the fixtures (testing/, mono_fixtures) first.
 function(add_check_program name)
   set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../..)
-  set(sources ${root}/device/tests/checks.cpp ${root}/device/tests/sequences.cpp ${root}/tests/calls.cpp
-              ${root}/tests/operations.cpp ${root}/tools/demo_scene.cpp
-              ${root}/tools/font_showcase.cpp)
+  set(sources ${root}/device/tests/checks.cpp ${root}/device/tests/sequences.cpp)
   if(COMMAND add_device_program)
     add_device_program(${name} ${sources})
   else()
@@ -12,7 +11,7 @@ function(add_check_program name)
                                            $<$<BOOL:${MONO_WERROR}>:-Werror>)
   endif()
   target_include_directories(${name} PRIVATE ${root})
-  target_link_libraries(${name} PRIVATE renderer)
+  target_link_libraries(${name} PRIVATE mono_fixtures renderer)
   # Float steps exactly as the renderer's own tests take them.
   target_compile_options(${name} PRIVATE -ffp-contract=off -fno-fast-math)
 endfunction()

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "bench/workloads.h"
 #include "device/tests/sequences.h"
-#include "tests/operations.h"
-#include "tools/demo_scene.h"
-#include "tools/font_showcase.h"
+#include "testing/demo_scene.h"
+#include "testing/font_showcase.h"
+#include "testing/operations.h"
+#include "testing/workloads.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int random_sequences = 5000;
 constexpr int wild_sequences = 1000;
 constexpr int edge_calls_per_kind = 32;
 
-std::uint8_t frame[400 * font_showcase::height / 8];
+std::uint8_t frame[font_showcase::width * font_showcase::height / 8];
 
 int bytes_of(int width, int height) { return (width * height + 7) / 8; }
 
@@ -52,7 +52,7 @@ void scenes() {
   report("scene/fonts", font_showcase::width, font_showcase::height);
 }
 
-// The standard workloads, each on a cleared 400 x 300 buffer.
+// The standard workloads, each on a cleared buffer of their size.
 void workload_frames() {
   using namespace workloads;
   LowLevelRenderer r(frame, width, height);
@@ -61,9 +61,9 @@ void workload_frames() {
     r.clear_buffer();
   };
   r.clear_buffer();
-  r.draw_filled_rectangle(0, 0, 400, 300, true);
+  r.draw_filled_rectangle(0, 0, width, height, true);
   done("workload/W2");
-  for (int y = 0; y < 300; ++y) r.draw_line(0, y, 399, y, true);
+  for (int y = 0; y < height; ++y) r.draw_line(0, y, width - 1, y, true);
   done("workload/W3");
   for (const Quad& q : lines()) r.draw_line(q.a, q.b, q.c, q.d, true);
   done("workload/W4");
@@ -123,7 +123,7 @@ void describe_operation(int i) {
   const auto& ops = all_operations();
   if (i < 0 || i >= static_cast<int>(ops.size())) return;
   std::printf(
-      "  \"%s\" of tests/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
+      "  \"%s\" of testing/operations.cpp on a 37 x 29 buffer: in colour on a clear one, "
       "without colour on a full one, in colour on random bytes after "
       "set_clip_rect(5, 4, 20, 15)\n",
       ops[static_cast<std::size_t>(i)].name.c_str());
@@ -209,7 +209,8 @@ void checks(const char* wanted) {
   } else if (std::strncmp(wanted, "scene/", 6) == 0) {
     std::printf("  the %s picture of docs/, as tools/ draws it\n", wanted + 6);
   } else if (std::strncmp(wanted, "workload/", 9) == 0) {
-    std::printf("  the benchmark workload %s on a cleared 400 x 300 buffer\n", wanted + 9);
+    std::printf("  the benchmark workload %s on a cleared %d x %d buffer\n", wanted + 9,
+                workloads::width, workloads::height);
   } else if (std::sscanf(wanted, "op/%d", &index) == 1) {
     describe_operation(index);
   }

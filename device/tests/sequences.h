@@ -1,11 +1,11 @@
 // Drawing calls that the device and the host regenerate alike from a seed:
-// the random calls of tests/calls.h, optionally with their arguments pushed
+// the random calls of testing/calls.h, optionally with their arguments pushed
 // to the edges of int, and the hash a frame is compared by.
 #pragma once
 
 #include <cstdint>
 
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 namespace sequences {
 

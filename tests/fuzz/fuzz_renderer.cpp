@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "renderer/low_level_renderer.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/fuzz/limits.h"
 #include "tests/reference/reference_renderer.h"
 

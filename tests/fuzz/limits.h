@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 namespace fuzz_limits {
 

@@ -162,10 +162,10 @@ class Outputs {
     if (file.open(path, error)) std::fwrite(text.data(), 1, text.size(), file.stream());
     return {{}, error};
   }
-  Result add_png(const std::string& path, const png_io::GreyImage& image) {
+  Result add_png(const std::string& path, const preview::png::GreyImage& image) {
     preview::OutputFile& file = add(path);
     std::string error;
-    if (file.open(path, error) && !png_io::write_grey(file.stream(), image)) {
+    if (file.open(path, error) && !preview::png::write_grey(file.stream(), image)) {
       error = "cannot write " + path + ": the PNG encoder failed";
     }
     return {{}, error};
@@ -191,7 +191,7 @@ Result write_outputs(const Options& options, const std::string& text, const Head
   Outputs outputs;
   if (Result r = outputs.add_text(options.output, text); !r.error.empty()) return r;
   if (!options.preview.empty()) {
-    png_io::GreyImage image;
+    preview::png::GreyImage image;
     if (std::string error = header_preview(header, options.scale, image); !error.empty()) {
       return {options.preview, error};
     }
@@ -272,7 +272,7 @@ Result preview_header(const Options& options) {
   if (!read_file(options.input, data, error)) return {options.input, error};
   Header header;
   if (error = parse_header(data, header); !error.empty()) return {options.input, error};
-  png_io::GreyImage image;
+  preview::png::GreyImage image;
   if (error = header_preview(header, options.scale, image); !error.empty()) {
     return {options.input, error};
   }

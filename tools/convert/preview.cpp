@@ -24,9 +24,9 @@ bool bit_at(const std::vector<std::uint8_t>& bits, int width, int x, int y) {
   return ((bits[p / 8] >> (7 - p % 8)) & 1) != 0;
 }
 
-png_io::GreyImage enlarged(int width, int height, int scale,
-                           const std::function<std::uint8_t(int, int)>& shade) {
-  png_io::GreyImage image{width * scale, height * scale, {}};
+preview::png::GreyImage enlarged(int width, int height, int scale,
+                                 const std::function<std::uint8_t(int, int)>& shade) {
+  preview::png::GreyImage image{width * scale, height * scale, {}};
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; ++y) {
@@ -38,7 +38,7 @@ png_io::GreyImage enlarged(int width, int height, int scale,
   return image;
 }
 
-png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale) {
+preview::png::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale) {
   std::vector<std::uint8_t> frame(
       (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 7) / 8, 0);
   LowLevelRenderer renderer(frame.data(), width, height);
@@ -47,7 +47,7 @@ png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height
                   [&](int x, int y) { return bit_at(frame, width, x, y) ? ink_grey : paper_grey; });
 }
 
-png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale) {
+preview::png::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale) {
   const int width = font_preview_width;
   const int height = margin + 6 * cell_step_y;
   std::vector<std::uint8_t> frame(
@@ -66,7 +66,7 @@ png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scal
   });
 }
 
-std::string header_preview(const Header& header, int scale, png_io::GreyImage& image) {
+std::string header_preview(const Header& header, int scale, preview::png::GreyImage& image) {
   if (header.font) {
     LowLevelRenderer::FontTable table;
     std::memcpy(table, header.bytes.data(), sizeof table);

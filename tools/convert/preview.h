@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "preview/png_file.h"
 #include "renderer/low_level_renderer.h"
 #include "tools/convert/header.h"
-#include "tools/png_io.h"
 
 namespace convert {
 
@@ -17,17 +17,17 @@ namespace convert {
 bool bit_at(const std::vector<std::uint8_t>& bits, int width, int x, int y);
 // A width x height picture whose pixel (x, y) has the grey shade(x, y), each
 // pixel a scale x scale block.
-png_io::GreyImage enlarged(int width, int height, int scale,
-                           const std::function<std::uint8_t(int, int)>& shade);
+preview::png::GreyImage enlarged(int width, int height, int scale,
+                                 const std::function<std::uint8_t(int, int)>& shade);
 
 // The bitmap as draw_bitmap draws it, each pixel a scale x scale block.
-png_io::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale);
+preview::png::GreyImage bitmap_preview(const std::uint8_t* bits, int width, int height, int scale);
 // The 96 glyphs in six rows of sixteen, each 6 x 8 cell shaded light grey.
-png_io::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale);
+preview::png::GreyImage font_preview(const LowLevelRenderer::FontTable& font, int scale);
 
 // The picture of a header's bitmap or font. Scale 0 picks one: 4 for fonts,
 // for bitmaps the one (1 to 8) that makes them about 256 pixels wide.
 // Empty on success, otherwise why there is no picture.
-std::string header_preview(const Header& header, int scale, png_io::GreyImage& image);
+std::string header_preview(const Header& header, int scale, preview::png::GreyImage& image);
 
 }  // namespace convert

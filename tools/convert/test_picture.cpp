@@ -72,7 +72,7 @@ GreyImage test_picture(int width, int height) {
   return image;
 }
 
-png_io::GreyImage dithering_sheet() {
+preview::png::GreyImage dithering_sheet() {
   const int width = 3 * panel_width + 4 * gap;
   const int height = 2 * (panel_height + label_height) + 3 * gap;
   std::vector<std::uint8_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),

@@ -4,8 +4,8 @@
 // each method.
 #pragma once
 
+#include "preview/png_file.h"
 #include "tools/convert/grey_image.h"
-#include "tools/png_io.h"
 
 namespace convert {
 
@@ -14,6 +14,6 @@ GreyImage test_picture(int width, int height);
 
 // The test picture and its conversions (threshold 128, ordered,
 // Floyd-Steinberg, Atkinson), each labelled, ink black, at twice the size.
-png_io::GreyImage dithering_sheet();
+preview::png::GreyImage dithering_sheet();
 
 }  // namespace convert

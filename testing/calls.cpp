@@ -1,4 +1,4 @@
-#include "tests/calls.h"
+#include "testing/calls.h"
 
 #include <cstdint>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tests/operations.h"
+#include "testing/operations.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 // Drawing calls as data: random sequences of every public operation, applied
 // to any renderer with the LowLevelRenderer interface and printable as code.
-// Shared by the differential test and the fuzzer.
+// Shared by the differential test, the fuzzer, the search for worst cases and
+// the device checks.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/font_list.h"
+#include "testing/font_list.h"
 
 namespace calls {
 

@@ -1,4 +1,4 @@
-#include "tools/demo_scene.h"
+#include "testing/demo_scene.h"
 
 namespace demo_scene {
 

@@ -1,9 +1,9 @@
-#include "tools/font_showcase.h"
+#include "testing/font_showcase.h"
 
 #include <string>
 
 #include "assets/fonts.h"
-#include "tools/font_list.h"
+#include "testing/font_list.h"
 
 namespace font_showcase {
 

@@ -2,11 +2,12 @@
 // sentence, drawn through the real renderer on a display-wide page.
 #pragma once
 
+#include "preview/display_size.h"
 #include "renderer/low_level_renderer.h"
 
 namespace font_showcase {
 
-inline constexpr int width = 400;
+inline constexpr int width = preview::default_display_width;
 inline constexpr int block_height = 46;
 inline constexpr int height = 13 * block_height + 4;
 

@@ -1,14 +1,17 @@
-// The standard drawing workloads on a 400 x 300 buffer, with exactly the
-// argument lists of their generator, as data the benchmarks replay.
+// The standard drawing workloads on a buffer of the default display's size,
+// with exactly the argument lists of their generator, as data the benchmarks
+// replay.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "preview/display_size.h"
+
 namespace workloads {
 
-inline constexpr int width = 400;
-inline constexpr int height = 300;
+inline constexpr int width = preview::default_display_width;
+inline constexpr int height = preview::default_display_height;
 
 // 32-bit linear congruential generator; each workload Wk starts with s = k.
 class Generator {
@@ -42,7 +45,7 @@ inline std::vector<Quad> lines() {
   Generator g(4);
   std::vector<Quad> out;
   for (int i = 0; i < 1000; ++i) {
-    const int x0 = g.r(400), y0 = g.r(300), x1 = g.r(400), y1 = g.r(300);
+    const int x0 = g.r(width), y0 = g.r(height), x1 = g.r(width), y1 = g.r(height);
     out.push_back({x0, y0, x1, y1});
   }
   return out;
@@ -53,18 +56,18 @@ inline std::vector<Quad> rectangles() {
   Generator g(5);
   std::vector<Quad> out;
   for (int i = 0; i < 200; ++i) {
-    const int x = g.r(400), y = g.r(300);
-    const int w = 1 + g.r(400 - x), h = 1 + g.r(300 - y);
+    const int x = g.r(width), y = g.r(height);
+    const int w = 1 + g.r(width - x), h = 1 + g.r(height - y);
     out.push_back({x, y, w, h});
   }
   return out;
 }
 
 // A box of W6 and W13 (x, y, w, h): w = 1 + r(100), h = 1 + r(100),
-// x = r(401 - w), y = r(301 - h).
+// x = r(width + 1 - w), y = r(height + 1 - h).
 inline Quad small_box(Generator& g) {
   const int w = 1 + g.r(100), h = 1 + g.r(100);
-  const int x = g.r(401 - w), y = g.r(301 - h);
+  const int x = g.r(width + 1 - w), y = g.r(height + 1 - h);
   return {x, y, w, h};
 }
 
@@ -82,7 +85,7 @@ inline std::vector<Circle> circles(std::uint32_t seed) {
   std::vector<Circle> out;
   for (int i = 0; i < 200; ++i) {
     const int rad = 1 + g.r(60);
-    const int cx = rad + g.r(400 - 2 * rad), cy = rad + g.r(300 - 2 * rad);
+    const int cx = rad + g.r(width - 2 * rad), cy = rad + g.r(height - 2 * rad);
     out.push_back({cx, cy, rad});
   }
   return out;
@@ -94,9 +97,9 @@ inline std::vector<Triangle> triangles() {
   std::vector<Triangle> out;
   for (int i = 0; i < 200; ++i) {
     Triangle t{};
-    t.x0 = g.r(400), t.y0 = g.r(300);
-    t.x1 = g.r(400), t.y1 = g.r(300);
-    t.x2 = g.r(400), t.y2 = g.r(300);
+    t.x0 = g.r(width), t.y0 = g.r(height);
+    t.x1 = g.r(width), t.y1 = g.r(height);
+    t.x2 = g.r(width), t.y2 = g.r(height);
     out.push_back(t);
   }
   return out;

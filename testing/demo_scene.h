@@ -2,12 +2,13 @@
 // real renderer.
 #pragma once
 
+#include "preview/display_size.h"
 #include "renderer/low_level_renderer.h"
 
 namespace demo_scene {
 
-inline constexpr int width = 400;
-inline constexpr int height = 300;
+inline constexpr int width = preview::default_display_width;
+inline constexpr int height = preview::default_display_height;
 
 // Draws the scene onto a cleared width x height buffer.
 void draw(LowLevelRenderer& renderer);

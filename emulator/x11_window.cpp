@@ -1,4 +1,4 @@
-#include "emulator/display.h"
+#include "emulator/x11_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
