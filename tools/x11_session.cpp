@@ -129,17 +129,25 @@ Window search(Display* display, Window window, const std::string& title) {
 
 }  // namespace
 
+namespace {
+
+// Windows come and go while the tree is walked: an error about one that has
+// just gone is no error of the walk.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
+    const XErrorHandler previous = XSetErrorHandler(ignore_error);
     Window window = search(display, DefaultRootWindow(display), title);
-    if (window != 0) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-          attributes.map_state == IsViewable) {
-        return window;
-      }
-    }
+    XWindowAttributes attributes;
+    const bool viewable = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
+                          attributes.map_state == IsViewable;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (viewable) return window;
     if (Clock::now() >= deadline) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
