@@ -68,12 +68,21 @@ bool SettledFile::observe(const FileSignature& signature, Clock::time_point now,
                           std::chrono::nanoseconds age) {
   if (!signature.exists) {
     candidate = signature;
+    watch_again = false;
     return false;
   }
-  if (signature != candidate) {
+  if (signature != candidate || watch_again) {
+    // Only a file not seen here before can be taken by its time alone. One
+    // that changed in place may not show it yet: a file system sets the new
+    // size of a file being cut short before its new time, so for a while the
+    // old time stands for bytes that are being rewritten.
+    const bool first_seen =
+        !watch_again && !(candidate.exists && candidate.device == signature.device &&
+                          candidate.inode == signature.inode);
     candidate = signature;
     candidate_since = now;
-    if (age < settle || signature == taken) return false;
+    watch_again = false;
+    if (!first_seen || age < settle || signature == taken) return false;
   } else if (signature == taken || now - candidate_since < settle) {
     return false;
   }
@@ -83,7 +92,7 @@ bool SettledFile::observe(const FileSignature& signature, Clock::time_point now,
 
 void SettledFile::retry() {
   taken = {};
-  candidate = {};
+  watch_again = true;
 }
 
 namespace {

@@ -38,7 +38,9 @@ std::chrono::nanoseconds file_age(const FileSignature& signature);
 // when a version of it is ready to load: once its signature has stayed the
 // same for `settle` (a file that is still being written keeps changing its
 // size or time), or at once when it was already last modified `settle` ago
-// when first seen. Each version is ready once.
+// when first seen, if no version of the same file (device and inode) was
+// seen just before it: a file changed in place waits. Each version is ready
+// once.
 class SettledFile {
  public:
   using Clock = std::chrono::steady_clock;
@@ -51,7 +53,8 @@ class SettledFile {
   bool observe(const FileSignature& signature, Clock::time_point now, std::chrono::nanoseconds age);
 
   // Makes the version last reported ready count as not taken, to be reported
-  // again once it has settled (e.g. when copying it found it changing).
+  // again once it has stayed the same for `settle` from the next look, however
+  // old it is (e.g. when copying it found it changing).
   void retry();
 
  private:
@@ -59,6 +62,7 @@ class SettledFile {
   FileSignature candidate;
   Clock::time_point candidate_since{};
   FileSignature taken;
+  bool watch_again = false;  // since retry(): the next signature must settle
 };
 
 // Why a file that starts with `head` (its first elf_header_size bytes, or

@@ -502,10 +502,43 @@ TEST(SettledFile, an_old_file_is_ready_at_once_and_a_retry_waits_again) {
   const FileSignature old{true, 1, 7, 1000, 5};
   EXPECT_TRUE(watch.observe(old, t0, 1s));
   EXPECT_FALSE(watch.observe(old, t0 + 1s, 2s));
+  // Reading it found it changing: however old it looks, it has to stay the
+  // same for the settle time from the next look.
   watch.retry();
-  EXPECT_TRUE(watch.observe(old, t0 + 2s, 3s));
+  EXPECT_FALSE(watch.observe(old, t0 + 2s, 3s));
+  EXPECT_FALSE(watch.observe(old, t0 + 2s + 249ms, 3s));
+  EXPECT_TRUE(watch.observe(old, t0 + 2s + 250ms, 3s));
   EXPECT_FALSE(watch.observe(FileSignature{}, t0 + 3s, 0s));
   EXPECT_FALSE(watch.observe(FileSignature{}, t0 + 4s, 0s));  // missing is never ready
+}
+
+// A file cut short in place shows its new size before its new time, so an
+// old time on a version that was not there a moment ago proves nothing about
+// the same file; another file put in its place whole can be taken at once.
+TEST(SettledFile, a_file_changed_in_place_waits_whatever_its_time) {
+  const auto t0 = SettledFile::Clock::time_point{} + 10s;
+  const FileSignature built{true, 1, 7, 3000, 5};
+  struct Case {
+    const char* name;
+    FileSignature next;
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"cut short, its time not yet set", {true, 1, 7, 0, 5}, false},
+      {"written under the same time", {true, 1, 7, 1500, 5}, false},
+      {"its time set back", {true, 1, 7, 3000, 1}, false},
+      {"another file moved into place", {true, 1, 8, 3000, 5}, true},
+      {"another file system mounted there", {true, 2, 7, 3000, 5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettledFile watch(250ms);
+    ASSERT_TRUE(watch.observe(built, t0, 1s));
+    EXPECT_EQ(watch.observe(c.next, t0 + 1s, 2s), c.at_once);
+    if (c.at_once) continue;
+    EXPECT_FALSE(watch.observe(c.next, t0 + 1s + 249ms, 2s));
+    EXPECT_TRUE(watch.observe(c.next, t0 + 1s + 250ms, 2s));
+  }
 }
 
 TEST(SettledFile, signatures_follow_the_file) {
