@@ -1,6 +1,7 @@
 #include <cstddef>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 
 namespace renderer_detail {
 
@@ -18,13 +19,6 @@ inline void or_few(std::uint8_t* d, unsigned dbit, const std::uint8_t* s, unsign
   *d = static_cast<std::uint8_t>(*d | (bits >> dbit));
 }
 
-// Builds optimised for size keep only the general loop.
-#if defined(__OPTIMIZE_SIZE__)
-constexpr bool compact_bits = true;
-#else
-constexpr bool compact_bits = false;
-#endif
-
 }  // namespace
 
 void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, unsigned from,
@@ -35,8 +29,8 @@ void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, u
   const unsigned dbit = to & 7;
   unsigned sbit = from;
   std::uint32_t n = count;
-  if constexpr (compact_bits) {
-    // Byte by byte of the destination.
+  if constexpr (size_optimised) {
+    // Only the general loop, byte by byte of the destination.
     for (unsigned at = dbit;; at = 0) {
       const unsigned k = n < 8 - at ? n : 8 - at;
       or_few(d, at, s, sbit, k, flip);
@@ -61,7 +55,7 @@ void or_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, u
   const std::ptrdiff_t whole = n >> 3;
   std::ptrdiff_t i = 0;
   if (sbit == 0) {
-    if constexpr (sizeof(void*) >= 8) {
+    if constexpr (wide_registers) {
       // Eight bytes at a time where registers hold them.
       const std::uint64_t flip8 = invert ? ~std::uint64_t{0} : 0;
       for (; i + 8 <= whole; i += 8) {

@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace renderer_detail {
+#include "renderer/config.h"
 
-// Whether stores of words may go to any address (else memset does the
-// aligning).
-#if defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__)
-inline constexpr bool unaligned_words = true;
-#else
-inline constexpr bool unaligned_words = false;
-#endif
+namespace renderer_detail {
 
 // Sets (color true) or clears `n` whole bytes from `at` on: up to `limit`
 // of them, where words may be stored anywhere, in stores of a word (or of
@@ -44,14 +38,10 @@ inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
   }
 }
 
-// The whole bytes of a row that write_bits stores itself: on the device
-// (built for size) a loop of words beats the call up to a few dozen; the
+// The whole bytes of a row that write_bits stores itself: in a build for
+// size (the device) a loop of words beats the call up to a few dozen; the
 // desktop's memset takes them all.
-#if defined(__OPTIMIZE_SIZE__)
-inline constexpr std::uint32_t row_fill_limit = 64;
-#else
-inline constexpr std::uint32_t row_fill_limit = 0;
-#endif
+inline constexpr std::uint32_t row_fill_limit = size_optimised ? 64 : 0;
 
 // Sets (color true) or clears bit p.
 inline void write_bit(std::uint8_t* bytes, std::uint32_t p, bool color) {

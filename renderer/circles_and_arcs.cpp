@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 
@@ -29,13 +30,6 @@ struct QuarterWalk {
   std::uint32_t width, height;  // the window's
   std::uint8_t flip;
 };
-
-// Builds optimised for size keep one painter for every row length.
-#if defined(__OPTIMIZE_SIZE__)
-constexpr bool aligned_painter = false;
-#else
-constexpr bool aligned_painter = true;
-#endif
 
 // Sets (flip 0) or clears (flip 0xFF) the bits of `mask` in *p.
 [[gnu::always_inline]] inline void paint_mask(std::uint8_t* p, std::uint8_t mask,
@@ -802,7 +796,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
       // The aligned painter's words reach up to three bytes past the first
       // byte of a row run, which lie in the buffer while a row of at least
       // three bytes is left below the shape.
-      if (aligned_painter && stride % 8 == 0 && stride >= 24 && cy + stretch_y + r + 1 < height) {
+      if (!renderer_detail::size_optimised && stride % 8 == 0 && stride >= 24 &&
+          cy + stretch_y + r + 1 < height) {
         const auto painter = color ? paint_aligned_quarters<0x00> : paint_aligned_quarters<0xFF>;
         painter(buffer, stride >> 3, upper_left, across, down, r);
       } else {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/walks.h"
 #include "renderer/wide.h"
@@ -19,7 +20,7 @@ namespace {
 
 // The loops of their own for the middle runs of short row and column runs
 // pay where registers are 64 bits wide; 32-bit cores keep the smaller code.
-constexpr bool short_run_loops = sizeof(void*) >= 8;
+constexpr bool short_run_loops = renderer_detail::wide_registers;
 
 // Writers of bits into a byte or a word, for loops that are made once per
 // colour.

@@ -97,10 +97,10 @@ void LowLevelRenderer::set_pixel(int x, int y, bool color) {
   if (x < 0 || x >= width || y < 0 || y >= height) return;
   if (!is_point_in_clip_rect(x, y)) return;
   // Inside the buffer, bit indices hold 32 bits.
-  renderer_detail::write_bit(
-      buffer, static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) +
-                  static_cast<std::uint32_t>(x),
-      color);
+  renderer_detail::write_bit(buffer,
+                             static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) +
+                                 static_cast<std::uint32_t>(x),
+                             color);
 }
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
 
 using renderer_detail::fill_bytes;
@@ -112,7 +113,7 @@ void LowLevelRenderer::fill_block(std::uint32_t first, std::uint32_t extra, std:
   // Where registers are 64 bits wide, rows that start on bytes share their
   // first and last byte's masks and the whole bytes between, found once;
   // 32-bit devices keep the smaller code, a run per row.
-  if (sizeof(void*) < 8 || (stride & 7) != 0 || rows == 1) {
+  if (!renderer_detail::wide_registers || (stride & 7) != 0 || rows == 1) {
     for (std::uint32_t i = 0; i < rows; ++i, first += stride) {
       write_bits(buffer, first, first + extra, color);
     }

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/wide.h"
 
 namespace renderer_detail {
@@ -211,13 +212,14 @@ void walk_small_circle_octant(std::int32_t r, std::uint32_t stride, Visit&& visi
 
 // Sets (flip 0) or clears (flip 0xFF) bits first .. last (first <= last) of
 // one row: the whole bytes between its end bytes four at a time, in stores
-// that may overlap, rather than in a call per row. Builds optimised for
-// size keep one row writer, write_bits.
+// that may overlap, rather than in a call per row. Builds for size keep one
+// row writer, write_bits.
 inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last,
                       std::uint8_t flip) {
-#if defined(__OPTIMIZE_SIZE__)
-  write_bits(bytes, first, last, flip == 0);
-#else
+  if constexpr (size_optimised) {
+    write_bits(bytes, first, last, flip == 0);
+    return;
+  }
   std::uint8_t* p = bytes + (first >> 3);
   std::uint8_t* const end = bytes + (last >> 3);
   auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
@@ -237,7 +239,6 @@ inline void paint_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t la
     p[whole - 1] = fill;
     p[whole / 2] = fill;
   }
-#endif
 }
 
 // The whole octant walk.
@@ -329,12 +330,6 @@ void walk_visible_circle_octant(std::int64_t r, std::int64_t cx, std::int64_t cy
 // (u, v) = (oy, ox). Its state obeys
 // d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
 // smaller of v0 and the largest v with d(k - 1, v) < 0.
-
-// Whether the host's registers are 64 bits wide. Where they are not, the
-// walks keep their values in 32 bits, and small calls that exist only to
-// keep frames apart are made; where they are, 64-bit values cost nothing
-// more and those calls are inlined.
-constexpr bool wide_registers = sizeof(void*) >= 8;
 
 // The whole region for |rx|, |ry| <= 1024. While it runs, v >= -1 (a
 // negative v ends it unless A = 0, and then it ends after u = 0) and

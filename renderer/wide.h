@@ -9,6 +9,8 @@
 #include <compare>
 #include <cstdint>
 
+#include "renderer/config.h"
+
 namespace renderer_detail {
 
 // The exact product of two unsigned 32-bit values from four 16 x 16 -> 32
@@ -35,15 +37,6 @@ namespace renderer_detail {
   const std::uint64_t u = unsigned_product_of_halves(ua, ub);
   return negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
 }
-
-// A core without a 32 x 32 -> 64 bit multiply (Thumb-1: Cortex-M0+) would
-// call the runtime's 64-bit multiply, whose frame comes below the caller's;
-// there the products are built from halves inline.
-#if defined(__ARM_ARCH_ISA_THUMB) && __ARM_ARCH_ISA_THUMB == 1
-constexpr bool products_from_halves = true;
-#else
-constexpr bool products_from_halves = false;
-#endif
 
 // The exact product of two 32-bit values.
 [[gnu::always_inline]] constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
