@@ -14,13 +14,13 @@
 #include "renderer/walks.h"
 
 using renderer_detail::Axis;
+using renderer_detail::bits_32;
 using renderer_detail::find_axis;
 using renderer_detail::isqrt;
+using renderer_detail::write_row_pair;
+using renderer_detail::write_row_pair_32;
 
 namespace {
-
-// The colour as the flip of renderer_detail::paint_bit.
-std::uint8_t flip_of(bool color) { return color ? 0x00 : 0xFF; }
 
 // Where and how the clipped walk writes: the buffer and the window.
 struct QuarterWalk {
@@ -28,162 +28,125 @@ struct QuarterWalk {
   std::uint32_t stride;         // the buffer's width
   std::uint32_t origin;         // the bit index of the window's first pixel
   std::uint32_t width, height;  // the window's
-  std::uint8_t flip;
+  bool color;
 };
 
-// Sets (flip 0) or clears (flip 0xFF) the bits of `mask` in *p.
-[[gnu::always_inline]] inline void paint_mask(std::uint8_t* p, std::uint8_t mask,
-                                              std::uint8_t flip) {
-  *p = static_cast<std::uint8_t>((*p | mask) ^ (mask & flip));
-}
+// The four quarters of a circle that lies wholly inside the buffer, whose
+// bit indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them:
+// the left and upper centres at bit index upper_left, the right ones
+// `across` bits and the lower ones `down` bits further. Each step writes
+// its eight points.
+struct InsideQuarters {
+  std::uint8_t* bytes;
+  std::uint32_t stride;
+  std::uint32_t upper_left, upper_right, lower_left, lower_right;
+  bool color;
+  std::uint32_t ox_rows = 0;  // ox * stride
+  std::uint32_t oy_rows = 0;  // oy * stride
 
-// The columns of bit indices first .. last (first <= last) of one row,
-// painted in the rows row_a and row_b bytes on from it: where they lie
-// within the 16 bits from first's byte on, as one 16-bit word a row, so the
-// byte after first's must lie in the buffer in both rows.
-[[gnu::always_inline]] inline void paint_row_pair(std::uint8_t* bytes, std::uint32_t first,
-                                                  std::uint32_t last, std::ptrdiff_t row_a,
-                                                  std::ptrdiff_t row_b, std::uint8_t flip) {
-  std::uint8_t* p = bytes + (first >> 3);
-  const std::uint32_t from = first & 7;
-  const std::uint32_t to = last - (first & ~7u);
-  if (to < 16) {
-    // Bit 15 - k for the k-th bit from the byte's first: the bytes in order.
-    const std::uint32_t bits = (0xFFFFu >> from) & (0xFFFFu << (15 - to));
-    const auto mask = static_cast<std::uint16_t>(
-        std::endian::native == std::endian::little ? (bits >> 8 | bits << 8) : bits);
-    const auto change = static_cast<std::uint16_t>(mask & (flip * 0x0101u));
-    for (const std::ptrdiff_t row : {row_a, row_b}) {
-      std::uint16_t word;
-      std::memcpy(&word, p + row, 2);
-      word = static_cast<std::uint16_t>((word | mask) ^ change);
-      std::memcpy(p + row, &word, 2);
-    }
-    return;
+  void begin_run(std::int32_t ox) { ox_rows = static_cast<std::uint32_t>(ox) * stride; }
+  void end_run(std::int32_t, std::int32_t, std::int32_t) {}
+  void operator()(std::int32_t step_x, std::int32_t step_y) {
+    using renderer_detail::write_bit;
+    const auto ox = static_cast<std::uint32_t>(step_x);
+    const auto oy = static_cast<std::uint32_t>(step_y);
+    write_bit(bytes, lower_right + oy_rows + ox, color);
+    write_bit(bytes, lower_right + ox_rows + oy, color);
+    write_bit(bytes, upper_right - oy_rows + ox, color);
+    write_bit(bytes, upper_right - ox_rows + oy, color);
+    write_bit(bytes, upper_left - oy_rows - ox, color);
+    write_bit(bytes, upper_left - ox_rows - oy, color);
+    write_bit(bytes, lower_left + oy_rows - ox, color);
+    write_bit(bytes, lower_left + ox_rows - oy, color);
+    oy_rows += stride;
   }
-  std::uint8_t* const end = bytes + (last >> 3);
-  const auto head = static_cast<std::uint8_t>(0xFFu >> from);
-  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
-  for (const std::ptrdiff_t row : {row_a, row_b}) {
-    paint_mask(p + row, head, flip);
-    paint_mask(end + row, tail, flip);
-    for (std::uint8_t* q = p + 1; q < end; ++q) paint_mask(q + row, 0xFF, flip);
-  }
+};
+
+[[gnu::noinline]] void paint_quarters(std::uint8_t* bytes, std::uint32_t stride,
+                                      std::uint32_t upper_left, std::uint32_t across,
+                                      std::uint32_t down, std::int32_t r, bool color) {
+  InsideQuarters paint;
+  paint.bytes = bytes;
+  paint.stride = stride;
+  paint.upper_left = upper_left;
+  paint.upper_right = upper_left + across;
+  paint.lower_left = upper_left + down;
+  paint.lower_right = paint.lower_left + across;
+  paint.color = color;
+  renderer_detail::walk_whole_octant(r, paint);
 }
 
-// Bits a .. b (a <= b < 32) of a 32-bit mask whose bit 31 - k stands for
-// the k-th bit from its first byte's first.
-[[gnu::always_inline]] inline std::uint32_t bits_32(std::uint32_t a, std::uint32_t b) {
-  return (0xFFFFFFFFu >> a) & (0xFFFFFFFFu << (31 - b));
-}
+// The same for rows that start on byte boundaries, `row_bytes` bytes long,
+// where a column has the same byte and mask in every row. Through a run of
+// one ox the two steep columns (cx +- ox) keep their bytes and masks and
+// only their rows move, and the run's flat points (columns cx +- oy in rows
+// cy +- ox) form one row run a side, written at the run's end rather than a
+// point a step: those points share bytes, and each read-modify-write of one
+// would wait on the store of the step before. Both sides' runs go as one
+// 32-bit word a row where they lie within 32 bits (near the top and
+// bottom), else as one 16-bit word a row a side (where a run fits one): a
+// word read over part of a word just stored waits for that store to finish.
+// One copy a colour: with the colour a constant each write is a single OR
+// or AND into memory.
+template <bool color>
+struct AlignedQuarters {
+  std::uint8_t* bytes;
+  std::ptrdiff_t rows;   // bytes a row
+  std::ptrdiff_t lower;  // bytes from the upper centres' rows to the lower ones'
+  std::uint32_t upper_left, right;
+  std::ptrdiff_t near = 0;  // oy rows
+  std::ptrdiff_t far = 0;   // ox rows
+  std::uint8_t* at_right = nullptr;
+  std::uint8_t* at_left = nullptr;
+  std::uint8_t right_mask = 0;
+  std::uint8_t left_mask = 0;
 
-// `mask` (as bits_32 counts) painted at the four bytes from p, in the rows
-// row_a and row_b bytes on, where all four must lie in the buffer.
-[[gnu::always_inline]] inline void paint_row_pair_32(std::uint8_t* p, std::uint32_t mask,
-                                                     std::ptrdiff_t row_a, std::ptrdiff_t row_b,
-                                                     std::uint8_t flip) {
-  const std::uint32_t word_mask =
-      std::endian::native == std::endian::little
-          ? (mask >> 24 | (mask >> 8 & 0xFF00u) | (mask << 8 & 0xFF0000u) | mask << 24)
-          : mask;
-  const std::uint32_t change = word_mask & (flip * 0x01010101u);
-  for (const std::ptrdiff_t row : {row_a, row_b}) {
-    std::uint32_t word;
-    std::memcpy(&word, p + row, 4);
-    word = (word | word_mask) ^ change;
-    std::memcpy(p + row, &word, 4);
-  }
-}
-
-// paint_quarters for rows that start on byte boundaries, `row_bytes` bytes
-// long, where a column has the same byte and mask in every row. The steps
-// come in runs with one ox: through a run the two steep columns (cx +- ox)
-// keep their bytes and masks and only their rows move, and the run's flat
-// points (columns cx +- oy in rows cy +- ox) form one row run a side,
-// painted after the run rather than a point a step: those points share
-// bytes, and each read-modify-write of one would wait on the store of the
-// step before. Both sides' runs go as one 32-bit word a row where they lie
-// within 32 bits (near the top and bottom), else as one 16-bit word a row a
-// side (where a run fits one): a word read over part of a word just stored
-// waits for that store to finish.
-//
-// One copy a colour: with the flip a constant each write is a single OR or
-// AND into memory.
-template <std::uint8_t flip>
-[[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
-                                              std::uint32_t upper_left, std::uint32_t across,
-                                              std::uint32_t down, std::int32_t r) {
-  const std::uint32_t right = upper_left + across;
-  const auto rows = static_cast<std::ptrdiff_t>(row_bytes);
-  // down may stand for a negative distance (a stretch of -1).
-  const std::ptrdiff_t lower = static_cast<std::int32_t>(down) / 8;
-  const auto put = [](std::uint8_t* p, std::uint8_t mask) { paint_mask(p, mask, flip); };
-  std::int32_t ox = r;
-  std::int32_t oy = 0;
-  std::int32_t err = 0;
-  std::ptrdiff_t near = 0;                        // oy rows
-  std::ptrdiff_t far = std::ptrdiff_t{r} * rows;  // ox rows
-  while (ox >= oy) {
+  void begin_run(std::int32_t ox) {
     const auto uox = static_cast<std::uint32_t>(ox);
-    std::uint8_t* const at_right = bytes + ((right + uox) >> 3);
-    std::uint8_t* const at_left = bytes + ((upper_left - uox) >> 3);
-    const auto right_mask = static_cast<std::uint8_t>(0x80u >> ((right + uox) & 7));
-    const auto left_mask = static_cast<std::uint8_t>(0x80u >> ((upper_left - uox) & 7));
-    const auto first = static_cast<std::uint32_t>(oy);
-    // Inside the octant err <= 0 at every visit, so each step moves oy on.
-    do {
-      put(at_right + lower + near, right_mask);
-      put(at_right - near, right_mask);
-      put(at_left + lower + near, left_mask);
-      put(at_left - near, left_mask);
-      ++oy;
-      err += 2 * oy + 1;
-      near += rows;
-    } while (err <= 0 && ox >= oy);
-    const auto last = static_cast<std::uint32_t>(oy - 1);
+    far = ox * rows;
+    at_right = bytes + ((right + uox) >> 3);
+    at_left = bytes + ((upper_left - uox) >> 3);
+    right_mask = static_cast<std::uint8_t>(0x80u >> ((right + uox) & 7));
+    left_mask = static_cast<std::uint8_t>(0x80u >> ((upper_left - uox) & 7));
+  }
+  void operator()(std::int32_t, std::int32_t) {
+    using renderer_detail::write_mask;
+    write_mask(at_right + lower + near, right_mask, color);
+    write_mask(at_right - near, right_mask, color);
+    write_mask(at_left + lower + near, left_mask, color);
+    write_mask(at_left - near, left_mask, color);
+    near += rows;
+  }
+  void end_run(std::int32_t, std::int32_t first_y, std::int32_t last_y) {
+    const auto first = static_cast<std::uint32_t>(first_y);
+    const auto last = static_cast<std::uint32_t>(last_y);
     const std::uint32_t left_end = upper_left - first;
     const std::uint32_t left_start = upper_left - last;
     const std::uint32_t base = left_start & ~7u;
     if (right + last - base < 32) {
-      paint_row_pair_32(bytes + (base >> 3),
+      write_row_pair_32(bytes + (base >> 3),
                         bits_32(left_start - base, left_end - base) |
                             bits_32(right + first - base, right + last - base),
-                        lower + far, -far, flip);
+                        lower + far, -far, color);
     } else {
-      paint_row_pair(bytes, right + first, right + last, lower + far, -far, flip);
-      paint_row_pair(bytes, left_start, left_end, lower + far, -far, flip);
-    }
-    if (err > 0) {
-      --ox;
-      err -= 2 * ox + 1;
-      far -= rows;
+      write_row_pair(bytes, right + first, right + last, lower + far, -far, color);
+      write_row_pair(bytes, left_start, left_end, lower + far, -far, color);
     }
   }
-}
+};
 
-// All four quarters of a circle that lies wholly inside the buffer, whose
-// bit indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them:
-// the left and upper centres at bit index upper_left, the right ones
-// `across` bits and the lower ones `down` bits further.
-[[gnu::noinline]] void paint_quarters(std::uint8_t* bytes, std::uint32_t stride,
-                                      std::uint32_t upper_left, std::uint32_t across,
-                                      std::uint32_t down, std::int32_t r, std::uint8_t flip) {
-  using renderer_detail::paint_bit;
-  const std::uint32_t lower_left = upper_left + down;
-  const std::uint32_t upper_right = upper_left + across;
-  const std::uint32_t lower_right = lower_left + across;
-  renderer_detail::walk_small_circle_octant(
-      r, stride,
-      [&](std::uint32_t ox, std::uint32_t oy, std::uint32_t ox_rows, std::uint32_t oy_rows) {
-        paint_bit(bytes, lower_right + oy_rows + ox, flip);
-        paint_bit(bytes, lower_right + ox_rows + oy, flip);
-        paint_bit(bytes, upper_right - oy_rows + ox, flip);
-        paint_bit(bytes, upper_right - ox_rows + oy, flip);
-        paint_bit(bytes, upper_left - oy_rows - ox, flip);
-        paint_bit(bytes, upper_left - ox_rows - oy, flip);
-        paint_bit(bytes, lower_left + oy_rows - ox, flip);
-        paint_bit(bytes, lower_left + ox_rows - oy, flip);
-      });
+template <bool color>
+[[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
+                                              std::uint32_t upper_left, std::uint32_t across,
+                                              std::uint32_t down, std::int32_t r) {
+  AlignedQuarters<color> paint;
+  paint.bytes = bytes;
+  paint.rows = static_cast<std::ptrdiff_t>(row_bytes);
+  // down may stand for a negative distance (a stretch of -1).
+  paint.lower = static_cast<std::int32_t>(down) / 8;
+  paint.upper_left = upper_left;
+  paint.right = upper_left + across;
+  renderer_detail::walk_whole_octant(r, paint);
 }
 
 }  // namespace
@@ -264,7 +227,6 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   }
   // Both rows of an offset t share their columns, cut to the window once.
   // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
-  const std::uint8_t flip = flip_of(color);
   std::uint8_t* const bytes = buffer;
   const std::uint32_t gap = across.near();
   std::uint32_t up = (static_cast<std::uint32_t>(cy) - t) * stride;
@@ -282,8 +244,8 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     if (h < gap) return;
     const std::uint32_t a = across.first(h);
     const std::uint32_t b = across.last(h);
-    if (t <= rows.before) renderer_detail::paint_run(bytes, up + a, up + b, flip);
-    if (t != 0 && t <= rows.after) renderer_detail::paint_run(bytes, down + a, down + b, flip);
+    if (t <= rows.before) renderer_detail::write_bits(bytes, up + a, up + b, color);
+    if (t != 0 && t <= rows.after) renderer_detail::write_bits(bytes, down + a, down + b, color);
   }
 }
 
@@ -662,13 +624,99 @@ int compare_angle(std::int32_t dx, std::int32_t dy, int b, const Direction& u) {
   return 0;
 }
 
+// A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1.
+struct CentredWindow {
+  int cx, cy;
+  int x0, y0, x1, y1;
+};
+
+// Up to four closed ranges [lo, hi] of the walk's oy, sorted and without
+// overlaps.
+struct Ranges {
+  std::int32_t lo[4];
+  std::int32_t hi[4];
+  int count = 0;
+
+  void add(std::int32_t a, std::int32_t b) {
+    if (a > b) return;
+    lo[count] = a;
+    hi[count] = b;
+    ++count;
+  }
+  void normalise() {
+    for (int i = 1; i < count; ++i) {  // insertion sort by lo
+      for (int j = i; j > 0 && lo[j] < lo[j - 1]; --j) {
+        std::swap(lo[j], lo[j - 1]);
+        std::swap(hi[j], hi[j - 1]);
+      }
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      if (n > 0 && lo[i] <= hi[n - 1] + 1) {
+        hi[n - 1] = std::max(hi[n - 1], hi[i]);
+      } else {
+        lo[n] = lo[i];
+        hi[n] = hi[i];
+        ++n;
+      }
+    }
+    count = n;
+  }
+};
+
+// The ranges of oy of the steps of the octant walk of radius r about the
+// window's centre that can put one of their eight mirrored points into the
+// window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
+// Every difference of two ints that is not negative holds 32 bits
+// unsigned. Called, not inlined, so that its frame is gone while the walk
+// runs.
+[[gnu::noinline]] void visible_circle_steps(int r, const CentredWindow& w, Ranges& steps) {
+  // The rows below and above the centre, then the columns right and left.
+  steps.count = 0;
+  for (int side = 0; side < 4; ++side) {
+    const bool rows = side < 2;
+    const bool forwards = (side & 1) == 0;
+    const int c = rows ? w.cy : w.cx;
+    const int lo = rows ? w.y0 : w.x0;
+    const int hi = rows ? w.y1 : w.x1;
+    const auto uc = static_cast<std::uint32_t>(c);
+    const auto ulo = static_cast<std::uint32_t>(lo);
+    const auto uhi = static_cast<std::uint32_t>(hi);
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+    if (forwards) {  // c + t in [lo, hi)
+      if (hi <= c) continue;
+      if (lo > c) a = ulo - uc;
+      b = uhi - uc - 1;
+    } else {  // c - t in [lo, hi)
+      if (c < lo) continue;
+      if (c >= hi) a = uc - uhi + 1;
+      b = uc - ulo;
+    }
+    b = std::min(b, static_cast<std::uint32_t>(r));
+    if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+  }
+  steps.normalise();
+}
+
+// The whole octant walk of a circle about the window's centre, but only the
+// steps that can put one of their eight mirrored points into the window.
+// Their number depends on the window, not on r.
+template <class Painter>
+void walk_visible_octant(int r, const CentredWindow& w, Painter&& paint) {
+  Ranges steps;
+  visible_circle_steps(r, w, steps);
+  for (int i = 0; i < steps.count; ++i)
+    renderer_detail::walk_octant(r, steps.lo[i], steps.hi[i], paint);
+}
+
 // Where an arc's points go and which of them it keeps: those in the window
 // whose angle about the centre lies in [b0, b1] degrees, with the
 // directions of b0 (when not 0) and b1 (when not 360). One small object,
 // passed by reference, so that the walk's frame and the points' frames stay
 // apart.
 struct ArcPen {
-  renderer_detail::CentredWindow w;
+  CentredWindow w;
   std::uint8_t* bytes;
   int stride;
   std::int16_t b0, b1;
@@ -723,7 +771,7 @@ void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
 // The steps of the circle walk of radius r about the pen's centre that can
 // land in its window, each as its eight mirror images.
 void walk_arc(const ArcPen& pen, int r) {
-  renderer_detail::walk_visible_circle_octant(r, pen.w, [&pen](std::int32_t ox, std::int32_t oy) {
+  walk_visible_octant(r, pen.w, [&pen](std::int32_t ox, std::int32_t oy) {
     // The eight mirror images (ox, oy), (oy, ox), (-oy, ox), (-ox, oy),
     // (-ox, -oy), (-oy, -ox), (oy, -ox), (ox, -oy).
     for (int i = 0; i < 8; ++i) {
@@ -780,7 +828,6 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   if (w.empty()) return;
   const int wide = w.x1 - w.x0;
   const int high = w.y1 - w.y0;
-  const std::uint8_t flip = flip_of(color);
   // A whole shape wholly inside the window, by bit index; single quarters
   // (draw_corner_arc alone) always go point by point.
   if (quarters == 0xF) {
@@ -798,10 +845,10 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
       // three bytes is left below the shape.
       if (!renderer_detail::size_optimised && stride % 8 == 0 && stride >= 24 &&
           cy + stretch_y + r + 1 < height) {
-        const auto painter = color ? paint_aligned_quarters<0x00> : paint_aligned_quarters<0xFF>;
+        const auto painter = color ? paint_aligned_quarters<true> : paint_aligned_quarters<false>;
         painter(buffer, stride >> 3, upper_left, across, down, r);
       } else {
-        paint_quarters(buffer, stride, upper_left, across, down, r, flip);
+        paint_quarters(buffer, stride, upper_left, across, down, r, color);
       }
       return;
     }
@@ -815,7 +862,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
                     static_cast<std::uint32_t>(w.x0),
                 static_cast<std::uint32_t>(wide),
                 static_cast<std::uint32_t>(high),
-                flip};
+                color};
   for (unsigned k = 0; k < 4; ++k) {
     if ((quarters >> k & 1) == 0) continue;
     const bool rightwards = k < 2;
@@ -827,7 +874,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
     if (x.lo > x.hi || y.lo > y.hi) continue;
     for (int pass = 0; pass < 2; ++pass) {
       const Axis& along = pass == 0 ? y : x;
-      renderer_detail::walk_circle_octant(
+      renderer_detail::walk_octant(
           r, along.lo, along.hi, [&](std::int32_t step_x, std::int32_t step_y) {
             const auto ox = static_cast<std::uint32_t>(step_x);
             const auto oy = static_cast<std::uint32_t>(step_y);
@@ -839,7 +886,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
               const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
               if (u >= q.width || v >= q.height) continue;
               // Drawing stays within a buffer's first 2^32 bits.
-              renderer_detail::paint_bit(q.bytes, q.origin + v * q.stride + u, q.flip);
+              renderer_detail::write_bit(q.bytes, q.origin + v * q.stride + u, q.color);
             }
           });
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/config.h"
@@ -22,28 +23,18 @@ namespace {
 // pay where registers are 64 bits wide; 32-bit cores keep the smaller code.
 constexpr bool short_run_loops = renderer_detail::wide_registers;
 
-// Writers of bits into a byte or a word, for loops that are made once per
-// colour.
-struct SetBits {
-  template <class T>
-  void operator()(T& bits, std::uint32_t mask) const {
-    bits = static_cast<T>(bits | mask);
-  }
-};
-struct ClearBits {
-  template <class T>
-  void operator()(T& bits, std::uint32_t mask) const {
-    bits = static_cast<T>(bits & ~mask);
-  }
-};
+using renderer_detail::write_mask;
+using renderer_detail::write_word;
 
-// Runs `loop` with the writer of `color`: the loop is made once per colour.
+// Runs `loop` with the colour as a constant (a std::bool_constant, which
+// its lambdas take as `color` in place of the argument): the loop is made
+// once per colour.
 template <class Loop>
-[[gnu::always_inline]] inline void with_writer(bool color, Loop loop) {
+[[gnu::always_inline]] inline void with_color(bool color, Loop loop) {
   if (color) {
-    loop(SetBits{});
+    loop(std::true_type{});
   } else {
-    loop(ClearBits{});
+    loop(std::false_type{});
   }
 }
 
@@ -80,10 +71,10 @@ constexpr RowRunTable row_run_table = make_row_run_table();
 // compare on the chain from one run to the next. Each side of the branch
 // has its own copy of the run, with its row of masks, its step and its
 // count as constants, which optimisers do not always make by themselves.
-template <class Paint>
+template <class Color>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t minor_step, Paint paint) {
+                    std::uint32_t minor_step, Color color) {
   const auto& masks = row_run_table.masks[q];
   const std::uint32_t steps[2] = {q + minor_step, q + 1 + minor_step};
   const std::uint32_t up = a - r;
@@ -94,11 +85,7 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   const auto short_count = static_cast<std::int32_t>(q);
   // A run of q + longer pixels, written out in each branch below.
   const auto write_run = [&](std::uint32_t longer) {
-    std::uint8_t* const at = bytes + (at_bit >> 3);
-    std::uint16_t word;
-    std::memcpy(&word, at, 2);
-    paint(word, masks[longer][at_bit & 7]);
-    std::memcpy(at, &word, 2);
+    write_word(bytes + (at_bit >> 3), masks[longer][at_bit & 7], color);
     at_bit += steps[longer];
     more -= short_count + static_cast<std::int32_t>(longer);
   };
@@ -132,10 +119,10 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
 // (none at all for the commonest counts, 1 and 2, which get a loop each).
 // `bit` is where the next run starts, `left` the steps still to draw; each
 // run steps on by its length in rows and `minor_step`.
-template <std::uint32_t FixedQ, class Paint>
+template <std::uint32_t FixedQ, class Color>
 void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                     std::uint32_t& after, std::uint32_t any_q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
+                    std::uint32_t stride, std::uint32_t minor_step, Color color) {
   const std::uint32_t q = FixedQ != 0 ? FixedQ : any_q;
   const std::uint32_t steps[2] = {q * stride + minor_step, (q + 1) * stride + minor_step};
   const std::size_t row_bytes = stride >> 3;
@@ -146,9 +133,9 @@ void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   // A run of q + longer pixels, written out in each branch below.
   const auto write_run = [&](std::uint32_t longer) {
     std::uint8_t* at = bytes + (at_bit >> 3);
-    const std::uint32_t mask = 0x80u >> (at_bit & 7);
-    for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) paint(*at, mask);
-    if (longer != 0) paint(*at, mask);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (at_bit & 7));
+    for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) write_mask(at, mask, color);
+    if (longer != 0) write_mask(at, mask, color);
     at_bit += steps[longer];
     steps_left -= q + longer;
   };
@@ -166,19 +153,19 @@ void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
   left = steps_left;
 }
 
-template <class Paint>
+template <class Color>
 void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
                        std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                       std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
+                       std::uint32_t stride, std::uint32_t minor_step, Color color) {
   switch (q) {
     case 1:
-      column_runs_of<1>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<1>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
       break;
     case 2:
-      column_runs_of<2>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<2>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
       break;
     default:
-      column_runs_of<0>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<0>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
       break;
   }
 }
@@ -288,48 +275,48 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     // last row with that window's second byte possibly past the end: on a
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
-    auto rows = [&](auto paint) {
+    auto rows = [&](auto color) {
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         const std::uint32_t offset = bit & 7;
         const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
         std::uint8_t* byte = bytes + (bit >> 3);
-        paint(byte[0], mask >> 8);
-        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
+        write_mask(byte, static_cast<std::uint8_t>(mask >> 8), color);
+        if ((bit >> 3) < last_byte) write_mask(byte + 1, static_cast<std::uint8_t>(mask), color);
         left -= count;
         if (left == 0) return;
         bit += count + minor_step;
         // The runs between the first and the last two in a loop of their
         // own (it leaves at least one step).
         if constexpr (short_run_loops) {
-          short_row_runs(bytes, bit, left, after, q, r, a, minor_step, paint);
+          short_row_runs(bytes, bit, left, after, q, r, a, minor_step, color);
         }
         const std::uint32_t longer = after < r ? 1u : 0u;
         run = q + longer;
         after = after + (a & (0u - longer)) - r;
       }
     };
-    with_writer(color, rows);
+    with_color(color, rows);
     return;
   }
   if (!x_major && (stride & 7) == 0) {
     // Column runs where every row starts on a byte: one mask per run, a
     // pointer step per row.
-    auto columns = [&](auto paint) {
+    auto columns = [&](auto color) {
       const std::uint32_t row_bytes = stride >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         std::uint8_t* at = bytes + (bit >> 3);
-        const std::uint32_t mask = 0x80u >> (bit & 7);
-        paint(*at, mask);
-        for (std::uint32_t i = 1; i < count; ++i) paint(at[i * row_bytes], mask);
+        const auto mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
+        write_mask(at, mask, color);
+        for (std::uint32_t i = 1; i < count; ++i) write_mask(at + i * row_bytes, mask, color);
         left -= count;
         if (left == 0) return;
         bit += count * stride + minor_step;
         if constexpr (short_run_loops) {
           if (q < 8) {
-            short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+            short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, color);
             if (left == 0) return;
           }
         }
@@ -338,7 +325,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         after = after + (a & (0u - longer)) - r;
       }
     };
-    with_writer(color, columns);
+    with_color(color, columns);
     return;
   }
   // Every other line: a span of bits or a column a run.

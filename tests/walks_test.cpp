@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renderer/float_steps.h"
+#include "renderer/octant_walk.h"
 #include "renderer/walks.h"
 #include "renderer/wide.h"
 #include "tests/calls.h"
@@ -64,20 +65,60 @@ std::vector<State> plain_wide_region(std::int64_t a, std::int64_t b, std::int64_
   return out;
 }
 
+// What a painter sees of the walk: its steps, and the runs of one ox
+// around them.
+struct Recorder {
+  std::vector<State> steps;
+  std::vector<State> run_steps;  // the steps between begin_run and end_run
+  bool runs_match = true;
+
+  void begin_run(std::int32_t ox) {
+    runs_match = runs_match && run_steps.empty();
+    run_ox = ox;
+  }
+  void operator()(std::int32_t ox, std::int32_t oy) {
+    steps.emplace_back(ox, oy);
+    run_steps.emplace_back(ox, oy);
+    runs_match = runs_match && ox == run_ox;
+  }
+  void end_run(std::int32_t ox, std::int32_t first, std::int32_t last) {
+    // A run is every step of one ox that was walked, its oy first .. last.
+    runs_match = runs_match && ox == run_ox && !run_steps.empty() &&
+                 run_steps.front().second == first && run_steps.back().second == last &&
+                 static_cast<std::int64_t>(run_steps.size()) == last - first + 1;
+    run_steps.clear();
+  }
+  std::int32_t run_ox = -1;
+};
+
 TEST(Walks, circle_walk_started_anywhere_visits_the_plain_walks_states) {
   calls::Random random(11);
   for (int trial = 0; trial < 3000; ++trial) {
-    const std::int64_t r = random.range(0, 4000);
-    const std::int64_t lo = random.range(0, static_cast<int>(r) + 3);
-    const std::int64_t hi = lo + random.range(0, 60);
+    const int r = random.range(0, 4000);
+    const int lo = random.range(0, r + 3);
+    const int hi = lo + random.range(0, 60);
     std::vector<State> want;
     for (const State& s : plain_circle(r)) {
       if (s.second >= lo && s.second <= hi) want.push_back(s);
     }
-    std::vector<State> got;
-    renderer_detail::walk_circle_octant(
-        r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
-    ASSERT_EQ(got, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+    Recorder got;
+    renderer_detail::walk_octant(r, lo, hi, got);
+    ASSERT_EQ(got.steps, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+    ASSERT_TRUE(got.runs_match && got.run_steps.empty()) << "r " << r << " lo " << lo;
+  }
+}
+
+// The walk of a circle inside the buffer, in 32-bit arithmetic, and the
+// walk of any radius from its start see the same steps and runs.
+TEST(Walks, whole_circle_walk_visits_the_plain_walks_states) {
+  for (int r = 0; r <= 3000; r += r < 100 ? 1 : 37) {
+    Recorder whole;
+    renderer_detail::walk_whole_octant(r, whole);
+    ASSERT_EQ(whole.steps, plain_circle(r)) << "r " << r;
+    ASSERT_TRUE(whole.runs_match && whole.run_steps.empty()) << "r " << r;
+    Recorder any;
+    renderer_detail::walk_octant(r, 0, r, any);
+    ASSERT_EQ(any.steps, whole.steps) << "r " << r;
   }
 }
 
@@ -92,16 +133,18 @@ TEST(Walks, circle_walk_of_huge_radii_follows_the_midpoint_rule) {
     return static_cast<std::int64_t>(x * x + y * y + 2 * y - rr * rr);
   };
   calls::Random random(13);
-  for (const std::int64_t r : {std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1,
-                               (std::int64_t{1} << 30) + 7, std::int64_t{1} << 31 >> 1,
-                               std::int64_t{46341}}) {
+  for (const std::int64_t r :
+       {std::int64_t{INT32_MAX}, std::int64_t{INT32_MAX} - 1, (std::int64_t{1} << 30) + 7,
+        std::int64_t{1} << 31 >> 1, std::int64_t{46341}}) {
     for (int trial = 0; trial < 40; ++trial) {
       const int diagonal = static_cast<int>(r * 7 / 10);
       const std::int64_t lo = trial == 0 ? 0 : random.range(0, diagonal);
       const std::int64_t hi = lo + 400;
       std::vector<State> got;
-      renderer_detail::walk_circle_octant(
-          r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
+      renderer_detail::walk_octant(
+          static_cast<std::int32_t>(r), static_cast<std::int32_t>(lo),
+          static_cast<std::int32_t>(hi),
+          [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
       ASSERT_FALSE(got.empty()) << "r " << r << " lo " << lo;
       ASSERT_EQ(got.front().second, lo) << "r " << r;
       std::vector<State> want;
@@ -128,12 +171,12 @@ TEST(Walks, axis_of_a_quarter_is_the_offsets_that_land_in_the_window) {
     std::int32_t lo, hi;  // 0, -1 for none
   };
   const Case cases[] = {
-      {100, 50, true, 0, 50},                       // inside, all of it
-      {100, 500, true, 0, 199},                     // cut at the far end
-      {100, 500, false, 0, 100},                    // backwards to the start
-      {-40, 50, true, 40, 50},                      // starts before the window
-      {-40, 39, true, 0, -1},                       // ends just before it
-      {340, 50, false, 41, 50},                     // backwards from beyond it
+      {100, 50, true, 0, 50},                                  // inside, all of it
+      {100, 500, true, 0, 199},                                // cut at the far end
+      {100, 500, false, 0, 100},                               // backwards to the start
+      {-40, 50, true, 40, 50},                                 // starts before the window
+      {-40, 39, true, 0, -1},                                  // ends just before it
+      {340, 50, false, 41, 50},                                // backwards from beyond it
       {std::int64_t{INT32_MIN} - 49, INT32_MAX, true, 0, -1},  // first offset past 2^31
       {std::int64_t{INT32_MIN} + 1, INT32_MAX, true, INT32_MAX, INT32_MAX},
       {std::int64_t{INT32_MAX} + 400, INT32_MAX, false, 0, -1},
