@@ -10,7 +10,6 @@
 #include "renderer/bits.h"
 #include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 #include "renderer/wide.h"
 
 using renderer_detail::clamp_to_int;

@@ -11,7 +11,6 @@
 #include "renderer/bits.h"
 #include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 #include "renderer/wide.h"
 
 #if defined(__FAST_MATH__)

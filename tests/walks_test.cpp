@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/ellipse_walk.h"
 #include "renderer/float_steps.h"
 #include "renderer/octant_walk.h"
-#include "renderer/walks.h"
 #include "renderer/wide.h"
 #include "tests/calls.h"
 

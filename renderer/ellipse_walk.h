@@ -1,17 +1,13 @@
-// The integer walks behind circles, arcs, corners and ellipses, able to start
-// at any step: every state of a walk has a closed form, so a walk over a huge
-// shape visits only the steps that can land in the visible window, and still
-// visits exactly the states the plain walk would.
+// The ellipse's rule: the integer walk over the two regions of a quarter of
+// the ellipse, able to start at any step of a region, as every state has a
+// closed form, so that a walk over a huge ellipse visits only the steps
+// that can land in the visible window.
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
 #include "renderer/config.h"
-#include "renderer/octant_walk.h"
 #include "renderer/wide.h"
 
 namespace renderer_detail {
