@@ -14,75 +14,72 @@ namespace renderer_detail {
 
 // One region of the ellipse walk, in the frame where the region's index u
 // grows by one each step from 0 and v starts at v0 and shrinks: while
-// B u <= A v, visit (u, v); if d >= 0, d grows by 4 A (1 - v) and v shrinks;
-// then d grows by B (4 u + 6) and u grows. The first region is (A, B, v0) =
-// (rx^2, ry^2, ry) with (u, v) = (ox, oy); the second (ry^2, rx^2, rx) with
-// (u, v) = (oy, ox). Its state obeys
-// d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, and v at step k >= 1 is the
+// B u <= A v (there is room), visit (u, v); then if d >= 0, v shrinks; then
+// u grows. The first region is (A, B, v0) = (rx^2, ry^2, ry) with
+// (u, v) = (ox, oy); the second (ry^2, rx^2, rx) with (u, v) = (oy, ox).
+// d = 2B (u + 1)^2 + 2A v^2 - 2A v + A - 2AB, so that as u grows d grows by
+// B (4 u + 6), and as v shrinks by 4 A (1 - v); and v at step k >= 1 is the
 // smaller of v0 and the largest v with d(k - 1, v) < 0.
-
-// The whole region for |rx|, |ry| <= 1024. While it runs, v >= -1 (a
-// negative v ends it unless A = 0, and then it ends after u = 0) and
-// B u <= A v0 + B, so A v and B u lie within 2^30 + 2^20 of 0, and no term of
-// d reaches 2^62. With 64-bit registers the walk keeps d, A v - B u and the
-// steps of d, 4 A (1 - v) and B (4 u + 6). Otherwise it keeps A v, B u and,
-// instead of d, which needs more than 32 bits, w = d - B (4u + 2) + 2 A v:
-// A at u = 0 and d(u - 1, v) + 2 A v later. As v is the smaller of v0 and
-// the largest v with d(u - 1, v) < 0, and d(u - 1, v + 1) = d(u - 1, v) +
-// 4 A v, w lies in [-2 A v0, 2 A v0) at every step, within 32 bits. Between
-// steps it may leave that range, so it is kept modulo 2^32. d >= 0 when
-// w >= 2 A v - B (4 u + 2), that is when floor(w / 2) >= A v - 2 B u - B.
-// transposed passes (v, u) instead of (u, v).
-template <class Visit>
-[[gnu::always_inline]] inline void walk_small_ellipse_region(std::int64_t a64, std::int64_t b64,
-                                                             std::int64_t v0, bool transposed,
-                                                             Visit& visit) {
-  const auto a = static_cast<std::int32_t>(a64);
-  const auto b = static_cast<std::int32_t>(b64);
-  std::int32_t u = 0;
-  auto v = static_cast<std::int32_t>(v0);
-  if constexpr (wide_registers) {
-    std::int64_t d = 2 * b64 + a64 * (1 - 2 * v0);
-    std::int64_t room = a64 * v0;              // A v - B u
-    std::int64_t d_of_v = a64 * 4 * (1 - v0);  // 4 A (1 - v)
-    std::int64_t d_of_u = 6 * b64;             // B (4 u + 6)
-    while (room >= 0) {
-      if (transposed) {
-        visit(v, u);
-      } else {
-        visit(u, v);
-      }
-      if (d >= 0) {
-        d += d_of_v;
-        d_of_v += 4 * a;
-        room -= a;
-        --v;
-      }
-      d += d_of_u;
-      d_of_u += 4 * b;
-      room -= b;
-      ++u;
+//
+// walk_region states that rule over a region's state, which answers
+// more() (room, and for a walk of part of a region, u within its end) and
+// d_nonnegative(), and takes step_v() and step_u(): SmallRegion keeps d
+// as it goes in 32 bits, ExactRegion decides both from the closed forms at
+// each step, for any size. transposed passes (v, u) instead of (u, v).
+template <class Region, class Visit>
+[[gnu::always_inline]] inline void walk_region(Region& s, bool transposed, Visit& visit) {
+  while (s.more()) {
+    if (transposed) {
+      visit(s.v, s.u);
+    } else {
+      visit(s.u, s.v);
     }
-  } else {
-    std::int32_t av = a * v;  // A v
-    std::int32_t bu = 0;      // B u
-    auto w = static_cast<std::uint32_t>(a);
-    while (bu <= av) {
-      if (transposed) {
-        visit(v, u);
-      } else {
-        visit(u, v);
-      }
-      if (static_cast<std::int32_t>(w) >> 1 >= av - bu - bu - b) {
-        w += 2 * static_cast<std::uint32_t>(a) - 4 * static_cast<std::uint32_t>(av);
-        av -= a;
-        --v;
-      }
-      w += 4 * static_cast<std::uint32_t>(bu) + 2 * static_cast<std::uint32_t>(b);
-      bu += b;
-      ++u;
-    }
+    if (s.d_nonnegative()) s.step_v();
+    s.step_u();
   }
+}
+
+// A whole region for |rx|, |ry| <= 1024. While it runs, v >= -1 (a
+// negative v ends it unless A = 0, and then it ends after u = 0) and
+// B u <= A v0 + B, so A v and B u lie within 2^30 + 2^20 of 0. It keeps A v,
+// B u and, instead of d, which needs more than 32 bits,
+// w = d - B (4 u + 2) + 2 A v: A at u = 0 and d(u - 1, v) + 2 A v later. As
+// v is the smaller of v0 and the largest v with d(u - 1, v) < 0, and
+// d(u - 1, v + 1) = d(u - 1, v) + 4 A v, w lies in [-2 A v0, 2 A v0) at
+// every step, within 32 bits. Between steps it may leave that range, so it
+// is kept modulo 2^32. d >= 0 when w >= 2 A v - B (4 u + 2), that is when
+// floor(w / 2) >= A v - 2 B u - B.
+struct SmallRegion {
+  SmallRegion(std::int32_t a, std::int32_t b, std::int32_t v0)
+      : a(a), b(b), v(v0), av(a * v0), w(static_cast<std::uint32_t>(a)) {}
+  bool more() const { return bu <= av; }
+  bool d_nonnegative() const { return static_cast<std::int32_t>(w) >> 1 >= av - bu - bu - b; }
+  void step_v() {
+    w += 2 * static_cast<std::uint32_t>(a) - 4 * static_cast<std::uint32_t>(av);
+    av -= a;
+    --v;
+  }
+  void step_u() {
+    w += 4 * static_cast<std::uint32_t>(bu) + 2 * static_cast<std::uint32_t>(b);
+    bu += b;
+    ++u;
+  }
+
+  std::int32_t a, b;
+  std::int32_t u = 0;
+  std::int32_t v;
+  std::int32_t av;      // A v
+  std::int32_t bu = 0;  // B u
+  std::uint32_t w;
+};
+
+// The whole region (A, B, v0) of an ellipse with |rx|, |ry| <= 1024.
+template <class Visit>
+[[gnu::always_inline]] inline void walk_small_region(std::int32_t a, std::int32_t b,
+                                                     std::int32_t v0, bool transposed,
+                                                     Visit& visit) {
+  SmallRegion s(a, b, v0);
+  walk_region(s, transposed, visit);
 }
 
 // Both regions whole of the pen's ellipse of half-axes pen.rx and pen.ry,
@@ -92,7 +89,7 @@ template <class Pen>
   for (int region = 0; region < 2; ++region) {
     const std::int32_t v0 = region == 0 ? pen.ry : pen.rx;
     const std::int32_t other = region == 0 ? pen.rx : pen.ry;
-    walk_small_ellipse_region(other * other, v0 * v0, v0, region == 1, pen);
+    walk_small_region(other * other, v0 * v0, v0, region == 1, pen);
   }
 }
 
@@ -165,44 +162,33 @@ inline bool ellipse_d_nonnegative(const EllipseStep& s) { return ellipse_test(s,
   return true;
 }
 
-// The steps from s on while u <= hi. Each step decides by the closed form
-// of d, so the walk keeps only (u, v): no 128-bit value lives across its
-// visits. transposed passes (v, u) instead of (u, v).
-template <class Visit>
-[[gnu::always_inline]] inline void step_ellipse_region(EllipseStep& s, std::int64_t hi,
-                                                       bool transposed, Visit& visit) {
-  for (; s.u <= hi && ellipse_room(s); ++s.u) {
-    if (transposed) {
-      visit(s.v, s.u);
-    } else {
-      visit(s.u, s.v);
-    }
-    if (ellipse_d_nonnegative(s)) --s.v;
-  }
-}
+// A region of any size from a step s while u <= hi. Each step decides by
+// the closed forms, so the walk keeps only (u, v): no 128-bit value lives
+// across its visits.
+struct ExactRegion : EllipseStep {
+  std::int64_t hi;
+  bool more() const { return u <= hi && ellipse_room(*this); }
+  bool d_nonnegative() const { return ellipse_d_nonnegative(*this); }
+  void step_v() { --v; }
+  void step_u() { ++u; }
+};
 
 // The steps of a region of any size whose u lies in [lo, hi] (0 <= lo,
 // u < 2^33, |v0| <= 2^31).
 template <class Visit>
-void walk_ellipse_region(std::int64_t a, std::int64_t b, std::int64_t v0, std::int64_t lo,
-                         std::int64_t hi, bool transposed, Visit& visit) {
-  EllipseStep s{a, b, lo, v0};
+void walk_exact_region(std::int64_t a, std::int64_t b, std::int64_t v0, std::int64_t lo,
+                       std::int64_t hi, bool transposed, Visit& visit) {
+  ExactRegion s{{a, b, lo, v0}, hi};
   if (lo > hi || (lo > 0 && !start_ellipse_step(s))) return;
-  step_ellipse_region(s, hi, transposed, visit);
+  walk_region(s, transposed, visit);
 }
-
-// The steps of a region that can be visible: from s on while u <= hi.
-struct VisibleSteps {
-  EllipseStep s;
-  std::int64_t hi;
-};
 
 // The steps of region 0 (columns) or 1 (rows) of the ellipse of half-axes
 // rx and ry about the pen's centre (cx, cy) that can be visible in its
 // window w: those whose column (row) offset t has cx + t or cx - t (cy + t or
-// cy - t) in the window. Sets s to the region's A, B and (u, v0).
+// cy - t) in the window. Sets the region's A, B, first (u, v0) and last u.
 template <class Pen>
-[[gnu::noinline]] void visible_ellipse_steps(const Pen& pen, int region, VisibleSteps& steps) {
+[[gnu::noinline]] void visible_ellipse_steps(const Pen& pen, int region, ExactRegion& steps) {
   const int rx = pen.rx;
   const int ry = pen.ry;
   const std::int64_t c = region == 0 ? pen.cx : pen.cy;
@@ -212,7 +198,10 @@ template <class Pen>
   steps.hi = p > 0 ? q : q < 0 ? -p : std::max(-p, q);
   const int v0 = region == 0 ? ry : rx;
   const int other = region == 0 ? rx : ry;
-  steps.s = {product_32(other, other), product_32(v0, v0), p > 0 ? p : q < 0 ? -q : 0, v0};
+  steps.a = product_32(other, other);
+  steps.b = product_32(v0, v0);
+  steps.u = p > 0 ? p : q < 0 ? -q : 0;
+  steps.v = v0;
 }
 
 // The ellipse walk of any size about the pen's window's centre, plotting by
@@ -221,12 +210,10 @@ template <class Pen>
 // columns (rows) are walked.
 template <class Pen>
 [[gnu::always_inline]] inline void walk_visible_ellipse(Pen& pen) {
-  VisibleSteps steps;
+  ExactRegion steps;
   for (int region = 0; region < 2; ++region) {
     visible_ellipse_steps(pen, region, steps);
-    if (steps.s.u == 0 || start_ellipse_step(steps.s)) {
-      step_ellipse_region(steps.s, steps.hi, region == 1, pen);
-    }
+    if (steps.u == 0 || start_ellipse_step(steps)) walk_region(steps, region == 1, pen);
   }
 }
 

@@ -205,16 +205,18 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
     }
     std::vector<State> got;
     auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
-    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
+    renderer_detail::walk_exact_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
     if (std::abs(ra) <= 1024 && rb <= 1024) {
       // The small walk of the whole region, and the same walk transposed.
       got.clear();
-      renderer_detail::walk_small_ellipse_region(a, b, rb, false, record);
+      renderer_detail::walk_small_region(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                         static_cast<std::int32_t>(rb), false, record);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
       got.clear();
       auto transposed = [&](std::int64_t v, std::int64_t u) { got.emplace_back(u, v); };
-      renderer_detail::walk_small_ellipse_region(a, b, rb, true, transposed);
+      renderer_detail::walk_small_region(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                         static_cast<std::int32_t>(rb), true, transposed);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
     }
   }
@@ -237,7 +239,7 @@ TEST(Walks, huge_ellipse_regions_started_anywhere_visit_the_plain_regions_states
     }
     std::vector<State> got;
     auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
-    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
+    renderer_detail::walk_exact_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
   }
 }
