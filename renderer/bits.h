@@ -107,8 +107,8 @@ inline constexpr std::uint32_t row_fill_limit = size_optimised ? 64 : 16;
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
   const std::uint32_t first_byte = first >> 3;
   const std::uint32_t last_byte = last >> 3;
-  const auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
-  const auto tail = static_cast<std::uint8_t>(0xFF00u >> ((last & 7) + 1));
+  const std::uint32_t head = 0xFFu >> (first & 7);
+  const std::uint32_t tail = (0xFF00u >> ((last & 7) + 1)) & 0xFFu;
   std::uint8_t* const at = bytes + first_byte;
   if (first_byte == last_byte) {
     write_mask(at, static_cast<std::uint8_t>(head & tail), color);
@@ -118,11 +118,11 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
   std::uint32_t from = first_byte;
   std::uint32_t to = last_byte + 1;
   if (head != 0xFFu) {
-    write_mask(at, head, color);
+    write_mask(at, static_cast<std::uint8_t>(head), color);
     ++from;
   }
   if (tail != 0xFFu) {
-    write_mask(bytes + last_byte, tail, color);
+    write_mask(bytes + last_byte, static_cast<std::uint8_t>(tail), color);
     --to;
   }
   fill_bytes<row_fill_limit>(bytes + from, to - from, color);

@@ -37,6 +37,38 @@ template <class Loop>
   }
 }
 
+// The line's run rule (see draw_line): after its first run each run is q =
+// floor(b / a) steps, one more when the remainder `after` the run before
+// is below b mod a; the remainder then grows by a - b mod a, else it shrinks
+// by b mod a.
+struct LineRuns {
+  std::uint32_t q;
+  std::uint32_t b_mod_a;
+  std::uint32_t a;
+  std::uint32_t after;  // the remainder after the last run decided
+
+  // Decides the next run: whether it is the longer one. For loops that
+  // branch on it, so that each length can have its own copy of the run: the
+  // rule is a branch here too, as where the lengths repeat with the slope it
+  // predicts well, and a select measured slower, its compare on the chain
+  // from one run to the next.
+  [[gnu::always_inline]] bool next_is_longer() {
+    if (after < b_mod_a) {
+      after += a - b_mod_a;
+      return true;
+    }
+    after -= b_mod_a;
+    return false;
+  }
+  // The length of the next run, by the same rule without a branch, which is
+  // shorter where runs are long or few.
+  [[gnu::always_inline]] std::uint32_t next_length() {
+    const std::uint32_t longer = after < b_mod_a ? 1u : 0u;
+    after = after + (a & (0u - longer)) - b_mod_a;
+    return q + longer;
+  }
+};
+
 // For each q below 8, the 16 bits of a run of q and of q + 1 pixels from
 // each offset in a byte, in memory order.
 struct RowRunTable {
@@ -58,27 +90,24 @@ constexpr RowRunTable make_row_run_table() {
 }
 constexpr RowRunTable row_run_table = make_row_run_table();
 
-// The row runs of a line with q = floor(b / a) < 8 while more than q + 1
-// steps are left (so another run follows): each run is q or q + 1 pixels,
-// the longer one when the remainder `after` the run before is below r, in
-// the 16-bit window at its first byte, whose second byte is known to lie in
-// the buffer. `bit` is where the next run starts, `left` the steps still to
-// draw; each run steps on by its length and `minor_step`. The state lives
-// in locals, which stores through `bytes` cannot change, and the masks come
-// from the table above. The next run's length is a branch: the lengths
-// repeat with the slope and predict well, and a select measured slower, its
-// compare on the chain from one run to the next. Each side of the branch
-// has its own copy of the run, with its row of masks, its step and its
-// count as constants, which optimisers do not always make by themselves.
+// The row runs of a line with q < 8 while more than q + 1 steps are left
+// (so another run follows): each run of q or q + 1 pixels in the 16-bit
+// window at its first byte, whose second byte is known to lie in the buffer.
+// `bit` is where the next run starts, `left` the steps still to draw; each
+// run steps on by its length and `minor_step`. The state lives in locals,
+// which stores through `bytes` cannot change, and the masks come from the
+// table above. Each side of the rule's branch has its own copy of the run,
+// with its row of masks, its step and its count as constants, which
+// optimisers do not always make by themselves, and its own test for the
+// end, so that no block joins the two copies again.
 template <class Color>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t minor_step, Color color) {
+                    LineRuns& line_runs, std::uint32_t minor_step, Color color) {
+  LineRuns runs = line_runs;
+  const std::uint32_t q = runs.q;
   const auto& masks = row_run_table.masks[q];
   const std::uint32_t steps[2] = {q + minor_step, q + 1 + minor_step};
-  const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
-  std::uint32_t rest = after;
   // The steps left beyond q + 2: while not negative, another run follows.
   auto more = static_cast<std::int32_t>(left - (q + 2));
   const auto short_count = static_cast<std::int32_t>(q);
@@ -88,46 +117,39 @@ void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
     at_bit += steps[longer];
     more -= short_count + static_cast<std::int32_t>(longer);
   };
-  // The test that ends the loop is in each branch as well, so that no block
-  // joins the two copies again.
   if (more >= 0) {
     for (;;) {
-      if (rest < r) {
-        rest += up;
+      if (runs.next_is_longer()) {
         write_run(1);
         if (more < 0) break;
       } else {
-        rest -= r;
         write_run(0);
         if (more < 0) break;
       }
     }
   }
   bit = at_bit;
-  after = rest;
+  line_runs = runs;
   left = static_cast<std::uint32_t>(more) + q + 2;
 }
 
-// The column runs of a line with q = floor(b / a) < 8 steps a run, where
-// every row starts on a byte, while more than q steps are left (so that the
-// row below a run's q-th pixel belongs to the line): each run is q pixels
-// down one column and one more when the remainder `after` the run before
-// is below r. As with the row runs, the next run's length is a branch, and
-// each side has its own copy of the run, which writes that pixel only in
-// the longer one; the loop over the first q has the same count in every run
-// (none at all for the commonest counts, 1 and 2, which get a loop each).
-// `bit` is where the next run starts, `left` the steps still to draw; each
-// run steps on by its length in rows and `minor_step`.
+// The column runs of a line with q < 8 steps a run, where every row starts
+// on a byte, while more than q steps are left (so that the row below a
+// run's q-th pixel belongs to the line): each run q or q + 1 pixels down one
+// column. As with the row runs, each side of the rule's branch has its own
+// copy of the run, which writes the last pixel only in the longer one; the loop over the first q
+// has the same count in every run (none at all for the commonest counts, 1 and 2, which get a loop
+// each). `bit` is where the next run starts, `left` the steps still to draw; each run steps on by
+// its length in rows and `minor_step`.
 template <std::uint32_t FixedQ, class Color>
 void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                    std::uint32_t& after, std::uint32_t any_q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t stride, std::uint32_t minor_step, Color color) {
-  const std::uint32_t q = FixedQ != 0 ? FixedQ : any_q;
+                    LineRuns& line_runs, std::uint32_t stride, std::uint32_t minor_step,
+                    Color color) {
+  LineRuns runs = line_runs;
+  const std::uint32_t q = FixedQ != 0 ? FixedQ : runs.q;
   const std::uint32_t steps[2] = {q * stride + minor_step, (q + 1) * stride + minor_step};
   const std::size_t row_bytes = stride >> 3;
-  const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
-  std::uint32_t rest = after;
   std::uint32_t steps_left = left;
   // A run of q + longer pixels, written out in each branch below.
   const auto write_run = [&](std::uint32_t longer) {
@@ -139,32 +161,30 @@ void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t
     steps_left -= q + longer;
   };
   while (steps_left > q) {
-    if (rest < r) {
-      rest += up;
+    if (runs.next_is_longer()) {
       write_run(1);
     } else {
-      rest -= r;
       write_run(0);
     }
   }
   bit = at_bit;
-  after = rest;
+  line_runs = runs;
   left = steps_left;
 }
 
 template <class Color>
 void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                       std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                       std::uint32_t stride, std::uint32_t minor_step, Color color) {
-  switch (q) {
+                       LineRuns& runs, std::uint32_t stride, std::uint32_t minor_step,
+                       Color color) {
+  switch (runs.q) {
     case 1:
-      column_runs_of<1>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
+      column_runs_of<1>(bytes, bit, left, runs, stride, minor_step, color);
       break;
     case 2:
-      column_runs_of<2>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
+      column_runs_of<2>(bytes, bit, left, runs, stride, minor_step, color);
       break;
     default:
-      column_runs_of<0>(bytes, bit, left, after, q, r, a, stride, minor_step, color);
+      column_runs_of<0>(bytes, bit, left, runs, stride, minor_step, color);
       break;
   }
 }
@@ -181,8 +201,9 @@ void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint3
 // with h0 = floor(c / 2), as 2ak is even. The steps that land in the window
 // are found directly, once per call, and only those are walked, with the
 // remainder h of (ak + h0) / b, which stays below b < 2^32. The minor
-// coordinate stays the same for runs of floor(b / a) or one more steps; a
-// row run is written as one span of bits, a column run with a pointer step.
+// coordinate stays the same for runs of floor(b / a) or one more steps
+// (LineRuns); a row run is written as one span of bits, a column run with
+// a pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (y0 == y1) {
     row_run(y0, x0, x1, color);
@@ -256,17 +277,17 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 
   // A run lasts while h + a j < b; after the first, each run is
   // q = floor(b / a) steps, one more when its starting remainder is below
-  // r = b mod a.
+  // b mod a.
   const std::uint32_t q = b / a;
-  const std::uint32_t r = b - q * a;
+  const std::uint32_t b_mod_a = b - q * a;
   const std::uint32_t h = start.remainder;
   // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
-  // + 1 steps, which b = q a + r gives without a division.
-  std::uint32_t run = k0 > 0              ? (b - h - 1) / a + 1
-                      : forward && r == 0 ? ((q - 1) >> 1) + 1
-                                          : (q >> 1) + 1;
-  // The remainder after the run being written.
-  std::uint32_t after = h + run * a - b;
+  // + 1 steps, which b = q a + b mod a gives without a division.
+  std::uint32_t run = k0 > 0                    ? (b - h - 1) / a + 1
+                      : forward && b_mod_a == 0 ? ((q - 1) >> 1) + 1
+                                                : (q >> 1) + 1;
+  // The runs after it, from the remainder after it.
+  LineRuns runs{q, b_mod_a, a, h + run * a - b};
 
   if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
@@ -275,6 +296,8 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
     auto rows = [&](auto color) {
+      // A copy of its own, which stores through `bytes` cannot change.
+      LineRuns row_runs = runs;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
@@ -289,11 +312,9 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         // The runs between the first and the last two in a loop of their
         // own (it leaves at least one step).
         if constexpr (short_run_loops) {
-          short_row_runs(bytes, bit, left, after, q, r, a, minor_step, color);
+          short_row_runs(bytes, bit, left, row_runs, minor_step, color);
         }
-        const std::uint32_t longer = after < r ? 1u : 0u;
-        run = q + longer;
-        after = after + (a & (0u - longer)) - r;
+        run = row_runs.next_length();
       }
     };
     with_color(color, rows);
@@ -303,6 +324,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     // Column runs where every row starts on a byte: one mask per run, a
     // pointer step per row.
     auto columns = [&](auto color) {
+      LineRuns column_runs = runs;
       const std::uint32_t row_bytes = stride >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
@@ -315,13 +337,11 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
         bit += count * stride + minor_step;
         if constexpr (short_run_loops) {
           if (q < 8) {
-            short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, color);
+            short_column_runs(bytes, bit, left, column_runs, stride, minor_step, color);
             if (left == 0) return;
           }
         }
-        const std::uint32_t longer = after < r ? 1u : 0u;
-        run = q + longer;
-        after = after + (a & (0u - longer)) - r;
+        run = column_runs.next_length();
       }
     };
     with_color(color, columns);
@@ -339,9 +359,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     }
     left -= count;
     if (left == 0) return;
-    const std::uint32_t longer = after < r ? 1u : 0u;
-    run = q + longer;
-    after = after + (a & (0u - longer)) - r;
+    run = runs.next_length();
   }
 }
 
