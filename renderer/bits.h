@@ -55,18 +55,30 @@ constexpr T in_memory_order(T mask) {
 }
 
 // Sets (flip 0x00) or clears (flip 0xFF) bit p without a branch, as
-// (byte | mask) ^ (mask & flip): the body of write_bit, which callers that
-// write many bits with one colour leave out of line (size-optimised builds).
-inline void write_bit_with_flip(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
+// (byte | mask) ^ (mask & flip), which is shorter than a choice on cores
+// that choose by branching (Thumb-1): write_bit's body.
+[[gnu::always_inline]] inline void write_bit_with_flip(std::uint8_t* bytes, std::uint32_t p,
+                                                       std::uint8_t flip) {
   const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
   std::uint8_t& byte = bytes[p >> 3];
   byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
 }
 
-// Sets or clears bit p. The flip is made where the call is, so that a loop
-// makes it once.
+// The one copy of it that builds for size call.
+[[gnu::noinline]] inline void write_bit_called(std::uint8_t* bytes, std::uint32_t p,
+                                               std::uint8_t flip) {
+  write_bit_with_flip(bytes, p, flip);
+}
+
+// Sets or clears bit p: inlined on the desktop, called in builds for size.
+// The flip is made where the call is, so that a loop makes it once.
 [[gnu::always_inline]] inline void write_bit(std::uint8_t* bytes, std::uint32_t p, bool color) {
-  write_bit_with_flip(bytes, p, color ? 0x00 : 0xFF);
+  const auto flip = static_cast<std::uint8_t>(color ? 0x00 : 0xFF);
+  if constexpr (size_optimised) {
+    write_bit_called(bytes, p, flip);
+  } else {
+    write_bit_with_flip(bytes, p, flip);
+  }
 }
 
 // Sets or clears `n` whole bytes from `at` on: up to `limit` of them, where
@@ -99,11 +111,12 @@ inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
 }
 
 // The whole bytes of a row that write_bits stores itself, in words, rather
-// than call memset: up to a few dozen on the device, up to two words on the
-// desktop, whose memset is fast.
-inline constexpr std::uint32_t row_fill_limit = size_optimised ? 64 : 16;
+// than call memset: up to a few dozen on the device; the desktop's memset
+// takes them all.
+inline constexpr std::uint32_t row_fill_limit = size_optimised ? 64 : 0;
 
-// Sets or clears bits first .. last of a row, both included.
+// Sets or clears bits first .. last of a row, both included. Whole bytes at
+// either end join the middle's fill.
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
   const std::uint32_t first_byte = first >> 3;
   const std::uint32_t last_byte = last >> 3;
@@ -114,7 +127,6 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
     write_mask(at, static_cast<std::uint8_t>(head & tail), color);
     return;
   }
-  // Whole bytes at either end join the middle's fill.
   std::uint32_t from = first_byte;
   std::uint32_t to = last_byte + 1;
   if (head != 0xFFu) {
@@ -128,9 +140,43 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
   fill_bytes<row_fill_limit>(bytes + from, to - from, color);
 }
 
+// The same for loops over short rows (filled circles, triangles): builds
+// for size call write_bits; the desktop inlines a writer of its own, which
+// writes both end bytes whatever they hold, with the flip of write_bit (a
+// loop makes it once), and the whole bytes between in words that may
+// overlap, rather than call memset.
+[[gnu::always_inline]] inline void write_row(std::uint8_t* bytes, std::uint32_t first,
+                                             std::uint32_t last, bool color) {
+  if constexpr (size_optimised) {
+    write_bits(bytes, first, last, color);
+    return;
+  }
+  const auto flip = static_cast<std::uint8_t>(color ? 0x00 : 0xFF);
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  const std::ptrdiff_t whole = end - ++p;
+  if (whole >= 4) {
+    const std::uint32_t word = 0x01010101u * fill;
+    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
+    std::memcpy(end - 4, &word, 4);
+  } else if (whole > 0) {
+    p[0] = fill;
+    p[whole - 1] = fill;
+    p[whole / 2] = fill;
+  }
+}
+
 // Sets or clears the `count` (>= 1) bits from bit `first` on: short runs
 // inside one byte with a single store, longer ones as by write_bits.
-inline void write_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t count, bool color) {
+[[gnu::always_inline]] inline void write_run(std::uint8_t* bytes, std::uint32_t first,
+                                             std::uint32_t count, bool color) {
   const std::uint32_t offset = first & 7;
   if (offset + count > 8) {
     write_bits(bytes, first, first + count - 1, color);
@@ -213,6 +259,16 @@ class RunWriter {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
 };
+
+// Sets or clears `count` (>= 1) pixels down one column from bit `first`,
+// each `stride` bits after the one before.
+void write_column(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t first,
+                  std::uint32_t count, bool color);
+
+// Sets or clears `rows` (>= 1) rows of 1 + extra pixels each, the first from
+// bit `first` on, each `stride` bits after the one before.
+void write_block(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t first,
+                 std::uint32_t extra, std::uint32_t rows, bool color);
 
 // ORs `count` (>= 1) bits of `source` from bit `from` (0 to 7) of its first
 // byte on into `dest` from bit `to` on, complemented first when `invert`.

@@ -208,8 +208,9 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     if (band >= t) {
       const std::uint32_t m = std::min(band, last);
       const std::uint32_t top = rows.first(m);
-      fill_block(top * stride + static_cast<std::uint32_t>(w.x0),
-                 static_cast<std::uint32_t>(w.x1 - w.x0 - 1), rows.last(m) - top + 1, color);
+      renderer_detail::write_block(buffer, stride, top * stride + static_cast<std::uint32_t>(w.x0),
+                                   static_cast<std::uint32_t>(w.x1 - w.x0 - 1),
+                                   rows.last(m) - top + 1, color);
       t = m + 1;
     }
   }
@@ -241,8 +242,8 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
     if (h < gap) return;
     const std::uint32_t a = across.first(h);
     const std::uint32_t b = across.last(h);
-    if (t <= rows.before) renderer_detail::write_bits(bytes, up + a, up + b, color);
-    if (t != 0 && t <= rows.after) renderer_detail::write_bits(bytes, down + a, down + b, color);
+    if (t <= rows.before) renderer_detail::write_row(bytes, up + a, up + b, color);
+    if (t != 0 && t <= rows.after) renderer_detail::write_row(bytes, down + a, down + b, color);
   }
 }
 

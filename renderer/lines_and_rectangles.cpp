@@ -354,7 +354,7 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
       renderer_detail::write_run(bytes, bit, count, color);
       bit += count + minor_step;
     } else {
-      run_down(bit, count, color);
+      renderer_detail::write_column(bytes, stride, bit, count, color);
       bit += count * stride + minor_step;
     }
     left -= count;

@@ -8,6 +8,7 @@
 
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
+#include "renderer/bits.h"
 #include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
 
@@ -300,9 +301,11 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
       for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) {
       }
       if (left < edges[i]) {
-        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
-                   static_cast<std::uint32_t>(edges[i] - 1 - left),
-                   static_cast<std::uint32_t>(row_end - top), true);
+        renderer_detail::write_block(
+            buffer, stride,
+            static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
+            static_cast<std::uint32_t>(edges[i] - 1 - left),
+            static_cast<std::uint32_t>(row_end - top), true);
       }
     }
   }

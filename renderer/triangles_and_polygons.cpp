@@ -113,8 +113,8 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
         if (a < w.x0) a = w.x0;
         if (b >= w.x1) b = w.x1 - 1;
         if (a <= b) {
-          renderer_detail::write_bits(bytes, row + static_cast<std::uint32_t>(a),
-                                      row + static_cast<std::uint32_t>(b), color);
+          renderer_detail::write_row(bytes, row + static_cast<std::uint32_t>(a),
+                                     row + static_cast<std::uint32_t>(b), color);
         }
         left.step();
         right.step();
