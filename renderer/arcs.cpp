@@ -134,8 +134,7 @@ struct Ranges {
 // window's centre that can put one of their eight mirrored points into the
 // window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
 // Every difference of two ints that is not negative holds 32 bits
-// unsigned. Called, not inlined, so that its frame is gone while the walk
-// runs.
+// unsigned. A call of its own, whose frame is gone while the walk runs.
 [[gnu::noinline]] void visible_circle_steps(int r, const CentredWindow& w, Ranges& steps) {
   // The rows below and above the centre, then the columns right and left.
   steps.count = 0;

@@ -19,20 +19,15 @@ using renderer_detail::write_row_pair_32;
 
 namespace {
 
-// Where and how the clipped walk writes: the buffer and the window.
-struct QuarterWalk {
-  std::uint8_t* bytes;
-  std::uint32_t stride;         // the buffer's width
-  std::uint32_t origin;         // the bit index of the window's first pixel
-  std::uint32_t width, height;  // the window's
-  bool color;
-};
+// The painters of the octant walk's steps for LowLevelRenderer::quarter_arcs:
+// the four quarters of a shape inside the window by bit index
+// (InsideQuarters, and AlignedQuarters where rows are whole bytes), or one
+// quarter point by point in the window (ClippedQuarter).
 
-// The four quarters of a circle that lies wholly inside the buffer, whose
-// bit indices hold 32 bits, as LowLevelRenderer::quarter_arcs draws them:
-// the left and upper centres at bit index upper_left, the right ones
-// `across` bits and the lower ones `down` bits further. Each step writes
-// its eight points.
+// The four quarters of a shape that lies wholly inside the window, whose bit
+// indices hold 32 bits: the left and upper centres at bit index upper_left,
+// the right ones `across` bits and the lower ones `down` bits further. Each
+// step writes its eight points.
 struct InsideQuarters {
   std::uint8_t* bytes;
   std::uint32_t stride;
@@ -41,8 +36,16 @@ struct InsideQuarters {
   std::uint32_t ox_rows = 0;  // ox * stride
   std::uint32_t oy_rows = 0;  // oy * stride
 
+  InsideQuarters(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t upper_left,
+                 std::uint32_t across, std::uint32_t down, bool color)
+      : bytes(bytes),
+        stride(stride),
+        upper_left(upper_left),
+        upper_right(upper_left + across),
+        lower_left(upper_left + down),
+        lower_right(upper_left + down + across),
+        color(color) {}
   void begin_run(std::int32_t ox) { ox_rows = static_cast<std::uint32_t>(ox) * stride; }
-  void end_run(std::int32_t, std::int32_t, std::int32_t) {}
   void operator()(std::int32_t step_x, std::int32_t step_y) {
     using renderer_detail::write_bit;
     const auto ox = static_cast<std::uint32_t>(step_x);
@@ -58,20 +61,6 @@ struct InsideQuarters {
     oy_rows += stride;
   }
 };
-
-[[gnu::noinline]] void paint_quarters(std::uint8_t* bytes, std::uint32_t stride,
-                                      std::uint32_t upper_left, std::uint32_t across,
-                                      std::uint32_t down, std::int32_t r, bool color) {
-  InsideQuarters paint;
-  paint.bytes = bytes;
-  paint.stride = stride;
-  paint.upper_left = upper_left;
-  paint.upper_right = upper_left + across;
-  paint.lower_left = upper_left + down;
-  paint.lower_right = paint.lower_left + across;
-  paint.color = color;
-  renderer_detail::walk_whole_octant(r, paint);
-}
 
 // The same for rows that start on byte boundaries, `row_bytes` bytes long,
 // where a column has the same byte and mask in every row. Through a run of
@@ -132,19 +121,50 @@ struct AlignedQuarters {
   }
 };
 
+// The whole walk of a shape inside the window with the aligned painter of
+// `color`, rows `row_bytes` bytes long.
 template <bool color>
-[[gnu::noinline]] void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes,
-                                              std::uint32_t upper_left, std::uint32_t across,
-                                              std::uint32_t down, std::int32_t r) {
-  AlignedQuarters<color> paint;
-  paint.bytes = bytes;
-  paint.rows = static_cast<std::ptrdiff_t>(row_bytes);
+void paint_aligned_quarters(std::uint8_t* bytes, std::uint32_t row_bytes, std::uint32_t upper_left,
+                            std::uint32_t across, std::uint32_t down, std::int32_t r) {
   // down may stand for a negative distance (a stretch of -1).
-  paint.lower = static_cast<std::int32_t>(down) / 8;
-  paint.upper_left = upper_left;
-  paint.right = upper_left + across;
+  AlignedQuarters<color> paint{bytes, static_cast<std::ptrdiff_t>(row_bytes),
+                               static_cast<std::int32_t>(down) / 8, upper_left,
+                               upper_left + across};
   renderer_detail::walk_whole_octant(r, paint);
 }
+
+// Where and how ClippedQuarter writes: the buffer and the window.
+struct ClippedWindow {
+  std::uint8_t* bytes;
+  std::uint32_t stride;         // the buffer's width
+  std::uint32_t origin;         // the bit index of the window's first pixel
+  std::uint32_t width, height;  // the window's
+  bool color;
+};
+
+// One quarter of a shape about a centre seen from the window along each
+// axis, point by point: only the points in the window are written.
+struct ClippedQuarter {
+  const ClippedWindow& w;
+  const Axis& x;
+  const Axis& y;
+  bool rightwards, downwards;
+
+  // (x + ox, y + oy), then (x + oy, y + ox), turned into the quarter.
+  void operator()(std::int32_t step_x, std::int32_t step_y) const {
+    const auto ox = static_cast<std::uint32_t>(step_x);
+    const auto oy = static_cast<std::uint32_t>(step_y);
+    for (int point = 0; point < 2; ++point) {
+      const std::uint32_t dx = point == 0 ? ox : oy;
+      const std::uint32_t dy = point == 0 ? oy : ox;
+      const std::uint32_t u = rightwards ? x.centre + dx : x.centre - dx;
+      const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
+      if (u >= w.width || v >= w.height) continue;
+      // Drawing stays within a buffer's first 2^32 bits.
+      renderer_detail::write_bit(w.bytes, w.origin + v * w.stride + u, w.color);
+    }
+  }
+};
 
 }  // namespace
 
@@ -283,7 +303,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
         const auto painter = color ? paint_aligned_quarters<true> : paint_aligned_quarters<false>;
         painter(buffer, stride >> 3, upper_left, across, down, r);
       } else {
-        paint_quarters(buffer, stride, upper_left, across, down, r, color);
+        renderer_detail::walk_whole_octant(
+            r, InsideQuarters(buffer, stride, upper_left, across, down, color));
       }
       return;
     }
@@ -291,13 +312,13 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   // Point by point, the steps whose row y +- oy, then those whose column
   // x +- oy, lies in the window: their number depends on the window, not on
   // r. Steps in both are walked twice, which changes nothing.
-  QuarterWalk q{buffer,
-                static_cast<std::uint32_t>(width),
-                static_cast<std::uint32_t>(w.y0) * static_cast<std::uint32_t>(width) +
-                    static_cast<std::uint32_t>(w.x0),
-                static_cast<std::uint32_t>(wide),
-                static_cast<std::uint32_t>(high),
-                color};
+  const ClippedWindow window{buffer,
+                             static_cast<std::uint32_t>(width),
+                             static_cast<std::uint32_t>(w.y0) * static_cast<std::uint32_t>(width) +
+                                 static_cast<std::uint32_t>(w.x0),
+                             static_cast<std::uint32_t>(wide),
+                             static_cast<std::uint32_t>(high),
+                             color};
   for (unsigned k = 0; k < 4; ++k) {
     if ((quarters >> k & 1) == 0) continue;
     const bool rightwards = k < 2;
@@ -309,21 +330,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
     if (x.lo > x.hi || y.lo > y.hi) continue;
     for (int pass = 0; pass < 2; ++pass) {
       const Axis& along = pass == 0 ? y : x;
-      renderer_detail::walk_octant(
-          r, along.lo, along.hi, [&](std::int32_t step_x, std::int32_t step_y) {
-            const auto ox = static_cast<std::uint32_t>(step_x);
-            const auto oy = static_cast<std::uint32_t>(step_y);
-            // (x + ox, y + oy), then (x + oy, y + ox), turned into the quarter.
-            for (int point = 0; point < 2; ++point) {
-              const std::uint32_t dx = point == 0 ? ox : oy;
-              const std::uint32_t dy = point == 0 ? oy : ox;
-              const std::uint32_t u = rightwards ? x.centre + dx : x.centre - dx;
-              const std::uint32_t v = downwards ? y.centre + dy : y.centre - dy;
-              if (u >= q.width || v >= q.height) continue;
-              // Drawing stays within a buffer's first 2^32 bits.
-              renderer_detail::write_bit(q.bytes, q.origin + v * q.stride + u, q.color);
-            }
-          });
+      renderer_detail::walk_octant(r, along.lo, along.hi,
+                                   ClippedQuarter{window, x, y, rightwards, downwards});
     }
   }
 }

@@ -1,6 +1,6 @@
 // The choices the renderer makes by the build it is compiled in, each named
 // once here with the reason it exists; the drawing code reads these names.
-// None of them changes a pixel: every build draws the same frames.
+// None of them changes a pixel: every build draws the same pictures.
 #pragma once
 
 namespace renderer_detail {
@@ -17,6 +17,14 @@ inline constexpr bool size_optimised = false;
 // ones, so the walks keep them and inline the calls that 32-bit cores make
 // only to keep their frames apart.
 inline constexpr bool wide_registers = sizeof(void*) >= 8;
+
+// Frames: frames add up along a chain of calls, not across calls made one
+// after the other. So the steps whose temporaries are large on a 32-bit core
+// (128-bit products, a square root, the arc's floating point) are calls of
+// their own ([[gnu::noinline]], each saying what it keeps apart), made from
+// the loop rather than from one another. Every operation's stack must stay
+// within 256 B on the device, which the device stack test checks on both
+// cores (make test-device); make bench-device lists the deepest frames.
 
 // A core without a 32 x 32 -> 64-bit multiply (Thumb-1: Cortex-M0+) would
 // call the runtime's, whose frame adds to the caller's: products are built

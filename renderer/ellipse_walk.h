@@ -85,7 +85,7 @@ template <class Visit>
 // Both regions whole of the pen's ellipse of half-axes pen.rx and pen.ry,
 // |rx|, |ry| <= 1024.
 template <class Pen>
-[[gnu::noinline]] void walk_small_ellipse(Pen& pen) {
+void walk_small_ellipse(Pen& pen) {
   for (int region = 0; region < 2; ++region) {
     const std::int32_t v0 = region == 0 ? pen.ry : pen.rx;
     const std::int32_t other = region == 0 ? pen.rx : pen.ry;
@@ -104,9 +104,8 @@ struct EllipseStep {
 // is >= 0 when P >= 0; otherwise, as A v - B u for v >= 0, the test compares
 // two products of unsigned 64-bit values. P < 0 needs A > 0, and the walks
 // ask then only about steps with 0 <= v <= 2^31, so (u + 1)^2 and v (v - 1)
-// are products of 32-bit values. Called, not inlined, so that its 128-bit
-// temporaries never share a frame with the walk's visits.
-[[gnu::noinline]] inline bool ellipse_test(const EllipseStep& s, bool room) {
+// are products of 32-bit values.
+inline bool ellipse_test(const EllipseStep& s, bool room) {
   std::uint64_t x = static_cast<std::uint64_t>(s.v);
   std::uint64_t y = static_cast<std::uint64_t>(s.u);
   if (room) {

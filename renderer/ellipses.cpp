@@ -43,7 +43,7 @@ struct EllipsePen {
     const auto low = static_cast<std::uint32_t>(v);
     return v < 0 ? 0u - low : low;
   }
-  [[gnu::noinline]] void plot(Offset ox, Offset oy) const {
+  void plot(Offset ox, Offset oy) const {
     const std::int64_t xa = std::int64_t{cx} + ox;
     const std::int64_t xb = std::int64_t{cx} - ox;
     const bool a_in = xa >= w.x0 && xa < w.x1;
@@ -174,7 +174,7 @@ template <class Row>
 // from row to row goes. Everything holds 32 bits: ry^2 ((m + 1)^2 + rx^2)
 // < 2^31, and the search starts at m at most, as every x > m misses.
 template <class Ellipse>
-[[gnu::noinline]] void fill_searched_ellipse(const Ellipse& e, renderer_detail::RunWriter& runs) {
+void fill_searched_ellipse(const Ellipse& e, renderer_detail::RunWriter& runs) {
   const std::int32_t m = -e.rx;
   const std::uint32_t rx2 = static_cast<std::uint32_t>(m * m);
   const std::uint32_t ry2 = static_cast<std::uint32_t>(e.ry * e.ry);

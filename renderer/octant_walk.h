@@ -9,7 +9,7 @@
 // positive at a visit, so the walk can start at any oy in closed form.
 //
 // The steps come in runs of one ox. A painter is called as paint(ox, oy) for
-// each step; one that has both also sees begin_run(ox) before a run's steps
+// each step; one that has them also sees begin_run(ox) before a run's steps
 // and end_run(ox, first, last) after them, with the run's first and last
 // oy.
 #pragma once
@@ -54,13 +54,11 @@ struct SplitError {
 template <bool bounded, class Error, class Painter>
 [[gnu::always_inline]] inline void walk_octant_from(std::int32_t ox, std::int32_t oy, Error err,
                                                     std::int32_t last, Painter& paint) {
-  constexpr bool runs = requires {
-    paint.begin_run(ox);
-    paint.end_run(ox, ox, ox);
-  };
+  constexpr bool begins = requires { paint.begin_run(ox); };
+  constexpr bool ends = requires { paint.end_run(ox, ox, ox); };
   if (ox < oy || (bounded && oy > last)) return;
   std::int32_t first = oy;
-  if constexpr (runs) paint.begin_run(ox);
+  if constexpr (begins) paint.begin_run(ox);
   for (;;) {
     paint(ox, oy);
     const std::int32_t run_ox = ox;
@@ -72,11 +70,13 @@ template <bool bounded, class Error, class Painter>
       err.subtract(2 * static_cast<std::uint32_t>(ox) + 1);
     }
     const bool more = ox >= oy && (!bounded || oy <= last);
-    if constexpr (runs) {
+    if constexpr (begins || ends) {
       if (moved || !more) {
-        paint.end_run(run_ox, first, oy - 1);
+        if constexpr (ends) paint.end_run(run_ox, first, oy - 1);
         first = oy;
-        if (more) paint.begin_run(ox);
+        if constexpr (begins) {
+          if (more) paint.begin_run(ox);
+        }
       }
     }
     if (!more) return;
@@ -88,8 +88,8 @@ template <bool bounded, class Error, class Painter>
 // m^2 <= room = r^2 - t^2 + 1, which octant_root finds; err at (m, t) is
 // m^2 - room + 2t + 1, small (|err| <= 4 r + 2) though its terms are not,
 // so they are added modulo 2^64. If it is positive, ox shrinks once more at
-// t - 1. The two are called one after the other, so that the square root's
-// frame never lies below the other's.
+// t - 1. Two calls, one after the other, so that the square root's frame
+// never lies below the other's.
 [[gnu::always_inline]] inline std::uint64_t octant_room(std::uint32_t r, std::uint32_t t) {
   return unsigned_product_32(r - t, r + t) + 1;
 }
@@ -149,8 +149,7 @@ struct Axis {
 // offset lands in the extent, the centre lies less than r before it or r
 // after it, so the points' offsets from the extent's start lie within
 // r + 2^31 of 0 and are told apart modulo 2^32.
-[[gnu::noinline]] inline void find_axis(std::int64_t c, int shift, int size, int r, bool forwards,
-                                        Axis& axis) {
+inline void find_axis(std::int64_t c, int shift, int size, int r, bool forwards, Axis& axis) {
   const std::int64_t at = c + shift;
   axis.centre = static_cast<std::uint32_t>(at);
   const std::int64_t lo = std::max<std::int64_t>(forwards ? -at : at - (size - 1), 0);

@@ -31,8 +31,7 @@ namespace {
 // rows before still change the running position by one rounded step each,
 // and those steps are taken in one jump that gives exactly their result.
 // One call for both edges of a part.
-[[gnu::noinline]] renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy,
-                                                       std::uint32_t first) {
+renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy, std::uint32_t first) {
   const float step =
       dy == 0 ? 0.0f : renderer_detail::float_difference(to, x) / static_cast<float>(dy);
   renderer_detail::SingleSteps edge(static_cast<float>(x), step);
