@@ -132,34 +132,18 @@ struct Ranges {
 
 // The ranges of oy of the steps of the octant walk of radius r about the
 // window's centre that can put one of their eight mirrored points into the
-// window: those whose oy puts a row cy +- oy or a column cx +- oy inside.
-// Every difference of two ints that is not negative holds 32 bits
-// unsigned. A call of its own, whose frame is gone while the walk runs.
+// window: those whose oy puts a row cy +- oy or a column cx +- oy inside. A
+// call of its own, whose frame is gone while the walk runs.
 [[gnu::noinline]] void visible_circle_steps(int r, const CentredWindow& w, Ranges& steps) {
   // The rows below and above the centre, then the columns right and left.
   steps.count = 0;
   for (int side = 0; side < 4; ++side) {
     const bool rows = side < 2;
-    const bool forwards = (side & 1) == 0;
-    const int c = rows ? w.cy : w.cx;
     const int lo = rows ? w.y0 : w.x0;
-    const int hi = rows ? w.y1 : w.x1;
-    const auto uc = static_cast<std::uint32_t>(c);
-    const auto ulo = static_cast<std::uint32_t>(lo);
-    const auto uhi = static_cast<std::uint32_t>(hi);
-    std::uint32_t a = 0;
-    std::uint32_t b = 0;
-    if (forwards) {  // c + t in [lo, hi)
-      if (hi <= c) continue;
-      if (lo > c) a = ulo - uc;
-      b = uhi - uc - 1;
-    } else {  // c - t in [lo, hi)
-      if (c < lo) continue;
-      if (c >= hi) a = uc - uhi + 1;
-      b = uc - ulo;
-    }
-    b = std::min(b, static_cast<std::uint32_t>(r));
-    if (a <= b) steps.add(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b));
+    renderer_detail::Axis axis;
+    renderer_detail::find_axis(rows ? w.cy : w.cx, -lo, (rows ? w.y1 : w.x1) - lo, r,
+                               (side & 1) == 0, axis);
+    steps.add(axis.lo, axis.hi);
   }
   steps.normalise();
 }

@@ -136,20 +136,23 @@ template <class Painter>
   walk_octant_from<false>(r, 0, NarrowError{}, r, paint);
 }
 
-// Where the offsets 0 .. r from a centre, one way along a row or column,
-// land in a window's extent along it: the offsets lo .. hi (none if
-// lo > hi), and the centre from the extent's start, modulo 2^32.
+// Where the walk of a shape whose edge crosses the window far from its
+// centre starts and ends: the offsets 0 .. r from a centre, one way along a
+// row or column, that land in the window's extent along it, lo .. hi (none
+// if lo > hi), and the centre from the extent's start, modulo 2^32.
 struct Axis {
   std::uint32_t centre;
   std::int32_t lo, hi;
 };
 
 // The axis of the centre at c + shift from the start of an extent `size`
-// long, its offsets counted forwards (rightwards or down) or backwards. Wherever some
-// offset lands in the extent, the centre lies less than r before it or r
-// after it, so the points' offsets from the extent's start lie within
-// r + 2^31 of 0 and are told apart modulo 2^32.
-inline void find_axis(std::int64_t c, int shift, int size, int r, bool forwards, Axis& axis) {
+// long, its offsets counted forwards (rightwards or down) or backwards.
+// Wherever some offset lands in the extent, the centre lies less than r
+// before it or r after it, so the points' offsets from the extent's start
+// lie within r + 2^31 of 0 and are told apart modulo 2^32. One copy for the
+// circles' quarters and the arc.
+[[gnu::noinline]] inline void find_axis(std::int64_t c, int shift, int size, int r, bool forwards,
+                                        Axis& axis) {
   const std::int64_t at = c + shift;
   axis.centre = static_cast<std::uint32_t>(at);
   const std::int64_t lo = std::max<std::int64_t>(forwards ? -at : at - (size - 1), 0);
