@@ -133,13 +133,11 @@ constexpr RowTable rows_of(const Glyphs& glyphs) {
 
 // The rows of the default font's glyphs (see rows_of), of which only the
 // top seven hold ink (its source checks that). Builds that define
-// MONO_RENDERER_COMPACT_TEXT, such as the small devices, leave it out (772
-// bytes) together with the short way for whole cells, and text converts
-// columns to rows as it draws.
-#ifndef MONO_RENDERER_COMPACT_TEXT
+// MONO_RENDERER_COMPACT_TEXT, such as the small devices, do not define it
+// (772 bytes) and never use it: their text converts columns to rows as it
+// draws.
 extern const glyph_art::RowTable font_acme_5_outlines_rows;
 inline constexpr int font_acme_5_outlines_ink_rows = 7;
-#endif
 
 // Expands a glyph_art::Glyphs constant into the brace initializer of a plain
 // `const unsigned char name[96][6]` table, so fonts stay ordinary arrays.

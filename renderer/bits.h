@@ -1,24 +1,90 @@
-// Runs of bits in the packed layout: bit p is in byte p / 8 under the mask
-// 0x80 >> (p % 8).
+// The writers of bits into bytes, the layer every shape ends in. In the
+// packed layout bit p lies in byte p / 8 under the mask 0x80 >> (p % 8).
+// Nothing here clips: callers pass bits that lie in the buffer, whose bit
+// indices hold 32 bits.
+//
+// `color` true sets bits and false clears them: every writer ORs the mask
+// in or ANDs its complement, a single instruction where the colour is a
+// constant (loops made once a colour pass a std::bool_constant).
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+
+#include "renderer/config.h"
 
 namespace renderer_detail {
 
-// Whether stores of words may go to any address (else memset does the
-// aligning).
-#if defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__)
-inline constexpr bool unaligned_words = true;
-#else
-inline constexpr bool unaligned_words = false;
-#endif
+// `bits` with those of `mask` set or cleared; T is a byte or a word of
+// them.
+template <class T>
+[[gnu::always_inline]] constexpr T coloured(T bits, T mask, bool color) {
+  return static_cast<T>(color ? bits | mask : bits & ~mask);
+}
 
-// Sets (color true) or clears `n` whole bytes from `at` on: up to `limit`
-// of them, where words may be stored anywhere, in stores of a word (or of
-// its half, or up to three of a byte), the last one overlapping the one
-// before, rather than in a call.
+// Sets or clears the bits of `mask` in the byte at p.
+[[gnu::always_inline]] inline void write_mask(std::uint8_t* p, std::uint8_t mask, bool color) {
+  *p = coloured(*p, mask, color);
+}
+
+// The same for the bytes of a 16- or 32-bit word from p on (any address),
+// its mask in memory order.
+template <class T>
+[[gnu::always_inline]] inline void write_word(std::uint8_t* p, T mask, bool color) {
+  T word;
+  std::memcpy(&word, p, sizeof word);
+  word = coloured(word, mask, color);
+  std::memcpy(p, &word, sizeof word);
+}
+
+// A word's mask in memory order from the one whose top bit stands for the
+// first bit of its first byte, and so on down.
+template <class T>
+constexpr T in_memory_order(T mask) {
+  static_assert(sizeof(T) == 2 || sizeof(T) == 4);
+  if constexpr (std::endian::native == std::endian::big) {
+    return mask;
+  } else if constexpr (sizeof(T) == 2) {
+    return static_cast<T>(mask >> 8 | mask << 8);
+  } else {
+    return mask >> 24 | (mask >> 8 & 0xFF00u) | (mask << 8 & 0xFF0000u) | mask << 24;
+  }
+}
+
+// Sets (flip 0x00) or clears (flip 0xFF) bit p without a branch, as
+// (byte | mask) ^ (mask & flip), which is shorter than a choice on cores
+// that choose by branching (Thumb-1): write_bit's body.
+[[gnu::always_inline]] inline void write_bit_with_flip(std::uint8_t* bytes, std::uint32_t p,
+                                                       std::uint8_t flip) {
+  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
+  std::uint8_t& byte = bytes[p >> 3];
+  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
+}
+
+// The one copy of it that builds for size call.
+[[gnu::noinline]] inline void write_bit_called(std::uint8_t* bytes, std::uint32_t p,
+                                               std::uint8_t flip) {
+  write_bit_with_flip(bytes, p, flip);
+}
+
+// Sets or clears bit p: inlined on the desktop, called in builds for size.
+// The flip is made where the call is, so that a loop makes it once.
+[[gnu::always_inline]] inline void write_bit(std::uint8_t* bytes, std::uint32_t p, bool color) {
+  const auto flip = static_cast<std::uint8_t>(color ? 0x00 : 0xFF);
+  if constexpr (size_optimised) {
+    write_bit_called(bytes, p, flip);
+  } else {
+    write_bit_with_flip(bytes, p, flip);
+  }
+}
+
+// Sets or clears `n` whole bytes from `at` on: up to `limit` of them, where
+// words may be stored anywhere, in stores of a word (or of its half, or up
+// to three of a byte), the last one overlapping the one before, rather
+// than in a call.
 template <std::uint32_t limit>
 inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
   const std::uint8_t fill = color ? 0xFF : 0x00;
@@ -44,31 +110,13 @@ inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
   }
 }
 
-// The whole bytes of a row that write_bits stores itself: on the device
-// (built for size) a loop of words beats the call up to a few dozen; the
-// desktop's memset takes them all.
-#if defined(__OPTIMIZE_SIZE__)
-inline constexpr std::uint32_t row_fill_limit = 64;
-#else
-inline constexpr std::uint32_t row_fill_limit = 0;
-#endif
+// The whole bytes of a row that write_bits stores itself, in words, rather
+// than call memset: up to a few dozen on the device; the desktop's memset
+// takes them all.
+inline constexpr std::uint32_t row_fill_limit = size_optimised ? 64 : 0;
 
-// Sets (color true) or clears bit p.
-inline void write_bit(std::uint8_t* bytes, std::uint32_t p, bool color) {
-  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-  std::uint8_t& byte = bytes[p >> 3];
-  byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
-}
-
-// The same with the colour as a flip: 0 sets bit p, 0xFF clears it.
-inline void paint_bit(std::uint8_t* bytes, std::uint32_t p, std::uint8_t flip) {
-  const auto mask = static_cast<std::uint8_t>(0x80u >> (p & 7));
-  std::uint8_t& byte = bytes[p >> 3];
-  byte = static_cast<std::uint8_t>((byte | mask) ^ (mask & flip));
-}
-
-// Sets (color true) or clears bits first .. last, both included; bit
-// indices of a buffer hold 32 bits.
+// Sets or clears bits first .. last of a row, both included. Whole bytes at
+// either end join the middle's fill.
 inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t last, bool color) {
   const std::uint32_t first_byte = first >> 3;
   const std::uint32_t last_byte = last >> 3;
@@ -76,37 +124,107 @@ inline void write_bits(std::uint8_t* bytes, std::uint32_t first, std::uint32_t l
   const std::uint32_t tail = (0xFF00u >> ((last & 7) + 1)) & 0xFFu;
   std::uint8_t* const at = bytes + first_byte;
   if (first_byte == last_byte) {
-    const std::uint32_t mask = head & tail;
-    *at = color ? static_cast<std::uint8_t>(*at | mask) : static_cast<std::uint8_t>(*at & ~mask);
+    write_mask(at, static_cast<std::uint8_t>(head & tail), color);
     return;
   }
-  // Whole bytes at either end join the middle's fill.
   std::uint32_t from = first_byte;
   std::uint32_t to = last_byte + 1;
   if (head != 0xFFu) {
-    *at = color ? static_cast<std::uint8_t>(*at | head) : static_cast<std::uint8_t>(*at & ~head);
+    write_mask(at, static_cast<std::uint8_t>(head), color);
     ++from;
   }
   if (tail != 0xFFu) {
-    std::uint8_t* const end = bytes + last_byte;
-    *end = color ? static_cast<std::uint8_t>(*end | tail) : static_cast<std::uint8_t>(*end & ~tail);
+    write_mask(bytes + last_byte, static_cast<std::uint8_t>(tail), color);
     --to;
   }
   fill_bytes<row_fill_limit>(bytes + from, to - from, color);
 }
 
+// The same for loops over short rows (filled circles, triangles): builds
+// for size call write_bits; the desktop inlines a writer of its own, which
+// writes both end bytes whatever they hold, with the flip of write_bit (a
+// loop makes it once), and the whole bytes between in words that may
+// overlap, rather than call memset.
+[[gnu::always_inline]] inline void write_row(std::uint8_t* bytes, std::uint32_t first,
+                                             std::uint32_t last, bool color) {
+  if constexpr (size_optimised) {
+    write_bits(bytes, first, last, color);
+    return;
+  }
+  const auto flip = static_cast<std::uint8_t>(color ? 0x00 : 0xFF);
+  std::uint8_t* p = bytes + (first >> 3);
+  std::uint8_t* const end = bytes + (last >> 3);
+  auto head = static_cast<std::uint8_t>(0xFFu >> (first & 7));
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  if (p == end) head = static_cast<std::uint8_t>(head & tail);
+  *p = static_cast<std::uint8_t>((*p | head) ^ (head & flip));
+  if (p == end) return;
+  *end = static_cast<std::uint8_t>((*end | tail) ^ (tail & flip));
+  const auto fill = static_cast<std::uint8_t>(~flip);
+  const std::ptrdiff_t whole = end - ++p;
+  if (whole >= 4) {
+    const std::uint32_t word = 0x01010101u * fill;
+    for (; p + 4 < end; p += 4) std::memcpy(p, &word, 4);
+    std::memcpy(end - 4, &word, 4);
+  } else if (whole > 0) {
+    p[0] = fill;
+    p[whole - 1] = fill;
+    p[whole / 2] = fill;
+  }
+}
+
 // Sets or clears the `count` (>= 1) bits from bit `first` on: short runs
 // inside one byte with a single store, longer ones as by write_bits.
-inline void write_run(std::uint8_t* bytes, std::uint32_t first, std::uint32_t count, bool color) {
+[[gnu::always_inline]] inline void write_run(std::uint8_t* bytes, std::uint32_t first,
+                                             std::uint32_t count, bool color) {
   const std::uint32_t offset = first & 7;
   if (offset + count > 8) {
     write_bits(bytes, first, first + count - 1, color);
     return;
   }
-  std::uint8_t* byte = bytes + (first >> 3);
-  const auto mask = static_cast<std::uint8_t>((0xFFu >> offset) & ~(0xFFu >> (offset + count)));
-  *byte =
-      color ? static_cast<std::uint8_t>(*byte | mask) : static_cast<std::uint8_t>(*byte & ~mask);
+  write_mask(bytes + (first >> 3),
+             static_cast<std::uint8_t>((0xFFu >> offset) & ~(0xFFu >> (offset + count))), color);
+}
+
+// Bits first .. last (first <= last) of a row, written in the two rows
+// row_a and row_b bytes on from it: where they lie within the 16 bits from
+// first's byte on, as one 16-bit word a row, so the byte after first's must
+// lie in the buffer in both rows.
+[[gnu::always_inline]] inline void write_row_pair(std::uint8_t* bytes, std::uint32_t first,
+                                                  std::uint32_t last, std::ptrdiff_t row_a,
+                                                  std::ptrdiff_t row_b, bool color) {
+  std::uint8_t* p = bytes + (first >> 3);
+  const std::uint32_t from = first & 7;
+  const std::uint32_t to = last - (first & ~7u);
+  if (to < 16) {
+    const auto mask =
+        in_memory_order(static_cast<std::uint16_t>((0xFFFFu >> from) & (0xFFFFu << (15 - to))));
+    for (const std::ptrdiff_t row : {row_a, row_b}) write_word(p + row, mask, color);
+    return;
+  }
+  std::uint8_t* const end = bytes + (last >> 3);
+  const auto head = static_cast<std::uint8_t>(0xFFu >> from);
+  const auto tail = static_cast<std::uint8_t>(0xFFu << (7 - (last & 7)));
+  for (const std::ptrdiff_t row : {row_a, row_b}) {
+    write_mask(p + row, head, color);
+    write_mask(end + row, tail, color);
+    for (std::uint8_t* q = p + 1; q < end; ++q) write_mask(q + row, 0xFF, color);
+  }
+}
+
+// Bits a .. b (a <= b < 32) of a 32-bit mask whose bit 31 - k stands for
+// the k-th bit from its first byte's first.
+[[gnu::always_inline]] inline std::uint32_t bits_32(std::uint32_t a, std::uint32_t b) {
+  return (0xFFFFFFFFu >> a) & (0xFFFFFFFFu << (31 - b));
+}
+
+// `mask` (as bits_32 counts) written at the four bytes from p, in the rows
+// row_a and row_b bytes on, where all four must lie in the buffer.
+[[gnu::always_inline]] inline void write_row_pair_32(std::uint8_t* p, std::uint32_t mask,
+                                                     std::ptrdiff_t row_a, std::ptrdiff_t row_b,
+                                                     bool color) {
+  const std::uint32_t word_mask = in_memory_order(mask);
+  for (const std::ptrdiff_t row : {row_a, row_b}) write_word(p + row, word_mask, color);
 }
 
 // Writes runs of bits given in increasing order, joining each run that
@@ -141,6 +259,16 @@ class RunWriter {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
 };
+
+// Sets or clears `count` (>= 1) pixels down one column from bit `first`,
+// each `stride` bits after the one before.
+void write_column(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t first,
+                  std::uint32_t count, bool color);
+
+// Sets or clears `rows` (>= 1) rows of 1 + extra pixels each, the first from
+// bit `first` on, each `stride` bits after the one before.
+void write_block(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t first,
+                 std::uint32_t extra, std::uint32_t rows, bool color);
 
 // ORs `count` (>= 1) bits of `source` from bit `from` (0 to 7) of its first
 // byte on into `dest` from bit `to` on, complemented first when `invert`.

@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 #include "renderer/wide.h"
 
 using renderer_detail::clamp_to_int;
@@ -19,32 +20,54 @@ namespace {
 
 // The loops of their own for the middle runs of short row and column runs
 // pay where registers are 64 bits wide; 32-bit cores keep the smaller code.
-constexpr bool short_run_loops = sizeof(void*) >= 8;
+constexpr bool short_run_loops = renderer_detail::wide_registers;
 
-// Writers of bits into a byte or a word, for loops that are made once per
-// colour.
-struct SetBits {
-  template <class T>
-  void operator()(T& bits, std::uint32_t mask) const {
-    bits = static_cast<T>(bits | mask);
-  }
-};
-struct ClearBits {
-  template <class T>
-  void operator()(T& bits, std::uint32_t mask) const {
-    bits = static_cast<T>(bits & ~mask);
-  }
-};
+using renderer_detail::write_mask;
+using renderer_detail::write_word;
 
-// Runs `loop` with the writer of `color`: the loop is made once per colour.
+// Runs `loop` with the colour as a constant (a std::bool_constant, which
+// its lambdas take as `color` in place of the argument): the loop is made
+// once per colour.
 template <class Loop>
-[[gnu::always_inline]] inline void with_writer(bool color, Loop loop) {
+[[gnu::always_inline]] inline void with_color(bool color, Loop loop) {
   if (color) {
-    loop(SetBits{});
+    loop(std::true_type{});
   } else {
-    loop(ClearBits{});
+    loop(std::false_type{});
   }
 }
+
+// The line's run rule (see draw_line): after its first run each run is q =
+// floor(b / a) steps, one more when the remainder `after` the run before
+// is below b mod a; the remainder then grows by a - b mod a, else it shrinks
+// by b mod a.
+struct LineRuns {
+  std::uint32_t q;
+  std::uint32_t b_mod_a;
+  std::uint32_t a;
+  std::uint32_t after;  // the remainder after the last run decided
+
+  // Decides the next run: whether it is the longer one. For loops that
+  // branch on it, so that each length can have its own copy of the run: the
+  // rule is a branch here too, as where the lengths repeat with the slope it
+  // predicts well, and a select measured slower, its compare on the chain
+  // from one run to the next.
+  [[gnu::always_inline]] bool next_is_longer() {
+    if (after < b_mod_a) {
+      after += a - b_mod_a;
+      return true;
+    }
+    after -= b_mod_a;
+    return false;
+  }
+  // The length of the next run, by the same rule without a branch, which is
+  // shorter where runs are long or few.
+  [[gnu::always_inline]] std::uint32_t next_length() {
+    const std::uint32_t longer = after < b_mod_a ? 1u : 0u;
+    after = after + (a & (0u - longer)) - b_mod_a;
+    return q + longer;
+  }
+};
 
 // For each q below 8, the 16 bits of a run of q and of q + 1 pixels from
 // each offset in a byte, in memory order.
@@ -67,117 +90,101 @@ constexpr RowRunTable make_row_run_table() {
 }
 constexpr RowRunTable row_run_table = make_row_run_table();
 
-// The row runs of a line with q = floor(b / a) < 8 while more than q + 1
-// steps are left (so another run follows): each run is q or q + 1 pixels,
-// the longer one when the remainder `after` the run before is below r, in
-// the 16-bit window at its first byte, whose second byte is known to lie in
-// the buffer. `bit` is where the next run starts, `left` the steps still to
-// draw; each run steps on by its length and `minor_step`. The state lives
-// in locals, which stores through `bytes` cannot change, and the masks come
-// from the table above. The next run's length is a branch: the lengths
-// repeat with the slope and predict well, and a select measured slower, its
-// compare on the chain from one run to the next. Each side of the branch
-// has its own copy of the run, with its row of masks, its step and its
-// count as constants, which optimisers do not always make by themselves.
-template <class Paint>
+// The row runs of a line with q < 8 while more than q + 1 steps are left
+// (so another run follows): each run of q or q + 1 pixels in the 16-bit
+// window at its first byte, whose second byte is known to lie in the buffer.
+// `bit` is where the next run starts, `left` the steps still to draw; each
+// run steps on by its length and `minor_step`. The state lives in locals,
+// which stores through `bytes` cannot change, and the masks come from the
+// table above. Each side of the rule's branch has its own copy of the run,
+// with its row of masks, its step and its count as constants, which
+// optimisers do not always make by themselves, and its own test for the
+// end, so that no block joins the two copies again.
+template <class Color>
 void short_row_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                    std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t minor_step, Paint paint) {
+                    LineRuns& line_runs, std::uint32_t minor_step, Color color) {
+  LineRuns runs = line_runs;
+  const std::uint32_t q = runs.q;
   const auto& masks = row_run_table.masks[q];
   const std::uint32_t steps[2] = {q + minor_step, q + 1 + minor_step};
-  const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
-  std::uint32_t rest = after;
   // The steps left beyond q + 2: while not negative, another run follows.
   auto more = static_cast<std::int32_t>(left - (q + 2));
   const auto short_count = static_cast<std::int32_t>(q);
   // A run of q + longer pixels, written out in each branch below.
   const auto write_run = [&](std::uint32_t longer) {
-    std::uint8_t* const at = bytes + (at_bit >> 3);
-    std::uint16_t word;
-    std::memcpy(&word, at, 2);
-    paint(word, masks[longer][at_bit & 7]);
-    std::memcpy(at, &word, 2);
+    write_word(bytes + (at_bit >> 3), masks[longer][at_bit & 7], color);
     at_bit += steps[longer];
     more -= short_count + static_cast<std::int32_t>(longer);
   };
-  // The test that ends the loop is in each branch as well, so that no block
-  // joins the two copies again.
   if (more >= 0) {
     for (;;) {
-      if (rest < r) {
-        rest += up;
+      if (runs.next_is_longer()) {
         write_run(1);
         if (more < 0) break;
       } else {
-        rest -= r;
         write_run(0);
         if (more < 0) break;
       }
     }
   }
   bit = at_bit;
-  after = rest;
+  line_runs = runs;
   left = static_cast<std::uint32_t>(more) + q + 2;
 }
 
-// The column runs of a line with q = floor(b / a) < 8 steps a run, where
-// every row starts on a byte, while more than q steps are left (so that the
-// row below a run's q-th pixel belongs to the line): each run is q pixels
-// down one column and one more when the remainder `after` the run before
-// is below r. As with the row runs, the next run's length is a branch, and
-// each side has its own copy of the run, which writes that pixel only in
-// the longer one; the loop over the first q has the same count in every run
-// (none at all for the commonest counts, 1 and 2, which get a loop each).
-// `bit` is where the next run starts, `left` the steps still to draw; each
-// run steps on by its length in rows and `minor_step`.
-template <std::uint32_t FixedQ, class Paint>
+// The column runs of a line with q < 8 steps a run, where every row starts
+// on a byte, while more than q steps are left (so that the row below a
+// run's q-th pixel belongs to the line): each run q or q + 1 pixels down one
+// column. As with the row runs, each side of the rule's branch has its own
+// copy of the run, which writes the last pixel only in the longer one; the loop over the first q
+// has the same count in every run (none at all for the commonest counts, 1 and 2, which get a loop
+// each). `bit` is where the next run starts, `left` the steps still to draw; each run steps on by
+// its length in rows and `minor_step`.
+template <std::uint32_t FixedQ, class Color>
 void column_runs_of(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                    std::uint32_t& after, std::uint32_t any_q, std::uint32_t r, std::uint32_t a,
-                    std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
-  const std::uint32_t q = FixedQ != 0 ? FixedQ : any_q;
+                    LineRuns& line_runs, std::uint32_t stride, std::uint32_t minor_step,
+                    Color color) {
+  LineRuns runs = line_runs;
+  const std::uint32_t q = FixedQ != 0 ? FixedQ : runs.q;
   const std::uint32_t steps[2] = {q * stride + minor_step, (q + 1) * stride + minor_step};
   const std::size_t row_bytes = stride >> 3;
-  const std::uint32_t up = a - r;
   std::uint32_t at_bit = bit;
-  std::uint32_t rest = after;
   std::uint32_t steps_left = left;
   // A run of q + longer pixels, written out in each branch below.
   const auto write_run = [&](std::uint32_t longer) {
     std::uint8_t* at = bytes + (at_bit >> 3);
-    const std::uint32_t mask = 0x80u >> (at_bit & 7);
-    for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) paint(*at, mask);
-    if (longer != 0) paint(*at, mask);
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (at_bit & 7));
+    for (std::uint32_t i = 0; i < q; ++i, at += row_bytes) write_mask(at, mask, color);
+    if (longer != 0) write_mask(at, mask, color);
     at_bit += steps[longer];
     steps_left -= q + longer;
   };
   while (steps_left > q) {
-    if (rest < r) {
-      rest += up;
+    if (runs.next_is_longer()) {
       write_run(1);
     } else {
-      rest -= r;
       write_run(0);
     }
   }
   bit = at_bit;
-  after = rest;
+  line_runs = runs;
   left = steps_left;
 }
 
-template <class Paint>
+template <class Color>
 void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint32_t& left,
-                       std::uint32_t& after, std::uint32_t q, std::uint32_t r, std::uint32_t a,
-                       std::uint32_t stride, std::uint32_t minor_step, Paint paint) {
-  switch (q) {
+                       LineRuns& runs, std::uint32_t stride, std::uint32_t minor_step,
+                       Color color) {
+  switch (runs.q) {
     case 1:
-      column_runs_of<1>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<1>(bytes, bit, left, runs, stride, minor_step, color);
       break;
     case 2:
-      column_runs_of<2>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<2>(bytes, bit, left, runs, stride, minor_step, color);
       break;
     default:
-      column_runs_of<0>(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+      column_runs_of<0>(bytes, bit, left, runs, stride, minor_step, color);
       break;
   }
 }
@@ -194,8 +201,9 @@ void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint3
 // with h0 = floor(c / 2), as 2ak is even. The steps that land in the window
 // are found directly, once per call, and only those are walked, with the
 // remainder h of (ak + h0) / b, which stays below b < 2^32. The minor
-// coordinate stays the same for runs of floor(b / a) or one more steps; a
-// row run is written as one span of bits, a column run with a pointer step.
+// coordinate stays the same for runs of floor(b / a) or one more steps
+// (LineRuns); a row run is written as one span of bits, a column run with
+// a pointer step.
 void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   if (y0 == y1) {
     row_run(y0, x0, x1, color);
@@ -269,17 +277,17 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 
   // A run lasts while h + a j < b; after the first, each run is
   // q = floor(b / a) steps, one more when its starting remainder is below
-  // r = b mod a.
+  // b mod a.
   const std::uint32_t q = b / a;
-  const std::uint32_t r = b - q * a;
+  const std::uint32_t b_mod_a = b - q * a;
   const std::uint32_t h = start.remainder;
   // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
-  // + 1 steps, which b = q a + r gives without a division.
-  std::uint32_t run = k0 > 0              ? (b - h - 1) / a + 1
-                      : forward && r == 0 ? ((q - 1) >> 1) + 1
-                                          : (q >> 1) + 1;
-  // The remainder after the run being written.
-  std::uint32_t after = h + run * a - b;
+  // + 1 steps, which b = q a + b mod a gives without a division.
+  std::uint32_t run = k0 > 0                    ? (b - h - 1) / a + 1
+                      : forward && b_mod_a == 0 ? ((q - 1) >> 1) + 1
+                                                : (q >> 1) + 1;
+  // The runs after it, from the remainder after it.
+  LineRuns runs{q, b_mod_a, a, h + run * a - b};
 
   if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
@@ -287,57 +295,56 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
     // last row with that window's second byte possibly past the end: on a
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
-    auto rows = [&](auto paint) {
+    auto rows = [&](auto color) {
+      // A copy of its own, which stores through `bytes` cannot change.
+      LineRuns row_runs = runs;
       const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         const std::uint32_t offset = bit & 7;
         const std::uint32_t mask = (0xFFFFu >> offset) & ~(0xFFFFu >> (offset + count));
         std::uint8_t* byte = bytes + (bit >> 3);
-        paint(byte[0], mask >> 8);
-        if ((bit >> 3) < last_byte) paint(byte[1], mask & 0xFFu);
+        write_mask(byte, static_cast<std::uint8_t>(mask >> 8), color);
+        if ((bit >> 3) < last_byte) write_mask(byte + 1, static_cast<std::uint8_t>(mask), color);
         left -= count;
         if (left == 0) return;
         bit += count + minor_step;
         // The runs between the first and the last two in a loop of their
         // own (it leaves at least one step).
         if constexpr (short_run_loops) {
-          short_row_runs(bytes, bit, left, after, q, r, a, minor_step, paint);
+          short_row_runs(bytes, bit, left, row_runs, minor_step, color);
         }
-        const std::uint32_t longer = after < r ? 1u : 0u;
-        run = q + longer;
-        after = after + (a & (0u - longer)) - r;
+        run = row_runs.next_length();
       }
     };
-    with_writer(color, rows);
+    with_color(color, rows);
     return;
   }
   if (!x_major && (stride & 7) == 0) {
     // Column runs where every row starts on a byte: one mask per run, a
     // pointer step per row.
-    auto columns = [&](auto paint) {
+    auto columns = [&](auto color) {
+      LineRuns column_runs = runs;
       const std::uint32_t row_bytes = stride >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         std::uint8_t* at = bytes + (bit >> 3);
-        const std::uint32_t mask = 0x80u >> (bit & 7);
-        paint(*at, mask);
-        for (std::uint32_t i = 1; i < count; ++i) paint(at[i * row_bytes], mask);
+        const auto mask = static_cast<std::uint8_t>(0x80u >> (bit & 7));
+        write_mask(at, mask, color);
+        for (std::uint32_t i = 1; i < count; ++i) write_mask(at + i * row_bytes, mask, color);
         left -= count;
         if (left == 0) return;
         bit += count * stride + minor_step;
         if constexpr (short_run_loops) {
           if (q < 8) {
-            short_column_runs(bytes, bit, left, after, q, r, a, stride, minor_step, paint);
+            short_column_runs(bytes, bit, left, column_runs, stride, minor_step, color);
             if (left == 0) return;
           }
         }
-        const std::uint32_t longer = after < r ? 1u : 0u;
-        run = q + longer;
-        after = after + (a & (0u - longer)) - r;
+        run = column_runs.next_length();
       }
     };
-    with_writer(color, columns);
+    with_color(color, columns);
     return;
   }
   // Every other line: a span of bits or a column a run.
@@ -347,14 +354,12 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
       renderer_detail::write_run(bytes, bit, count, color);
       bit += count + minor_step;
     } else {
-      run_down(bit, count, color);
+      renderer_detail::write_column(bytes, stride, bit, count, color);
       bit += count * stride + minor_step;
     }
     left -= count;
     if (left == 0) return;
-    const std::uint32_t longer = after < r ? 1u : 0u;
-    run = q + longer;
-    after = after + (a & (0u - longer)) - r;
+    run = runs.next_length();
   }
 }
 

@@ -168,12 +168,6 @@ class LowLevelRenderer {
   // The block of columns xa to xb and rows ya to yb, all ends included, each
   // pair in either order, for int coordinates.
   void block_run(int xa, int ya, int xb, int yb, bool color);
-  // `count` (>= 1) pixels down one column from bit index `first`, each one
-  // `width` bits after the one before, all known to be visible.
-  void run_down(std::uint32_t first, std::uint32_t count, bool color);
-  // The same block when visible: `rows` rows (>= 1) of 1 + extra pixels
-  // from bit index `first` on.
-  void fill_block(std::uint32_t first, std::uint32_t extra, std::uint32_t rows, bool color);
 
   // The quarters of a circle of radius r picked by `quarters` (bit k: the
   // quarter of draw_corner_arc's corner k), its centre split as a rounded

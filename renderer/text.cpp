@@ -8,7 +8,11 @@
 
 #include "assets/fonts.h"
 #include "assets/glyph_art.h"
+#include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
+
+using renderer_detail::compact_text;
 
 namespace {
 
@@ -58,12 +62,12 @@ struct alignas(4) GlyphRows {
 // where the build keeps one, else converted from the columns.
 inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g) {
   GlyphRows rows;
-#ifndef MONO_RENDERER_COMPACT_TEXT
-  if (font == &font_acme_5_outlines) {
-    std::memcpy(rows.bytes, font_acme_5_outlines_rows.glyphs[g], sizeof rows.bytes);
-    return rows;
+  if constexpr (!compact_text) {
+    if (font == &font_acme_5_outlines) {
+      std::memcpy(rows.bytes, font_acme_5_outlines_rows.glyphs[g], sizeof rows.bytes);
+      return rows;
+    }
   }
-#endif
   const RowWords words = transposed((*font)[g]);
   for (int k = 0; k < 4; ++k) {
     rows.bytes[k] = static_cast<std::uint8_t>(words.upper >> (8 * k));
@@ -72,9 +76,9 @@ inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g)
   return rows;
 }
 
-#ifndef MONO_RENDERER_COMPACT_TEXT
 // The same rows in two words, which stay in registers.
 inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
+  if constexpr (compact_text) return transposed((*font)[g]);
   if (font != &font_acme_5_outlines) return transposed((*font)[g]);
   const std::uint8_t* const bytes = font_acme_5_outlines_rows.glyphs[g];
   auto word = [bytes](int k) {
@@ -83,9 +87,7 @@ inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
   };
   return {word(0), word(4)};
 }
-#endif
 
-#ifndef MONO_RENDERER_COMPACT_TEXT
 inline void or_byte(std::uint8_t* at, unsigned bits) {
   *at = static_cast<std::uint8_t>(*at | bits);
 }
@@ -129,25 +131,24 @@ inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step,
       at, offset, step, [rows](unsigned j) { return unsigned{rows[j]}; },
       std::make_integer_sequence<unsigned, font_acme_5_outlines_ink_rows>());
 }
-#endif
 
 }  // namespace
 
 void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
-#ifndef MONO_RENDERER_COMPACT_TEXT
   // The default font without a clip rectangle, in a cell inside a buffer
   // whose rows start on a byte, takes one test and the table's rows.
-  const unsigned g = glyph_index(c);
-  if (font == &font_acme_5_outlines && !clip_enabled && (width & 7) == 0 && x >= 0 && y >= 0 &&
-      x <= std::int64_t{width} - cell_width && y <= std::int64_t{height} - cell_height &&
-      g < glyph_count) {
-    const auto step = static_cast<std::uint32_t>(width) >> 3;
-    or_table_cell(
-        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3),
-        static_cast<unsigned>(x) & 7u, step, g);
-    return;
+  if constexpr (!compact_text) {
+    const unsigned g = glyph_index(c);
+    if (font == &font_acme_5_outlines && !clip_enabled && (width & 7) == 0 && x >= 0 && y >= 0 &&
+        x <= std::int64_t{width} - cell_width && y <= std::int64_t{height} - cell_height &&
+        g < glyph_count) {
+      const auto step = static_cast<std::uint32_t>(width) >> 3;
+      or_table_cell(
+          buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3),
+          static_cast<unsigned>(x) & 7u, step, g);
+      return;
+    }
   }
-#endif
   visible_glyph(x, y, c);
 }
 
@@ -159,25 +160,25 @@ void LowLevelRenderer::glyph(const IntWindow& w, int x, int y, char c) {
   if (x >= w.x1 || x <= w.x0 - cell_width || y >= w.y1 || y <= w.y0 - cell_height) return;
   // The cell meets the window, so -5 <= x < x1 and -7 <= y < y1.
   const auto stride = static_cast<std::uint32_t>(width);
-#ifndef MONO_RENDERER_COMPACT_TEXT
-  if ((stride & 7) == 0 && x >= w.x0 && x <= w.x1 - cell_width && y >= w.y0 &&
-      y <= w.y1 - cell_height) {
-    // A whole cell; rows converted from columns stay in registers.
-    const std::uint32_t step = stride >> 3;
-    std::uint8_t* const at =
-        buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3);
-    const unsigned offset = static_cast<unsigned>(x) & 7u;
-    if (font == &font_acme_5_outlines) {
-      or_table_cell(at, offset, step, g);
-    } else {
-      const RowWords words = transposed((*font)[g]);
-      or_cell(
-          at, offset, step, [words](unsigned j) { return words.row(j); },
-          std::make_integer_sequence<unsigned, cell_height>());
+  if constexpr (!compact_text) {
+    if ((stride & 7) == 0 && x >= w.x0 && x <= w.x1 - cell_width && y >= w.y0 &&
+        y <= w.y1 - cell_height) {
+      // A whole cell; rows converted from columns stay in registers.
+      const std::uint32_t step = stride >> 3;
+      std::uint8_t* const at =
+          buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3);
+      const unsigned offset = static_cast<unsigned>(x) & 7u;
+      if (font == &font_acme_5_outlines) {
+        or_table_cell(at, offset, step, g);
+      } else {
+        const RowWords words = transposed((*font)[g]);
+        or_cell(
+            at, offset, step, [words](unsigned j) { return words.row(j); },
+            std::make_integer_sequence<unsigned, cell_height>());
+      }
+      return;
     }
-    return;
   }
-#endif
   const GlyphRows rows = glyph_rows(font, g);
   // The visible columns from `skip` up to `end` and rows from `top` up to
   // `bottom` of the cell; the differences below cannot overflow.
@@ -270,11 +271,13 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
   int first = 0;
   for (; first < cell_width && x + s <= w.x0; x += s) ++first;
   if (first == cell_width || x >= w.x1) return;
-#ifndef MONO_RENDERER_COMPACT_TEXT
-  const RowWords rows = row_words(font, g);
-#else
-  const GlyphRows rows = glyph_rows(font, g);
-#endif
+  const std::conditional_t<compact_text, GlyphRows, RowWords> rows = [this, g] {
+    if constexpr (compact_text) {
+      return glyph_rows(font, g);
+    } else {
+      return row_words(font, g);
+    }
+  }();
   // The left edges of the kept columns and the right edge of the last,
   // found once for every row.
   const auto step = static_cast<std::uint32_t>(s);
@@ -298,9 +301,11 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
       for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) {
       }
       if (left < edges[i]) {
-        fill_block(static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
-                   static_cast<std::uint32_t>(edges[i] - 1 - left),
-                   static_cast<std::uint32_t>(row_end - top), true);
+        renderer_detail::write_block(
+            buffer, stride,
+            static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
+            static_cast<std::uint32_t>(edges[i] - 1 - left),
+            static_cast<std::uint32_t>(row_end - top), true);
       }
     }
   }

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "renderer/bits.h"
 #include "renderer/float_steps.h"
 #include "renderer/low_level_renderer.h"
-#include "renderer/walks.h"
 #include "renderer/wide.h"
 
 #if defined(__FAST_MATH__)
@@ -31,8 +31,7 @@ namespace {
 // rows before still change the running position by one rounded step each,
 // and those steps are taken in one jump that gives exactly their result.
 // One call for both edges of a part.
-[[gnu::noinline]] renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy,
-                                                       std::uint32_t first) {
+renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy, std::uint32_t first) {
   const float step =
       dy == 0 ? 0.0f : renderer_detail::float_difference(to, x) / static_cast<float>(dy);
   renderer_detail::SingleSteps edge(static_cast<float>(x), step);
@@ -84,7 +83,6 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   int x = down ? x0 : x2;
   int y = down ? y0 : y2;
   std::uint32_t dy = down ? upper : lower;
-  const std::uint8_t flip = color ? 0x00 : 0xFF;
   std::uint8_t* const bytes = buffer;
   const auto stride = static_cast<std::uint32_t>(width);
   for (;;) {
@@ -114,8 +112,8 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
         if (a < w.x0) a = w.x0;
         if (b >= w.x1) b = w.x1 - 1;
         if (a <= b) {
-          renderer_detail::paint_run(bytes, row + static_cast<std::uint32_t>(a),
-                                     row + static_cast<std::uint32_t>(b), flip);
+          renderer_detail::write_row(bytes, row + static_cast<std::uint32_t>(a),
+                                     row + static_cast<std::uint32_t>(b), color);
         }
         left.step();
         right.step();

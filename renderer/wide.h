@@ -5,9 +5,12 @@
 // 64 bits, so 32-bit targets need no division helper from the runtime.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <compare>
 #include <cstdint>
+
+#include "renderer/config.h"
 
 namespace renderer_detail {
 
@@ -35,15 +38,6 @@ namespace renderer_detail {
   const std::uint64_t u = unsigned_product_of_halves(ua, ub);
   return negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
 }
-
-// A core without a 32 x 32 -> 64 bit multiply (Thumb-1: Cortex-M0+) would
-// call the runtime's 64-bit multiply, whose frame comes below the caller's;
-// there the products are built from halves inline.
-#if defined(__ARM_ARCH_ISA_THUMB) && __ARM_ARCH_ISA_THUMB == 1
-constexpr bool products_from_halves = true;
-#else
-constexpr bool products_from_halves = false;
-#endif
 
 // The exact product of two 32-bit values.
 [[gnu::always_inline]] constexpr std::int64_t product_32(std::int32_t a, std::int32_t b) {
@@ -210,6 +204,37 @@ inline Division divide(std::uint64_t n, std::uint32_t d) {
     }
   }
   return {low, high};
+}
+
+// The largest s >= 0 with s * s <= v, digit by digit: shifts, additions
+// and comparisons only.
+template <class Unsigned>
+Unsigned isqrt_digits(Unsigned v) {
+  Unsigned root = 0;
+  Unsigned bit = Unsigned{1} << (sizeof(Unsigned) * 8 - 2);
+  while (bit > v) bit >>= 2;
+  while (bit != 0) {
+    if (v >= root + bit) {
+      v -= root + bit;
+      root = (root >> 1) + bit;
+    } else {
+      root >>= 1;
+    }
+    bit >>= 2;
+  }
+  return root;
+}
+
+// The largest s >= 0 with s * s <= v, for 0 <= v < 2^63.
+inline std::int64_t isqrt(std::int64_t v) {
+  if (v <= INT32_MAX) return isqrt_digits(static_cast<std::uint32_t>(v));
+  return static_cast<std::int64_t>(isqrt_digits(static_cast<std::uint64_t>(v)));
+}
+
+// v cut to the int range. Rows and columns beyond it lie outside every
+// buffer, as the range's ends do, so a run cut there covers the same pixels.
+inline int clamp_to_int(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace renderer_detail

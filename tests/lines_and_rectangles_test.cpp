@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/walks.h"
+#include "renderer/octant_walk.h"
 #include "testing/calls.h"
 #include "tests/canvas.h"
 #include "tests/reference/reference_renderer.h"
@@ -488,13 +488,24 @@ TEST(DrawRoundedRectangle, huge_shapes_match_the_corner_by_corner_walk) {
         want.insert({static_cast<int>(px), static_cast<int>(py)});
       }
     };
+    // A quarter's steps that can land in the window: those whose row
+    // qy + ky oy or column qx + kx oy lies in it.
     auto quarter = [&](std::int64_t qx, std::int64_t qy, int k) {
       const int kx = signs[k].first, ky = signs[k].second;
-      renderer_detail::walk_visible_circle_octant(r, qx, qy, x0, y0, x1, y1,
-                                                  [&](std::int64_t ox, std::int64_t oy) {
-                                                    put(qx + kx * ox, qy + ky * oy);
-                                                    put(qx + kx * oy, qy + ky * ox);
-                                                  });
+      auto step = [&](std::int64_t ox, std::int64_t oy) {
+        put(qx + kx * ox, qy + ky * oy);
+        put(qx + kx * oy, qy + ky * ox);
+      };
+      auto walk_where = [&](std::int64_t c, int sign, std::int64_t lo, std::int64_t hi) {
+        const std::int64_t a = std::max<std::int64_t>(sign > 0 ? lo - c : c - (hi - 1), 0);
+        const std::int64_t b = std::min<std::int64_t>(sign > 0 ? hi - 1 - c : c - lo, r);
+        if (a <= b) {
+          renderer_detail::walk_octant(r, static_cast<std::int32_t>(a),
+                                       static_cast<std::int32_t>(b), step);
+        }
+      };
+      walk_where(qy, ky, y0, y1);
+      walk_where(qx, kx, x0, x1);
     };
     std::string shape;
     if (!rectangle) {

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/ellipse_walk.h"
 #include "renderer/float_steps.h"
-#include "renderer/walks.h"
+#include "renderer/octant_walk.h"
 #include "renderer/wide.h"
 #include "testing/calls.h"
 
@@ -64,20 +65,60 @@ std::vector<State> plain_wide_region(std::int64_t a, std::int64_t b, std::int64_
   return out;
 }
 
+// What a painter sees of the walk: its steps, and the runs of one ox
+// around them.
+struct Recorder {
+  std::vector<State> steps;
+  std::vector<State> run_steps;  // the steps between begin_run and end_run
+  bool runs_match = true;
+
+  void begin_run(std::int32_t ox) {
+    runs_match = runs_match && run_steps.empty();
+    run_ox = ox;
+  }
+  void operator()(std::int32_t ox, std::int32_t oy) {
+    steps.emplace_back(ox, oy);
+    run_steps.emplace_back(ox, oy);
+    runs_match = runs_match && ox == run_ox;
+  }
+  void end_run(std::int32_t ox, std::int32_t first, std::int32_t last) {
+    // A run is every step of one ox that was walked, its oy first .. last.
+    runs_match = runs_match && ox == run_ox && !run_steps.empty() &&
+                 run_steps.front().second == first && run_steps.back().second == last &&
+                 static_cast<std::int64_t>(run_steps.size()) == last - first + 1;
+    run_steps.clear();
+  }
+  std::int32_t run_ox = -1;
+};
+
 TEST(Walks, circle_walk_started_anywhere_visits_the_plain_walks_states) {
   calls::Random random(11);
   for (int trial = 0; trial < 3000; ++trial) {
-    const std::int64_t r = random.range(0, 4000);
-    const std::int64_t lo = random.range(0, static_cast<int>(r) + 3);
-    const std::int64_t hi = lo + random.range(0, 60);
+    const int r = random.range(0, 4000);
+    const int lo = random.range(0, r + 3);
+    const int hi = lo + random.range(0, 60);
     std::vector<State> want;
     for (const State& s : plain_circle(r)) {
       if (s.second >= lo && s.second <= hi) want.push_back(s);
     }
-    std::vector<State> got;
-    renderer_detail::walk_circle_octant(
-        r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
-    ASSERT_EQ(got, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+    Recorder got;
+    renderer_detail::walk_octant(r, lo, hi, got);
+    ASSERT_EQ(got.steps, want) << "r " << r << " oy in [" << lo << ", " << hi << "]";
+    ASSERT_TRUE(got.runs_match && got.run_steps.empty()) << "r " << r << " lo " << lo;
+  }
+}
+
+// The walk of a circle inside the buffer, in 32-bit arithmetic, and the
+// walk of any radius from its start see the same steps and runs.
+TEST(Walks, whole_circle_walk_visits_the_plain_walks_states) {
+  for (int r = 0; r <= 3000; r += r < 100 ? 1 : 37) {
+    Recorder whole;
+    renderer_detail::walk_whole_octant(r, whole);
+    ASSERT_EQ(whole.steps, plain_circle(r)) << "r " << r;
+    ASSERT_TRUE(whole.runs_match && whole.run_steps.empty()) << "r " << r;
+    Recorder any;
+    renderer_detail::walk_octant(r, 0, r, any);
+    ASSERT_EQ(any.steps, whole.steps) << "r " << r;
   }
 }
 
@@ -100,8 +141,10 @@ TEST(Walks, circle_walk_of_huge_radii_follows_the_midpoint_rule) {
       const std::int64_t lo = trial == 0 ? 0 : random.range(0, diagonal);
       const std::int64_t hi = lo + 400;
       std::vector<State> got;
-      renderer_detail::walk_circle_octant(
-          r, lo, hi, [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
+      renderer_detail::walk_octant(
+          static_cast<std::int32_t>(r), static_cast<std::int32_t>(lo),
+          static_cast<std::int32_t>(hi),
+          [&](std::int64_t ox, std::int64_t oy) { got.emplace_back(ox, oy); });
       ASSERT_FALSE(got.empty()) << "r " << r << " lo " << lo;
       ASSERT_EQ(got.front().second, lo) << "r " << r;
       std::vector<State> want;
@@ -162,16 +205,18 @@ TEST(Walks, ellipse_region_started_anywhere_visits_the_plain_regions_states) {
     }
     std::vector<State> got;
     auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
-    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
+    renderer_detail::walk_exact_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
     if (std::abs(ra) <= 1024 && rb <= 1024) {
       // The small walk of the whole region, and the same walk transposed.
       got.clear();
-      renderer_detail::walk_small_ellipse_region(a, b, rb, false, record);
+      renderer_detail::walk_small_region(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                         static_cast<std::int32_t>(rb), false, record);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
       got.clear();
       auto transposed = [&](std::int64_t v, std::int64_t u) { got.emplace_back(u, v); };
-      renderer_detail::walk_small_ellipse_region(a, b, rb, true, transposed);
+      renderer_detail::walk_small_region(static_cast<std::int32_t>(a), static_cast<std::int32_t>(b),
+                                         static_cast<std::int32_t>(rb), true, transposed);
       ASSERT_EQ(got, plain_region(a, b, rb)) << "a " << a << " b " << b;
     }
   }
@@ -194,7 +239,7 @@ TEST(Walks, huge_ellipse_regions_started_anywhere_visit_the_plain_regions_states
     }
     std::vector<State> got;
     auto record = [&](std::int64_t u, std::int64_t v) { got.emplace_back(u, v); };
-    renderer_detail::walk_ellipse_region(a, b, rb, lo, hi, false, record);
+    renderer_detail::walk_exact_region(a, b, rb, lo, hi, false, record);
     ASSERT_EQ(got, want) << "a " << a << " b " << b << " u in [" << lo << ", " << hi << "]";
   }
 }
