@@ -45,6 +45,14 @@ class LowLevelRenderer {
   // Lifts the restriction.
   void reset_clip_rect();
   bool is_clipping_enabled() const;
+  // The clip rectangle as given, or while clipping is disabled the buffer's
+  // drawable extent (0, 0, width, rows that drawing reaches).
+  void get_clip_rect(int& x, int& y, int& w, int& h) const {
+    x = clip_x;
+    y = clip_y;
+    w = clip_w;
+    h = clip_h;
+  }
   // True when clipping is disabled, else whether (x, y) is in the clip
   // rectangle. The buffer bounds are not part of this test.
   bool is_point_in_clip_rect(int x, int y);
