@@ -1,6 +1,15 @@
-// Text in proportional fonts: UTF-8, glyph look-up, bitmap decoding, lines
-// in boxes. Glyphs reach the buffer as horizontal runs of ink drawn with
-// draw_filled_rectangle, which keeps to the buffer and the clip rectangle.
+// Text in proportional fonts: UTF-8, glyph look-up, bitmap decoding and
+// lines in boxes. Glyphs go straight into the buffer, their bitmaps' bits
+// copied row by row into the part of the renderer's visible window that
+// they meet.
+//
+// The small cores (Cortex-M0+) have few registers, and every operation's
+// stack must stay within 256 bytes there, so the work is cut into steps
+// whose frames stack at most three deep under the operation's own: the
+// state they share lives in one TextPainter object in that frame, the
+// steps that only read or decode (look-ups, headers, bitmap walks) are
+// leaves, and the state of breaking a line and that of drawing a glyph,
+// never needed at once, share their room.
 #include "renderer/font.h"
 
 #include <climits>
@@ -30,63 +39,59 @@ std::int64_t add_to_pen(std::int64_t pen, int advance) {
   return pen > pen_limit ? pen_limit : pen < -pen_limit ? -pen_limit : pen;
 }
 
-// Reads bit fields, most significant bit first, from a byte array.
-class BitReader {
- public:
-  BitReader(const std::uint8_t* bytes, std::uint32_t bit) : bytes(bytes), bit(bit) {}
-  // The next field of n (0 .. 32) bits.
-  std::uint32_t read(unsigned n) {
-    std::uint32_t value = 0;
-    while (n > 0) {
-      const unsigned left = 8 - (bit & 7u);
-      const unsigned take = n < left ? n : left;
-      const unsigned byte = bytes[bit >> 3];
-      value = (value << take) | ((byte >> (left - take)) & ((1u << take) - 1u));
-      bit += take;
-      n -= take;
-    }
-    return value;
-  }
-  bool read_bit() {
-    const bool b = ((bytes[bit >> 3] >> (7 - (bit & 7u))) & 1u) != 0;
-    ++bit;
-    return b;
-  }
-  std::uint32_t position() const { return bit; }
-  void seek(std::uint32_t to) { bit = to; }
+[[gnu::always_inline]] inline unsigned read_bit(const std::uint8_t* bytes, std::uint32_t at) {
+  return (unsigned{bytes[at >> 3]} >> (7 - (at & 7u))) & 1u;
+}
 
- private:
-  const std::uint8_t* bytes;
-  std::uint32_t bit;
-};
+// The field of n (0 .. 32) bits from bit `at` of `bytes` on, its first bit
+// the most significant, moving `at` past it. Bit by bit: the steps that
+// read fields call nothing for it.
+[[gnu::always_inline]] inline std::uint32_t read_field(const std::uint8_t* bytes, std::uint32_t& at,
+                                                       unsigned n) {
+  std::uint32_t value = 0;
+  for (; n > 0; --n) value = (value << 1) | read_bit(bytes, at++);
+  return value;
+}
 
 struct GlyphHeader {
   std::uint32_t offset;
-  int w, h, xo, yo, advance;
-  unsigned mode;
+  std::int16_t xo, yo, advance;
+  std::uint8_t w, h, mode;
   bool has_ink() const { return w > 0 && h > 0; }
 };
 
-GlyphHeader glyph_header(const Font& f, unsigned g) {
-  BitReader in(f.headers, g * f.header_bits());
-  GlyphHeader out;
-  out.offset = in.read(f.offset_bits);
-  // Sizes are at most 8 bits and offsets at most 16 bits wide; the masks
-  // keep the sums in int for any other widths.
-  out.w = f.min_width + static_cast<int>(in.read(f.width_bits) & 0xFFu);
-  out.h = f.min_height + static_cast<int>(in.read(f.height_bits) & 0xFFu);
-  out.xo = f.min_x_offset + static_cast<int>(in.read(f.x_offset_bits) & 0xFFFFu);
-  out.yo = f.min_y_offset + static_cast<int>(in.read(f.y_offset_bits) & 0xFFFFu);
-  out.advance = f.min_advance + static_cast<int>(in.read(f.advance_bits) & 0xFFFFu);
-  out.mode = in.read(f.mode_bits);
-  if (out.w > 255 || out.h > 255) out.w = out.h = 0;
-  return out;
+[[gnu::noinline]] void read_header(const Font& f, unsigned g, GlyphHeader& out) {
+  std::uint32_t at = g * f.header_bits();
+  // The fields in turn. Sizes are at most 8 bits and offsets at most 16
+  // bits wide; the masks keep the sums in int for any other widths.
+  const std::uint8_t* const bits = f.headers;
+  out.offset = read_field(bits, at, f.offset_bits);
+  const int w = f.min_width + static_cast<int>(read_field(bits, at, f.width_bits) & 0xFFu);
+  const int h = f.min_height + static_cast<int>(read_field(bits, at, f.height_bits) & 0xFFu);
+  out.xo = static_cast<std::int16_t>(
+      f.min_x_offset + static_cast<int>(read_field(bits, at, f.x_offset_bits) & 0xFFFFu));
+  out.yo = static_cast<std::int16_t>(
+      f.min_y_offset + static_cast<int>(read_field(bits, at, f.y_offset_bits) & 0xFFFFu));
+  out.advance = static_cast<std::int16_t>(
+      f.min_advance + static_cast<int>(read_field(bits, at, f.advance_bits) & 0xFFFFu));
+  out.mode = static_cast<std::uint8_t>(read_field(bits, at, f.mode_bits) & 3u);
+  const bool sized = w <= 255 && h <= 255;
+  out.w = static_cast<std::uint8_t>(sized ? w : 0);
+  out.h = static_cast<std::uint8_t>(sized ? h : 0);
+}
+
+[[gnu::always_inline]] inline int glyph_advance(const Font& f, unsigned g) {
+  const unsigned before =
+      unsigned{f.offset_bits} + f.width_bits + f.height_bits + f.x_offset_bits + f.y_offset_bits;
+  std::uint32_t at = g * f.header_bits() + before;
+  const std::uint32_t field = read_field(f.headers, at, f.advance_bits) & 0xFFFFu;
+  return static_cast<std::int16_t>(f.min_advance + static_cast<int>(field));
 }
 
 std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} << 16) | r[1]; }
 
 // The glyph of code point c, or no_glyph.
-unsigned find_glyph(const Font& f, std::uint32_t c) {
+[[gnu::always_inline]] inline unsigned find_glyph(const Font& f, std::uint32_t c) {
   const unsigned n = f.range_count;
   if (n == 0) return no_glyph;
   const std::uint16_t* const ranges = f.ranges;
@@ -114,7 +119,7 @@ unsigned find_glyph(const Font& f, std::uint32_t c) {
 // The code point at p (before end) or ill_formed, moving p past it: a
 // well-formed sequence whole, else its longest start that some well-formed
 // sequence has, but at least one byte.
-std::uint32_t next_code_point(const char*& p, const char* end) {
+[[gnu::always_inline]] inline std::uint32_t next_code_point(const char*& p, const char* end) {
   const auto byte = [](const char* at) { return static_cast<unsigned char>(*at); };
   const unsigned lead = byte(p++);
   if (lead < 0x80) return lead;
@@ -151,222 +156,337 @@ std::uint32_t next_code_point(const char*& p, const char* end) {
   return c;
 }
 
-// The glyph that the text at p draws, moving p past its bytes: no_glyph
-// when it draws nothing.
-unsigned next_glyph(const Font& f, const char*& p, const char* end) {
+// The glyph that the text at p (before end) draws, no_glyph when it draws
+// nothing, in the low 16 bits; the bytes it takes above them.
+[[gnu::always_inline]] inline std::uint32_t glyph_at(const Font& f, const char* p,
+                                                     const char* end) {
+  const char* const start = p;
   const std::uint32_t c = next_code_point(p, end);
-  if (c == ill_formed) return find_glyph(f, replacement_character);
-  const unsigned g = find_glyph(f, c);
-  if (g != no_glyph) return g;
-  return f.default_glyph < f.glyph_count ? f.default_glyph : no_glyph;
+  unsigned g = find_glyph(f, c == ill_formed ? replacement_character : c);
+  if (g == no_glyph && c != ill_formed && f.default_glyph < f.glyph_count) g = f.default_glyph;
+  return g | (static_cast<std::uint32_t>(p - start) << 16);
 }
 
-// The pixels that drawing can reach: the clip rectangle, or the buffer while
-// none is set, within columns and rows 0 .. INT_MAX - 1, where every pixel
-// of every buffer lies. Half-open, in 64 bits so that glyph boxes compare
-// with it without overflow.
-struct Window {
-  std::int64_t x0, y0, x1, y1;
-};
-
-Window reachable(const LowLevelRenderer& r) {
-  int x, y, w, h;
-  r.get_clip_rect(x, y, w, h);
-  const auto cut = [](std::int64_t v) -> std::int64_t {
-    return v < 0 ? 0 : v > INT_MAX ? INT_MAX : v;
-  };
-  return {cut(x), cut(y), cut(std::int64_t{x} + w), cut(std::int64_t{y} + h)};
-}
-
-// Draws one glyph's ink runs row by row; every run is cut to the window
-// first, so that the renderer gets int arguments.
-class GlyphPainter {
- public:
-  GlyphPainter(LowLevelRenderer& r, const Window& window, bool color)
-      : r(r), window(window), color(color) {}
-
-  void draw(const Font& f, const GlyphHeader& g, std::int64_t left, std::int64_t top) {
-    if (!g.has_ink()) return;
-    if (left >= window.x1 || left + g.w <= window.x0 || top >= window.y1 ||
-        top + g.h <= window.y0) {
-      return;
-    }
-    this->left = left;
-    this->top = top;
-    // Rows first .. last - 1 are visible.
-    const int first = top < window.y0 ? static_cast<int>(window.y0 - top) : 0;
-    const int last = top + g.h > window.y1 ? static_cast<int>(window.y1 - top) : g.h;
-    BitReader in(f.bitmaps, g.offset);
-    const auto w = static_cast<std::uint32_t>(g.w);
-    if (g.mode == 0) {
-      for (int row = first; row < last; ++row) {
-        in.seek(g.offset + static_cast<std::uint32_t>(row) * w);
-        draw_row(in, row, g.w);
-      }
-    } else if (g.mode == 1) {
-      std::uint32_t row_bits = g.offset;
-      in.seek(g.offset + w);
-      for (int row = 0; row < last; ++row) {
-        if (row > 0 && !in.read_bit()) {
-          row_bits = in.position();
-          in.seek(row_bits + w);
-        }
-        if (row < first) continue;
-        const std::uint32_t next = in.position();
-        in.seek(row_bits);
-        draw_row(in, row, g.w);
-        in.seek(next);
-      }
-    } else if (g.mode == 2) {
-      draw_runs(f, g, in, first, last);
-    }
-  }
-
- private:
-  // The ink of one row of w bits from the reader's position.
-  void draw_row(BitReader& in, int row, int w) {
-    int start = -1;
-    for (int col = 0; col < w; ++col) {
-      if (in.read_bit()) {
-        if (start < 0) start = col;
-      } else if (start >= 0) {
-        span(row, start, col);
-        start = -1;
-      }
-    }
-    if (start >= 0) span(row, start, w);
-  }
-
-  // A run length of fields of b bits, stopped once it passes `most`.
-  static std::uint32_t run_number(BitReader& in, unsigned b, std::uint32_t most) {
-    const std::uint32_t all_ones = (std::uint32_t{1} << b) - 1u;
-    std::uint32_t n = 0;
-    for (;;) {
-      const std::uint32_t field = in.read(b);
-      n += field;
-      if (field != all_ones || all_ones == 0 || n > most) return n;
-    }
-  }
-
-  void draw_runs(const Font& f, const GlyphHeader& g, BitReader& in, int first, int last) {
-    const auto area = static_cast<std::uint32_t>(g.w) * static_cast<std::uint32_t>(g.h);
-    std::uint32_t covered = 0;
-    int row = 0, col = 0;
-    bool ink = false, first_run = true;
-    const unsigned clear_bits = f.clear_run_bits > 16 ? 16u : f.clear_run_bits;
-    const unsigned ink_bits = f.ink_run_bits > 16 ? 16u : f.ink_run_bits;
-    while (covered < area && row < last) {
-      const std::uint32_t left_over = area - covered;
-      std::uint32_t n = run_number(in, ink ? ink_bits : clear_bits, left_over);
-      if (!first_run) ++n;
-      first_run = false;
-      if (n > left_over) n = left_over;
-      covered += n;
-      // The run from (row, col) on, a row's piece at a time.
-      while (n > 0) {
-        const auto piece =
-            static_cast<std::uint32_t>(g.w - col) < n ? static_cast<std::uint32_t>(g.w - col) : n;
-        if (ink && row >= first && row < last) {
-          span(row, col, col + static_cast<int>(piece));
-        }
-        n -= piece;
-        col += static_cast<int>(piece);
-        if (col == g.w) {
-          col = 0;
-          ++row;
-        }
-      }
-      ink = !ink;
-    }
-  }
-
-  // Columns a .. b - 1 of a row of the glyph.
-  void span(int row, int a, int b) {
-    std::int64_t x0 = left + a, x1 = left + b;
-    if (x0 < window.x0) x0 = window.x0;
-    if (x1 > window.x1) x1 = window.x1;
-    if (x0 >= x1) return;
-    r.draw_filled_rectangle(static_cast<int>(x0), static_cast<int>(top + row),
-                            static_cast<int>(x1 - x0), 1, color);
-  }
-
-  LowLevelRenderer& r;
-  const Window& window;
-  bool color;
-  std::int64_t left = 0, top = 0;
-};
-
-// Draws the text from p to end with the pen starting at `pen` on the
-// baseline `y`; returns the pen after it.
-std::int64_t draw_glyphs(LowLevelRenderer& r, const Window& window, std::int64_t pen,
-                         std::int64_t y, const char* p, const char* end, const Font& font,
-                         bool color) {
-  GlyphPainter painter(r, window, color);
-  while (p < end) {
-    const unsigned g = next_glyph(font, p, end);
-    if (g == no_glyph) continue;
-    const GlyphHeader header = glyph_header(font, g);
-    painter.draw(font, header, pen + header.xo, y - header.yo - header.h);
-    pen = add_to_pen(pen, header.advance);
-  }
-  return pen;
-}
-
-// One line of a box: the bytes begin .. end drawn (without the spaces that
-// end it), their advance, and where the next line starts.
-struct Line {
-  const char* end;
-  const char* next;
-  std::int64_t advance;
-};
-
-// The line that starts at p (before text_end) in a box w wide.
-Line break_line(const char* p, const char* text_end, int w, const Font& font) {
-  std::int64_t pen = 0;
-  // The end of the last word on the line and the pen there.
-  const char* word_end = p;
-  std::int64_t word_advance = 0;
-  // Where the line breaks at spaces, once a word is followed by some.
-  const char* space = nullptr;
-  std::int64_t space_advance = 0;
-  bool in_spaces = false;
-  bool empty = true;
-  const char* q = p;
-  while (q < text_end) {
-    if (*q == '\n') return {word_end, q + 1, word_advance};
-    const char* const at = q;
-    const unsigned g = next_glyph(font, q, text_end);
-    const int advance = g == no_glyph ? 0 : glyph_header(font, g).advance;
-    if (*at == ' ') {
-      if (!in_spaces && word_end != p) {
-        space = word_end;
-        space_advance = word_advance;
-      }
-      in_spaces = true;
-    } else {
-      if (!empty && pen + advance > w) {
-        if (space == nullptr) return {at, at, pen};
-        const char* next = space;
-        while (next < text_end && *next == ' ') ++next;
-        return {space, next, space_advance};
-      }
-      in_spaces = false;
-    }
-    pen = add_to_pen(pen, advance);
-    empty = false;
-    if (!in_spaces) {
-      word_end = q;
-      word_advance = pen;
-    }
-  }
-  return {word_end, text_end, word_advance};
+[[gnu::noinline]] std::uint32_t next_glyph(const Font& f, const char* p, const char* end) {
+  return glyph_at(f, p, end);
 }
 
 }  // namespace
 
+// A box: its left column and width, its text's end, and where the line
+// after the one being drawn starts.
+struct BoxLines {
+  int x, w;
+  const char* text_end;
+  const char* line_next;
+};
+
+// Draws glyphs into a renderer's buffer inside its visible window, or a
+// part of it, alone or as the lines of a box; a friend of LowLevelRenderer.
+class TextPainter {
+ public:
+  TextPainter(LowLevelRenderer& r, const Font& font, bool color)
+      : buffer(r.buffer),
+        width(static_cast<std::uint32_t>(r.width)),
+        x0(r.int_window().x0),
+        y0(r.int_window().y0),
+        x1(r.int_window().x1),
+        y1(r.int_window().y1),
+        font(font),
+        color(color) {}
+
+  // The pen on the baseline: where a text starts and, once drawn, where it
+  // ends.
+  std::int64_t pen = 0, baseline = 0;
+  // Draws the text from p to end.
+  [[gnu::noinline]] void draw(const char* p, const char* end) {
+    while (p < end) {
+      const std::uint32_t next = next_glyph(font, p, end);
+      p += next >> 16;
+      if ((next & 0xFFFFu) == no_glyph) continue;
+      state.glyph = GlyphState{};
+      read_header(font, next & 0xFFFFu, state.glyph.header);
+      if (place()) {
+        const unsigned mode = state.glyph.header.mode;
+        if (mode == 0) plain();
+        if (mode == 1) rows();
+        if (mode == 2) runs();
+      }
+      pen = add_to_pen(pen, state.glyph.header.advance);
+    }
+  }
+
+  // The box's lines from `text` on that fit in h rows; the text they take
+  // ends where the last one's next line would start (line_next). The first
+  // line takes ascent + descent rows, each further one line_height more
+  // (any number when that is not positive).
+  [[gnu::noinline]] std::uint32_t fit(const char* text, int h) {
+    const int first_rows = font.ascent + font.descent;
+    std::uint32_t most = 0;
+    if (h >= first_rows) {
+      most = font.line_height <= 0 ? UINT32_MAX
+                                   : 1u + static_cast<std::uint32_t>(h - first_rows) /
+                                              static_cast<std::uint32_t>(font.line_height);
+    }
+    std::uint32_t count = 0;
+    for (const char* p = text; p < lines.text_end && count < most; p = lines.line_next) {
+      break_line(p);
+      ++count;
+    }
+    return count;
+  }
+
+  // Places the block of `count` lines in the box of rows y .. y + h - 1 as
+  // `vertical` says, and keeps drawing inside the box from now on.
+  [[gnu::noinline]] void place_block(int y, int h, Align vertical, std::uint32_t count) {
+    // The rows that the block leaves free: a line's rows, and line_height
+    // for each further line.
+    std::int64_t room = std::int64_t{h} - font.ascent - font.descent;
+    for (std::uint32_t k = 1; k < count; ++k) room -= font.line_height;
+    // The baseline one line above the first, as each line moves it down.
+    baseline = std::int64_t{y} + font.ascent - font.line_height;
+    if (vertical == Align::middle) baseline += room >> 1;
+    if (vertical == Align::end) baseline += room;
+    const std::int64_t right = std::int64_t{lines.x} + lines.w, bottom = std::int64_t{y} + h;
+    if (lines.x > x0) x0 = lines.x;
+    if (y > y0) y0 = y;
+    if (right < x1) x1 = static_cast<int>(right);
+    if (bottom < y1) y1 = static_cast<int>(bottom);
+    // A box beside the window leaves none.
+    if (x1 < x0) x1 = x0;
+    if (y1 < y0) y1 = y0;
+  }
+
+  // The line of the box that starts at p: its baseline, where its text
+  // ends, where its pen starts; returns where its text ends.
+  [[gnu::noinline]] const char* start_line(const char* p) {
+    baseline += font.line_height;
+    break_line(p);
+    const int advance = state.line.word_advance;
+    pen = lines.x;
+    if (horizontal == Align::middle) pen += (std::int64_t{lines.w} - advance) >> 1;
+    if (horizontal == Align::end) pen += std::int64_t{lines.w} - advance;
+    return state.line.word_end;
+  }
+
+  // The box, and the line of it being drawn.
+  BoxLines lines{};
+
+ private:
+  // Breaks the line of the box that starts at p: sets where the text it
+  // draws ends (without the spaces that end it), that text's advance, and
+  // where the next line starts. Its pen is kept in int, cut to its range: a
+  // line that goes past it has more than 65535 glyphs, which no box is
+  // wide enough for.
+  [[gnu::noinline]] void break_line(const char* p) {
+    state.line = LineState{0, p, 0, nullptr, 0};
+    LineState& s = state.line;
+    const char* const text_end = lines.text_end;
+    lines.line_next = text_end;
+    for (const char* q = p; q < text_end;) {
+      const char c = *q;
+      if (c == '\n') {
+        lines.line_next = q + 1;
+        break;
+      }
+      const std::uint32_t next = glyph_at(font, q, text_end);
+      const int advance = (next & 0xFFFFu) == no_glyph ? 0 : glyph_advance(font, next & 0xFFFFu);
+      const std::int64_t moved = std::int64_t{s.pen} + advance;
+      if (c == ' ') {
+        // Spaces right after a word: where the line may break.
+        if (s.word_end == q && q != p) {
+          s.space_end = q;
+          s.space_advance = s.word_advance;
+        }
+      } else if (q != p && moved > lines.w) {
+        lines.line_next = q;
+        if (s.space_end != nullptr) {
+          s.word_end = s.space_end;
+          s.word_advance = s.space_advance;
+          const char* after = s.space_end;
+          while (after < text_end && *after == ' ') ++after;
+          lines.line_next = after;
+        }
+        break;
+      }
+      s.pen = to_int(moved);
+      q += next >> 16;
+      if (c != ' ') {
+        s.word_end = q;
+        s.word_advance = s.pen;
+      }
+    }
+  }
+
+  // Whether the glyph has ink and its box meets the window at the pen; if
+  // so, its visible columns c0 .. c1 - 1 and rows r0 .. r1 - 1 and the
+  // buffer's bit of its pixel (c0, r0).
+  [[gnu::noinline]] bool place() {
+    GlyphState& g = state.glyph;
+    if (!g.header.has_ink()) return false;
+    const std::int64_t left = pen + g.header.xo, top = baseline - g.header.yo - g.header.h;
+    if (left >= x1 || left + g.header.w <= x0 || top >= y1 || top + g.header.h <= y0) {
+      return false;
+    }
+    // Now -255 < left < x1 and -255 < top < y1, and the differences below
+    // hold in 32 bits unsigned.
+    const int l = static_cast<int>(left), t = static_cast<int>(top);
+    const auto first = [](int low, int at) {
+      return static_cast<std::uint8_t>(
+          at < low ? static_cast<unsigned>(low) - static_cast<unsigned>(at) : 0u);
+    };
+    const auto end = [](int high, int at, unsigned size) {
+      const unsigned room = static_cast<unsigned>(high) - static_cast<unsigned>(at);
+      return static_cast<std::uint8_t>(room < size ? room : size);
+    };
+    g.c0 = first(x0, l);
+    g.c1 = end(x1, l, g.header.w);
+    g.r0 = first(y0, t);
+    g.r1 = end(y1, t, g.header.h);
+    g.at = static_cast<std::uint32_t>(t + g.r0) * width + static_cast<std::uint32_t>(l + g.c0);
+    return g.c0 < g.c1 && g.r0 < g.r1;
+  }
+
+  // Row r's visible columns from bit `from` of the bitmap, where the row's
+  // column 0 is.
+  [[gnu::always_inline]] void copy_row(unsigned r, std::uint32_t from) const {
+    const GlyphState& g = state.glyph;
+    const std::uint8_t* const bits = font.bitmaps;
+    std::uint32_t to = g.at + (r - g.r0) * width;
+    from += g.c0;
+    for (unsigned count = g.c1 - g.c0; count > 0;) {
+      const unsigned offset = to & 7u;
+      const unsigned n = count < 8 - offset ? count : 8 - offset;
+      const unsigned skip = from & 7u;
+      // The next byte of the bitmap only when the bits reach into it.
+      unsigned word = unsigned{bits[from >> 3]} << 8;
+      if (skip + n > 8) word |= bits[(from >> 3) + 1];
+      const unsigned mask = ((word >> (16 - skip - n)) & ((1u << n) - 1u)) << (8 - offset - n);
+      std::uint8_t& byte = buffer[to >> 3];
+      byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
+      to += n;
+      from += n;
+      count -= n;
+    }
+  }
+
+  // Mode 0: the rows one after another.
+  [[gnu::noinline]] void plain() const {
+    const GlyphState& g = state.glyph;
+    for (unsigned r = g.r0; r < g.r1; ++r) copy_row(r, g.header.offset + r * g.header.w);
+  }
+
+  // Mode 1: rows that repeat the one above, or come with their own bits.
+  [[gnu::noinline]] void rows() const {
+    const GlyphState& g = state.glyph;
+    std::uint32_t row = g.header.offset, next = g.header.offset + g.header.w;
+    for (unsigned r = 0; r < g.r1; ++r) {
+      if (r > 0 && read_bit(font.bitmaps, next++) == 0) {
+        row = next;
+        next += g.header.w;
+      }
+      if (r >= g.r0) copy_row(r, row);
+    }
+  }
+
+  // Mode 2: runs of clear and ink pixels, read up to the last visible row.
+  [[gnu::noinline]] void runs() {
+    // The header's offset walks through the bitmap from here on.
+    GlyphState& g = state.glyph;
+    const unsigned w = g.header.w;
+    std::uint32_t run = 0;  // what is left of the current run
+    unsigned kind = 2;      // 0 clear, 1 ink; 2 before the first run
+    for (unsigned r = 0; r < g.r1; ++r) {
+      for (unsigned c = 0; c < w;) {
+        if (run == 0) {
+          // The next run: its number, plus one but for the first run (a
+          // clear one, which may be empty).
+          const bool first = kind == 2;
+          kind = kind == 0 ? 1 : 0;
+          run = run_number(kind != 0 ? font.ink_run_bits : font.clear_run_bits);
+          if (!first) ++run;
+          if (run == 0) continue;
+        }
+        const unsigned take = run < w - c ? run : w - c;
+        if (kind == 1 && r >= g.r0) fill(r, c, take);
+        c += take;
+        run -= take;
+      }
+    }
+  }
+
+  // The next run number of mode 2 from the offset on, in fields of b bits: a
+  // field of all ones adds and goes on. Stopped past 2^16, beyond any box.
+  [[gnu::always_inline]] std::uint32_t run_number(unsigned b) {
+    GlyphState& g = state.glyph;
+    if (b > 16) b = 16;
+    const std::uint32_t all_ones = (std::uint32_t{1} << b) - 1u;
+    std::uint32_t n = 0;
+    for (;;) {
+      const std::uint32_t field = read_field(font.bitmaps, g.header.offset, b);
+      n += field;
+      if (field != all_ones || all_ones == 0 || n > 0x10000u) return n;
+    }
+  }
+
+  // The visible part of columns c .. c + n - 1 of row r, all ink.
+  [[gnu::always_inline]] void fill(unsigned r, unsigned c, unsigned n) const {
+    const GlyphState& g = state.glyph;
+    const unsigned a = c > g.c0 ? c : g.c0, b = c + n < g.c1 ? c + n : g.c1;
+    if (a >= b) return;
+    std::uint32_t to = g.at + (r - g.r0) * width + (a - g.c0);
+    for (unsigned count = b - a; count > 0;) {
+      const unsigned offset = to & 7u;
+      const unsigned k = count < 8 - offset ? count : 8 - offset;
+      const unsigned mask = (0xFFu >> offset) & ~(0xFFu >> (offset + k));
+      std::uint8_t& byte = buffer[to >> 3];
+      byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
+      to += k;
+      count -= k;
+    }
+  }
+
+  // The renderer's buffer and the window in it.
+  std::uint8_t* buffer;
+  std::uint32_t width;
+  int x0, y0, x1, y1;
+  const Font& font;
+  bool color;
+
+ public:
+  // How the lines of a box are aligned.
+  Align horizontal = Align::start;
+
+ private:
+  // The glyph being drawn and its visible part, or the line being broken:
+  // never both at once.
+  struct GlyphState {
+    GlyphHeader header;
+    std::uint32_t at;
+    std::uint8_t c0, c1, r0, r1;
+  };
+  struct LineState {
+    int pen;
+    // The end of the last word and the pen there; the same for the word
+    // before the last run of spaces.
+    const char* word_end;
+    int word_advance;
+    const char* space_end;
+    int space_advance;
+  };
+  union {
+    GlyphState glyph;
+    LineState line;
+  } state{};
+};
+
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
   if (utf8 == nullptr) return x;
-  return to_int(draw_glyphs(r, reachable(r), x, y, utf8, utf8 + std::strlen(utf8), font, color));
+  TextPainter painter(r, font, color);
+  painter.pen = x;
+  painter.baseline = y;
+  painter.draw(utf8, utf8 + std::strlen(utf8));
+  return to_int(painter.pen);
 }
 
 TextMetrics measure_text(const char* utf8, const Font& font) {
@@ -374,10 +494,12 @@ TextMetrics measure_text(const char* utf8, const Font& font) {
   bool inked = false;
   if (utf8 != nullptr) {
     const char* const end = utf8 + std::strlen(utf8);
+    GlyphHeader header;
     for (const char* p = utf8; p < end;) {
-      const unsigned g = next_glyph(font, p, end);
-      if (g == no_glyph) continue;
-      const GlyphHeader header = glyph_header(font, g);
+      const std::uint32_t next = next_glyph(font, p, end);
+      p += next >> 16;
+      if ((next & 0xFFFFu) == no_glyph) continue;
+      read_header(font, next & 0xFFFFu, header);
       if (header.has_ink()) {
         const std::int64_t left = pen + header.xo, right = left + header.w;
         if (!inked || left < ink_left) ink_left = left;
@@ -394,59 +516,18 @@ TextMetrics measure_text(const char* utf8, const Font& font) {
 int draw_text_box(LowLevelRenderer& r, int x, int y, int w, int h, const char* utf8,
                   const Font& font, Align horizontal, Align vertical, bool color) {
   if (utf8 == nullptr || w <= 0 || h <= 0) return 0;
-  const char* const end = utf8 + std::strlen(utf8);
-  // The lines that fit: the first takes ascent + descent rows, each further
-  // one line_height more (any number when that is not positive).
-  const int first_rows = font.ascent + font.descent;
-  std::uint32_t most = 0;
-  if (h >= first_rows) {
-    const std::int64_t room = std::int64_t{h} - first_rows;
-    most = font.line_height <= 0 ? UINT32_MAX
-                                 : 1u + static_cast<std::uint32_t>(room) /
-                                            static_cast<std::uint32_t>(font.line_height);
-  }
-  // The lines that are drawn, the height of their block and where the text
-  // laid out ends.
-  std::uint32_t lines = 0;
-  std::int64_t block = first_rows;
-  const char* laid_out = utf8;
-  while (laid_out < end && lines < most) {
-    laid_out = break_line(laid_out, end, w, font).next;
-    if (lines > 0) block += font.line_height;
-    ++lines;
-  }
-  if (lines == 0) return 0;
-
-  std::int64_t top = y;
-  if (vertical == Align::middle) top += (std::int64_t{h} - block) >> 1;
-  if (vertical == Align::end) top += std::int64_t{h} - block;
-
-  // Drawn inside the box's part of the clip rectangle (or of the buffer).
-  int cx, cy, cw, ch;
-  r.get_clip_rect(cx, cy, cw, ch);
-  const bool clipping = r.is_clipping_enabled();
-  const auto low = [](int a, int b) { return a > b ? a : b; };
-  const auto high = [](std::int64_t a, std::int64_t b) { return a < b ? a : b; };
-  const int bx = low(x, cx), by = low(y, cy);
-  const std::int64_t bw = high(std::int64_t{x} + w, std::int64_t{cx} + cw) - bx;
-  const std::int64_t bh = high(std::int64_t{y} + h, std::int64_t{cy} + ch) - by;
-  r.set_clip_rect(bx, by, bw > 0 ? static_cast<int>(bw) : 0, bh > 0 ? static_cast<int>(bh) : 0);
-  const Window window = reachable(r);
-
-  std::int64_t baseline = top + font.ascent;
-  for (const char* p = utf8; p < laid_out; baseline += font.line_height) {
-    const Line line = break_line(p, end, w, font);
-    std::int64_t pen = x;
-    if (horizontal == Align::middle) pen += (std::int64_t{w} - line.advance) >> 1;
-    if (horizontal == Align::end) pen += std::int64_t{w} - line.advance;
-    draw_glyphs(r, window, pen, baseline, p, line.end, font, color);
-    p = line.next;
-  }
-
-  if (clipping) {
-    r.set_clip_rect(cx, cy, cw, ch);
-  } else {
-    r.reset_clip_rect();
+  TextPainter painter(r, font, color);
+  BoxLines& box = painter.lines;
+  box.x = x;
+  box.w = w;
+  painter.horizontal = horizontal;
+  box.text_end = utf8 + std::strlen(utf8);
+  const std::uint32_t count = painter.fit(utf8, h);
+  if (count == 0) return 0;
+  const char* const laid_out = box.line_next;
+  painter.place_block(y, h, vertical, count);
+  for (const char* p = utf8; p < laid_out; p = box.line_next) {
+    painter.draw(p, painter.start_line(p));
   }
   const std::int64_t bytes = laid_out - utf8;
   return bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);

@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+namespace mono {
+class TextPainter;  // text in proportional fonts, renderer/font.h
+}
+
 class LowLevelRenderer {
  public:
   // One font table: glyphs for the characters 32 to 127, six column bytes
@@ -45,14 +49,6 @@ class LowLevelRenderer {
   // Lifts the restriction.
   void reset_clip_rect();
   bool is_clipping_enabled() const;
-  // The clip rectangle as given, or while clipping is disabled the buffer's
-  // drawable extent (0, 0, width, rows that drawing reaches).
-  void get_clip_rect(int& x, int& y, int& w, int& h) const {
-    x = clip_x;
-    y = clip_y;
-    w = clip_w;
-    h = clip_h;
-  }
   // True when clipping is disabled, else whether (x, y) is in the clip
   // rectangle. The buffer bounds are not part of this test.
   bool is_point_in_clip_rect(int x, int y);
@@ -158,6 +154,8 @@ class LowLevelRenderer {
   void draw_string_scaled(int x, int y, const std::string& text, int scale, int spacing = 0);
 
  private:
+  friend class mono::TextPainter;
+
   // The pixels that drawing may change: the buffer, and within it the clip
   // rectangle while one is set. Half-open: columns x0 .. x1 - 1, rows
   // y0 .. y1 - 1, with int bounds, which hold it whenever it is not empty (an

@@ -266,9 +266,11 @@ TEST(FontText, pen_positions_beyond_int_are_cut_to_it) {
 // Every pixel set lies in the buffer and the clip rectangle, whatever the
 // arguments, and the guard after the buffer is untouched.
 TEST(FontText, text_keeps_to_the_buffer_and_the_clip_rectangle_at_the_edges_of_int) {
-  const int edges[] = {
-      INT_MIN, INT_MIN + 1, -40000, -300,          -7,          -1,          0,      1, 5,
-      30,      33,          40000,  INT_MAX - 300, INT_MAX - 6, INT_MAX - 1, INT_MAX};
+  // The edges of int, and places just outside the buffer, where boxes lie
+  // beside it and glyphs reach into it from them.
+  const int edges[] = {INT_MIN,     INT_MIN + 1, -40000, -300, -7, -1, 0,     1,
+                       5,           30,          33,     36,   40, 60, 40000, INT_MAX - 300,
+                       INT_MAX - 6, INT_MAX - 1, INT_MAX};
   struct Clip {
     bool on;
     int x, y, w, h;
@@ -512,15 +514,15 @@ TEST(FontBox, the_box_clips_inside_the_clip_rectangle_and_leaves_it_as_it_was) {
       ................
       ................
   )"));
+  // Still (9, 0, 20, 5): its corners in, their neighbours out.
   EXPECT_TRUE(canvas.renderer.is_clipping_enabled());
-  int x, y, w, h;
-  canvas.renderer.get_clip_rect(x, y, w, h);
-  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({9, 0, 20, 5}));
+  const std::pair<int, int> in[] = {{9, 0}, {28, 0}, {9, 4}, {28, 4}};
+  const std::pair<int, int> out[] = {{8, 0}, {29, 0}, {9, -1}, {9, 5}, {28, 5}, {29, 4}};
+  for (auto [px, py] : in) EXPECT_TRUE(canvas.renderer.is_point_in_clip_rect(px, py));
+  for (auto [px, py] : out) EXPECT_FALSE(canvas.renderer.is_point_in_clip_rect(px, py));
   canvas.renderer.reset_clip_rect();
   mono::draw_text_box(canvas.renderer, 0, 0, 16, 12, "lo", small, Align::start, Align::start);
   EXPECT_FALSE(canvas.renderer.is_clipping_enabled());
-  canvas.renderer.get_clip_rect(x, y, w, h);
-  EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({0, 0, 16, 12}));
 }
 
 }  // namespace

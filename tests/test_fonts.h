@@ -3,7 +3,9 @@
 // its default glyph and a U+FFFD; `bare`, the same without U+FFFD and
 // without a default glyph; and `sans`, a proportional sans of the 95
 // printable ASCII characters, 13 rows from the top of '(' to the foot of
-// 'g', of the size that small displays use.
+// 'g', of the size that small displays use; and `blocks`, three large
+// glyphs whose bitmaps take the three ways of writing them (runs, rows,
+// plain).
 #pragma once
 
 #include <string_view>
@@ -185,5 +187,24 @@ inline constexpr auto sans_tables = mono::font_encode::fixed<[] {
                                    {.ascent = 10, .descent = 3, .line_height = 14});
 }>();
 inline constexpr mono::Font sans = sans_tables.font();
+
+// 'A' a 40 x 40 square with a hole, 'B' 30 x 30 of stripes, 'C' a 20 x 20
+// checkerboard; ascent 40, descent 0.
+inline constexpr auto blocks_tables = mono::font_encode::fixed<[] {
+  std::vector<mono::font_encode::Glyph> glyphs;
+  const auto glyph = [&glyphs](char32_t c, int size, auto ink) {
+    mono::font_encode::Glyph g{c, size, size, 0, 0, size + 2, {}};
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) g.pixels.push_back(ink(x, y) ? 1 : 0);
+    }
+    glyphs.push_back(g);
+  };
+  glyph(U'A', 40, [](int x, int y) { return x < 12 || x >= 20 || y < 12 || y >= 20; });
+  glyph(U'B', 30, [](int x, int) { return x % 4 < 2; });
+  glyph(U'C', 20, [](int x, int y) { return (x + y) % 2 == 0; });
+  return mono::font_encode::encode(glyphs, {.ascent = 40, .descent = 0, .line_height = 42});
+}>();
+inline constexpr mono::Font blocks = blocks_tables.font();
+static_assert(blocks.mode_bits == 2, "the blocks take every mode");
 
 }  // namespace test_fonts
