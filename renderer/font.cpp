@@ -5,7 +5,7 @@
 //
 // The small cores (Cortex-M0+) have few registers, and every operation's
 // stack must stay within 256 bytes there, so the work is cut into steps
-// whose frames stack at most three deep under the operation's own: the
+// whose frames stack at most two deep under the operation's own: the
 // state they share lives in one TextPainter object in that frame, the
 // steps that only read or decode (look-ups, headers, bitmap walks) are
 // leaves, and the state of breaking a line and that of drawing a glyph,

@@ -127,18 +127,20 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
 TextMetrics measure_text(const char* utf8, const Font& font);
 
 // Draws the text in the box of columns x .. x + w - 1 and rows
-// y .. y + h - 1, clipped to it (inside the renderer's clip rectangle, which
-// is left as it was). Lines end at '\n' and are broken at spaces so that
-// each line's advance fits w; a word wider than the line is broken between
-// code points, and each line holds at least one. The spaces a line is
-// broken at are not drawn, nor are spaces that end a line. Lines are
-// line_height apart and a block of n lines takes (n - 1) * line_height +
-// ascent + descent rows; only lines that fit the box whole are drawn. Each
-// line is placed by `horizontal` (its advance without the trailing spaces
-// against w), the block by `vertical` (middle rounds up and left). Returns
-// the number of bytes of the text laid out: all of them when every line fits,
-// else those up to the start of the first line that does not fit. A box
-// with w or h not positive shows nothing and returns 0.
+// y .. y + h - 1, clipped to it as well as to the renderer's clip rectangle
+// (which it leaves as it is). Lines end at '\n' and are broken at spaces so
+// that each line's advance fits w (a line's advance is counted in int, cut
+// to its range); a word wider than the line is broken between code points,
+// and each line holds at least one. The spaces a line is broken at are not
+// drawn, nor are spaces that end a line; a final '\n' starts no line.
+// Lines are line_height apart and a block of n lines takes
+// (n - 1) * line_height + ascent + descent rows; only lines that fit the box
+// whole are drawn. Each line is placed by `horizontal`, its advance without
+// the spaces that end it against w, and the block by `vertical`; `middle`
+// leaves an odd pixel to the right or below. Returns the number of bytes of
+// the text laid out: all of them when every line fits, else those before
+// the first line that does not (which is where the rest of the text can
+// continue). A box with w or h not positive shows nothing and returns 0.
 int draw_text_box(LowLevelRenderer& r, int x, int y, int w, int h, const char* utf8,
                   const Font& font, Align horizontal, Align vertical, bool color = true);
 

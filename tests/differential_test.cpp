@@ -257,7 +257,9 @@ TEST(Differential, proportional_text_matches_the_reference) {
       const int x = coordinate(size.width), y = coordinate(size.height);
       const bool color = random.chance(60);
       std::ostringstream escaped;
-      for (unsigned char b : text) escaped << "\\x" << std::hex << int{b} << std::dec;
+      for (const char c : text) {
+        escaped << "\\x" << std::hex << int{static_cast<unsigned char>(c)} << std::dec;
+      }
       calls_made << "draw_text(" << x << ", " << y << ", \"" << escaped.str() << "\", font " << f
                  << ", " << color << "); ";
       EXPECT_EQ(mono::draw_text(fast, x, y, text.c_str(), *fonts[f], color),

@@ -149,7 +149,7 @@ TEST(FontEncode, extreme_glyphs_come_back_as_they_went_in) {
       filled(U'j', 0, 9, nullptr),
       {U'k', 2, 2, 32767 - 1, -32768, -32768, {0, 0, 0, 1}},
   };
-  for (std::size_t pick : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
+  for (const std::size_t pick : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 10u}) {
     // Each alone too, so that every way of writing bitmaps meets them.
     const std::vector<Glyph> one = {glyphs[pick]};
     const Encoded e = mono::font_encode::encode(one, {});
