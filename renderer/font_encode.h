@@ -14,9 +14,14 @@
 //   }>();
 //   constexpr mono::Font tiny = tiny_tables.font();
 //
-// and a fault in the sheet or the glyphs stops the compilation there. The
-// containers used here (std::vector) take memory from the heap only when
-// the encoder runs on the host; at compile time nothing is left of them.
+// and a fault in the sheet or the glyphs stops the compilation there. Each
+// of the two encodings that fixed makes (one to size the tables, one to
+// fill them) is one constant evaluation, within the compiler's limits on
+// those: the 95 printable ASCII glyphs of a 13-row sheet take about 750 000
+// of clang's steps, of its default 1 048 576 (-fconstexpr-steps); g++'s
+// limits are wider. The containers used here (std::vector) take memory
+// from the heap only when the encoder runs on the host; at compile time
+// nothing is left of them.
 #pragma once
 
 #include <algorithm>
