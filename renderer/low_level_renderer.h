@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+namespace mono {
+class TextPainter;  // text in proportional fonts, renderer/font.h
+}
+
 class LowLevelRenderer {
  public:
   // One font table: glyphs for the characters 32 to 127, six column bytes
@@ -150,6 +154,8 @@ class LowLevelRenderer {
   void draw_string_scaled(int x, int y, const std::string& text, int scale, int spacing = 0);
 
  private:
+  friend class mono::TextPainter;
+
   // The pixels that drawing may change: the buffer, and within it the clip
   // rectangle while one is set. Half-open: columns x0 .. x1 - 1, rows
   // y0 .. y1 - 1, with int bounds, which hold it whenever it is not empty (an

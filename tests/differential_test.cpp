@@ -2,13 +2,18 @@
 // byte for byte as the reference transcription leaves it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <sstream>
+#include <string>
 #include <vector>
 
+#include "renderer/font.h"
+#include "renderer/font_encode.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/calls.h"
 #include "tests/reference/reference_renderer.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -143,6 +148,128 @@ TEST(Differential, whole_shapes_in_byte_rows_match_the_reference) {
         EXPECT_TRUE(same_result({call}, size, start))
             << "buffer " << size.width << " x " << size.height << ": " << calls::describe(call);
       }
+    }
+  }
+}
+
+// A font of large glyphs whose bitmaps take every mode: blocks with holes
+// (runs), bars (rows) and noise (plain), with offsets on both sides of the
+// pen and advances of both signs.
+mono::font_encode::Encoded large_font() {
+  calls::Random random(99);
+  std::vector<mono::font_encode::Glyph> glyphs;
+  const char32_t points[] = {U'A', U'B',      U'C',      U'D',          U'E',     U'F',
+                             U' ', U'\u00E9', U'\u4E00', U'\U0001F600', U'\uFFFD'};
+  for (const char32_t c : points) {
+    const int w = random.range(0, 60), h = random.range(0, 60);
+    mono::font_encode::Glyph g{c,
+                               w,
+                               h,
+                               random.range(-10, 10),
+                               random.range(-20, 20),
+                               random.range(-8, 40),
+                               std::vector<std::uint8_t>(static_cast<std::size_t>(w * h), 0)};
+    const int style = random.range(0, 2);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool ink = style == 0   ? (x > w / 4 && x < w - 3) != (y % 11 == 5)
+                         : style == 1 ? (x % 5 < 2) || y == h / 2
+                                      : random.chance(40);
+        g.pixels[static_cast<std::size_t>(y * w + x)] = ink ? 1 : 0;
+      }
+    }
+    glyphs.push_back(g);
+  }
+  return mono::font_encode::encode(glyphs, {.ascent = 30, .descent = 10, .line_height = 45});
+}
+
+// Random text: characters the fonts have, in one to four bytes, ones they
+// lack, spaces, and bytes that are not UTF-8.
+std::string random_text(calls::Random& random) {
+  static const char* const pieces[] = {"l",
+                                       "o",
+                                       "w",
+                                       "j",
+                                       "?",
+                                       "A",
+                                       "B",
+                                       "E",
+                                       "F",
+                                       "g",
+                                       "Q",
+                                       "~",
+                                       " ",
+                                       "\xC3\xA9",
+                                       "\xE2\x82\xAC",
+                                       "\xF0\x90\x8D\x88",
+                                       "\xEF\xBF\xBD",
+                                       "\xE4\xB8\x80",
+                                       "\xF0\x9F\x98\x80",
+                                       "\xF4\x8F\xBF\xBF"};
+  std::string text;
+  for (int n = random.range(0, 12); n > 0; --n) {
+    if (random.chance(15)) {
+      text += static_cast<char>(random.range(0x80, 0xFF));
+    } else if (random.chance(10)) {
+      text += static_cast<char>(random.range(0x21, 0x7E));
+    } else {
+      text += pieces[random.range(0, static_cast<int>(std::size(pieces)) - 1)];
+    }
+  }
+  return text;
+}
+
+TEST(Differential, proportional_text_matches_the_reference) {
+  const mono::font_encode::Encoded large = large_font();
+  ASSERT_EQ(large.error, nullptr);
+  ASSERT_EQ(large.info.mode_bits, 2);
+  const mono::Font large_tables = large.font();
+  const mono::Font* const fonts[] = {&test_fonts::small, &test_fonts::bare, &test_fonts::sans,
+                                     &large_tables};
+  const int edges[] = {INT_MIN, INT_MIN + 1, -70000, 70000, INT_MAX - 40, INT_MAX};
+  int failures = 0;
+  for (int seed = 1; seed <= 3000 && failures < 3; ++seed) {
+    calls::Random random(static_cast<std::uint64_t>(seed));
+    const Size size = sizes[static_cast<std::size_t>(seed) % std::size(sizes)];
+    std::vector<std::uint8_t> fast_bytes(
+        static_cast<std::size_t>((std::int64_t{size.width} * size.height + 7) / 8));
+    for (auto& byte : fast_bytes) byte = static_cast<std::uint8_t>(random.next());
+    std::vector<std::uint8_t> reference_bytes = fast_bytes;
+    LowLevelRenderer fast(fast_bytes.data(), size.width, size.height);
+    ReferenceRenderer reference(reference_bytes.data(), size.width, size.height);
+    std::ostringstream calls_made;
+    if (random.chance(40)) {
+      int c[4];
+      for (int& v : c) {
+        v = random.chance(15) ? edges[random.range(0, 5)] : random.range(-20, 60);
+      }
+      fast.set_clip_rect(c[0], c[1], c[2], c[3]);
+      reference.set_clip_rect(c[0], c[1], c[2], c[3]);
+      calls_made << "set_clip_rect(" << c[0] << ", " << c[1] << ", " << c[2] << ", " << c[3]
+                 << "); ";
+    }
+    for (int n = random.range(1, 4); n > 0; --n) {
+      const std::size_t f = static_cast<std::size_t>(random.range(0, 3));
+      const std::string text = random_text(random);
+      const auto coordinate = [&](int extent) {
+        return random.chance(10) ? edges[random.range(0, 5)] : random.range(-40, extent + 40);
+      };
+      const int x = coordinate(size.width), y = coordinate(size.height);
+      const bool color = random.chance(60);
+      std::ostringstream escaped;
+      for (const char c : text) {
+        escaped << "\\x" << std::hex << int{static_cast<unsigned char>(c)} << std::dec;
+      }
+      calls_made << "draw_text(" << x << ", " << y << ", \"" << escaped.str() << "\", font " << f
+                 << ", " << color << "); ";
+      EXPECT_EQ(mono::draw_text(fast, x, y, text.c_str(), *fonts[f], color),
+                reference.draw_text(x, y, text.c_str(), *fonts[f], color))
+          << calls_made.str();
+    }
+    if (fast_bytes != reference_bytes) {
+      ++failures;
+      ADD_FAILURE() << "seed " << seed << ", buffer " << size.width << " x " << size.height << ": "
+                    << calls_made.str();
     }
   }
 }

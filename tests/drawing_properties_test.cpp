@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/font.h"
 #include "testing/operations.h"
 #include "tests/canvas.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -140,6 +142,7 @@ TEST(EveryOperation, reaches_the_rows_within_the_first_2_to_the_32_bits_of_a_lar
   renderer.draw_filled_ellipse(500, rows - 1, 9, 5, true);
   renderer.draw_filled_triangle(600, rows - 9, 640, rows + 9, 580, rows + 9, true);
   renderer.draw_string(700, rows - 4, "reach", 1);
+  mono::draw_text(renderer, 800, rows + 2, "reach", test_fonts::sans);
   EXPECT_TRUE(row_is_clear(0)) << "a write wrapped to the start of the buffer";
   EXPECT_TRUE(row_is_clear(rows - 1)) << "a write reached the row beyond 2^32 bits";
   EXPECT_FALSE(row_is_clear(rows - 2)) << "the last row within 2^32 bits was not drawn";

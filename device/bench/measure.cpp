@@ -19,7 +19,9 @@
 
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
+#include "renderer/font.h"
 #include "testing/workloads.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -119,8 +121,10 @@ void run_workloads() {
   }
 }
 
-// The call under measurement, made in advance.
+// The call under measurement, made in advance: a call of tests/calls.h, or
+// one of text in a proportional font, which those do not make.
 const calls::Call* measured;
+void (*measured_text)();
 std::uint8_t* entry_sp;
 
 constexpr std::uint32_t paint = 0xA5C3E1F0u;
@@ -131,6 +135,7 @@ constexpr std::uint32_t paint = 0xA5C3E1F0u;
 [[gnu::noinline, gnu::flatten]] void call_measured() {
   entry_sp = board::stack_pointer();
   if (measured != nullptr) calls::apply(*measured, renderer);
+  if (measured_text != nullptr) measured_text();
   asm volatile("" ::: "memory");  // no tail call: the operation runs below this frame
 }
 
@@ -246,6 +251,62 @@ int deepest_of_deep_calls(calls::Kind kind) {
   return deepest;
 }
 
+// Text in proportional fonts: every way of writing glyph bitmaps, glyphs
+// across the buffer's edges, long lines broken in boxes, ill-formed UTF-8.
+using TextCall = void (*)();
+struct MeasuredText {
+  const char* name;
+  TextCall calls[4];
+};
+const char* const long_text =
+    "A line of text long enough to be broken in a box, with some words longer than the box "
+    "is wide: Unbreakablewordthatgoesonandon; \xC3\xA9\xE2\x82\xAC\xFF\xED\xA0\x80\n\nThe end.";
+const MeasuredText measured_texts[] = {
+    {"draw_text",
+     {[] { mono::draw_text(renderer, -20, 60, "ABC ABC \xFF?", test_fonts::blocks); },
+      [] { mono::draw_text(renderer, 5, 295, long_text, test_fonts::sans, false); },
+      [] { mono::draw_text(renderer, INT_MAX - 30, INT_MIN, "ACB", test_fonts::blocks); },
+      [] { mono::draw_text(renderer, 380, 5, long_text, test_fonts::small); }}},
+    {"draw_text_box",
+     {[] {
+        mono::draw_text_box(renderer, 10, 10, 150, 280, long_text, test_fonts::sans,
+                            mono::Align::middle, mono::Align::end);
+      },
+      [] {
+        mono::draw_text_box(renderer, -30, -30, 90, 400, "ABC AB CAB C", test_fonts::blocks,
+                            mono::Align::end, mono::Align::middle);
+      },
+      [] {
+        mono::draw_text_box(renderer, INT_MIN, INT_MIN, INT_MAX, INT_MAX, long_text,
+                            test_fonts::small, mono::Align::start, mono::Align::start);
+      },
+      [] {
+        mono::draw_text_box(renderer, 200, 100, 30, 60, long_text, test_fonts::small,
+                            mono::Align::middle, mono::Align::middle, false);
+      }}},
+    {"measure_text",
+     {[] { mono::measure_text(long_text, test_fonts::sans); },
+      [] { mono::measure_text("ABC\xFF", test_fonts::blocks); }, [] {}, [] {}}},
+};
+
+// The deepest stack of a text operation's calls, with and without a clip
+// rectangle.
+int deepest_of_texts(const MeasuredText& m) {
+  int deepest = 0;
+  for (TextCall call : m.calls) {
+    for (int clipped = 0; clipped < 2; ++clipped) {
+      renderer.reset_clip_rect();
+      if (clipped != 0) renderer.set_clip_rect(50, 40, 300, 200);
+      measured_text = call;
+      const int depth = stack_of(nullptr);
+      measured_text = nullptr;
+      if (depth > deepest) deepest = depth;
+    }
+  }
+  renderer.reset_clip_rect();
+  return deepest;
+}
+
 void run_stacks() {
   // What the measuring calls take themselves.
   const int own = stack_of(nullptr);
@@ -268,6 +329,9 @@ void run_stacks() {
     }
     deepest = std::max(deepest, deepest_of_deep_calls(m.kind));
     std::printf("stack %s %d\n", m.name, deepest - own);
+  }
+  for (const MeasuredText& m : measured_texts) {
+    std::printf("stack %s %d\n", m.name, deepest_of_texts(m) - own);
   }
   renderer.reset_clip_rect();
 }

@@ -6,8 +6,10 @@
 //   edge/<kind>/<j>    one call of each kind with arguments at the edges of int
 //   edgeseq/<i>        random sequences with such arguments
 //   seq/<i>            random sequences of every operation
+//   text/<i>           random UTF-8 in proportional fonts, alone and in boxes
 // The same program runs on the device and on the host; the two outputs must
 // be equal. On the host, `describe NAME...` prints the calls of checks.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -15,16 +17,19 @@
 #include <vector>
 
 #include "device/tests/sequences.h"
+#include "renderer/font.h"
 #include "testing/demo_scene.h"
 #include "testing/font_showcase.h"
 #include "testing/operations.h"
 #include "testing/workloads.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
 constexpr int random_sequences = 5000;
 constexpr int wild_sequences = 1000;
 constexpr int edge_calls_per_kind = 32;
+constexpr int text_checks = 400;
 
 std::uint8_t frame[font_showcase::width * font_showcase::height / 8];
 
@@ -198,6 +203,93 @@ void run_sequence(const char* name, std::uint32_t seed, bool wild, int kind, boo
   report(name, s.width, s.height);
 }
 
+// Random text in the test fonts: draw_text and draw_text_box calls at
+// places near the buffer or at the edges of int, maybe in a clip rectangle.
+void run_text(const char* name, std::uint32_t seed, bool describe) {
+  static const char* const pieces[] = {"l",
+                                       "o",
+                                       "w",
+                                       "j",
+                                       "?",
+                                       "g",
+                                       "Q",
+                                       "{",
+                                       " ",
+                                       " ",
+                                       "\n",
+                                       "\xC3\xA9",
+                                       "\xE2\x82\xAC",
+                                       "\xF0\x90\x8D\x88",
+                                       "\xEF\xBF\xBD",
+                                       "\xE4\xB8\x80",
+                                       "\xED\xA0\x80",
+                                       "\xF5",
+                                       "\x80",
+                                       "Wo"};
+  static const mono::Font* const fonts[] = {&test_fonts::small, &test_fonts::bare,
+                                            &test_fonts::sans};
+  static const char* const font_names[] = {"small", "bare", "sans"};
+  static constexpr int edges[] = {INT_MIN, INT_MIN + 1, -70000, 70000, INT_MAX - 40, INT_MAX};
+  calls::Random random(seed);
+  const int width = random.range(1, 70), height = random.range(8, 40);
+  const auto start_seed = static_cast<std::uint32_t>(random.next());
+  const auto value = [&random](int lo, int hi) {
+    return random.chance(10) ? edges[random.range(0, 5)] : random.range(lo, hi);
+  };
+  if (describe) {
+    std::printf("%s: a %d x %d buffer of random bytes (calls::Random(%lu).next() each), then\n",
+                name, width, height, static_cast<unsigned long>(start_seed));
+  } else {
+    fill_random(start_seed, bytes_of(width, height));
+  }
+  LowLevelRenderer r(frame, width, height);
+  if (random.chance(40)) {
+    const int x = value(-10, width), y = value(-10, height);
+    const int w = value(-5, width + 10), h = value(-5, height + 10);
+    if (describe) std::printf("  set_clip_rect(%d, %d, %d, %d);\n", x, y, w, h);
+    r.set_clip_rect(x, y, w, h);
+  }
+  for (int n = random.range(1, 4); n > 0; --n) {
+    char text[64];
+    int length = 0;
+    for (int k = random.range(0, 10); k > 0; --k) {
+      const char* piece = pieces[random.range(0, static_cast<int>(std::size(pieces)) - 1)];
+      while (*piece != '\0' && length < 63) text[length++] = *piece++;
+    }
+    text[length] = '\0';
+    const int f = random.range(0, 2);
+    const bool color = random.chance(60);
+    const bool box = random.chance(40);
+    const int x = value(-30, width + 10), y = value(-10, height + 20);
+    const int w = box ? value(-5, 80) : 0, h = box ? value(0, 50) : 0;
+    const auto horizontal = static_cast<mono::Align>(random.range(0, 2));
+    const auto vertical = static_cast<mono::Align>(random.range(0, 2));
+    if (describe) {
+      std::string escaped;
+      for (int i = 0; i < length; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(text[i]));
+        escaped += hex;
+      }
+      if (box) {
+        std::printf(
+            "  draw_text_box(r, %d, %d, %d, %d, \"%s\", test_fonts::%s, Align(%d), "
+            "Align(%d), %s);\n",
+            x, y, w, h, escaped.c_str(), font_names[f], static_cast<int>(horizontal),
+            static_cast<int>(vertical), color ? "true" : "false");
+      } else {
+        std::printf("  draw_text(r, %d, %d, \"%s\", test_fonts::%s, %s);\n", x, y, escaped.c_str(),
+                    font_names[f], color ? "true" : "false");
+      }
+    } else if (box) {
+      mono::draw_text_box(r, x, y, w, h, text, *fonts[f], horizontal, vertical, color);
+    } else {
+      mono::draw_text(r, x, y, text, *fonts[f], color);
+    }
+  }
+  if (!describe) report(name, width, height);
+}
+
 // Runs every check, or with `wanted` only describes the one of that name.
 void checks(const char* wanted) {
   const bool describe = wanted != nullptr;
@@ -231,6 +323,11 @@ void checks(const char* wanted) {
     std::snprintf(name, sizeof name, "seq/%d", i);
     if (describe && std::strcmp(wanted, name) != 0) continue;
     run_sequence(name, static_cast<std::uint32_t>(i), false, sequences::any, describe);
+  }
+  for (int i = 0; i < text_checks; ++i) {
+    std::snprintf(name, sizeof name, "text/%d", i);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_text(name, static_cast<std::uint32_t>(70000 + i), describe);
   }
 }
 

@@ -2,11 +2,13 @@
 #include "tests/reference/reference_renderer.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "assets/fonts.h"
 
@@ -474,4 +476,171 @@ void ReferenceRenderer::draw_string_scaled(int x, int y, const char* text, int s
   for (std::int64_t i = 0; text[i] != '\0'; ++i) {
     draw_char_scaled(static_cast<int>(x + i * step), y, text[i], scale);
   }
+}
+
+// Proportional text.
+
+namespace {
+
+// The well-formed UTF-8 byte sequences, as the Unicode standard tabulates
+// them: a range of first bytes, then the range of each following byte.
+struct SequenceForm {
+  int bytes;
+  unsigned char low[4], high[4];
+};
+const SequenceForm sequence_forms[] = {
+    {1, {0x00}, {0x7F}},
+    {2, {0xC2, 0x80}, {0xDF, 0xBF}},
+    {3, {0xE0, 0xA0, 0x80}, {0xE0, 0xBF, 0xBF}},
+    {3, {0xE1, 0x80, 0x80}, {0xEC, 0xBF, 0xBF}},
+    {3, {0xED, 0x80, 0x80}, {0xED, 0x9F, 0xBF}},
+    {3, {0xEE, 0x80, 0x80}, {0xEF, 0xBF, 0xBF}},
+    {4, {0xF0, 0x90, 0x80, 0x80}, {0xF0, 0xBF, 0xBF, 0xBF}},
+    {4, {0xF1, 0x80, 0x80, 0x80}, {0xF3, 0xBF, 0xBF, 0xBF}},
+    {4, {0xF4, 0x80, 0x80, 0x80}, {0xF4, 0x8F, 0xBF, 0xBF}},
+};
+
+// The code points of the text, -1 for each ill-formed part: a sequence
+// that matches its form only in its first k bytes (at least one) is one
+// such part of k bytes.
+std::vector<long> code_points(const char* text) {
+  std::vector<long> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const SequenceForm* form = nullptr;
+    for (const SequenceForm& f : sequence_forms) {
+      if (p[0] >= f.low[0] && p[0] <= f.high[0]) form = &f;
+    }
+    if (form == nullptr) {
+      out.push_back(-1);
+      ++p;
+      continue;
+    }
+    int matched = 1;
+    while (matched < form->bytes && p[matched] >= form->low[matched] &&
+           p[matched] <= form->high[matched]) {
+      ++matched;
+    }
+    if (matched < form->bytes) {
+      out.push_back(-1);
+      p += matched;
+      continue;
+    }
+    const unsigned lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    long c = p[0] & lead_bits[form->bytes];
+    for (int k = 1; k < form->bytes; ++k) c = c * 64 + (p[k] & 0x3F);
+    out.push_back(c);
+    p += form->bytes;
+  }
+  return out;
+}
+
+// Bit i of a table, and the field of n bits from bit i on.
+int table_bit(const std::uint8_t* table, std::uint64_t i) {
+  return (table[i / 8] >> (7 - i % 8)) & 1;
+}
+
+std::uint64_t table_field(const std::uint8_t* table, std::uint64_t& i, int n) {
+  std::uint64_t v = 0;
+  for (int k = 0; k < n; ++k) v = v * 2 + static_cast<std::uint64_t>(table_bit(table, i++));
+  return v;
+}
+
+// The glyph of code point c, or -1.
+long glyph_of(const mono::Font& font, long c) {
+  for (int r = 0; r < font.range_count; ++r) {
+    const std::uint16_t* range = font.ranges + 4 * r;
+    const long first = range[0] * 65536L + range[1];
+    if (c >= first && c < first + range[2]) {
+      const long g = range[3] + (c - first);
+      return g < font.glyph_count ? g : -1;
+    }
+  }
+  return -1;
+}
+
+struct ReferenceGlyph {
+  std::uint64_t offset;
+  long w, h, xo, yo, advance, mode;
+};
+
+ReferenceGlyph reference_glyph(const mono::Font& font, long g) {
+  const int widths[] = {font.offset_bits,   font.width_bits,   font.height_bits, font.x_offset_bits,
+                        font.y_offset_bits, font.advance_bits, font.mode_bits};
+  std::uint64_t header_bits = 0;
+  for (int w : widths) header_bits += static_cast<std::uint64_t>(w);
+  std::uint64_t at = static_cast<std::uint64_t>(g) * header_bits;
+  ReferenceGlyph out;
+  out.offset = table_field(font.headers, at, widths[0]);
+  out.w = font.min_width + static_cast<long>(table_field(font.headers, at, widths[1]));
+  out.h = font.min_height + static_cast<long>(table_field(font.headers, at, widths[2]));
+  out.xo = font.min_x_offset + static_cast<long>(table_field(font.headers, at, widths[3]));
+  out.yo = font.min_y_offset + static_cast<long>(table_field(font.headers, at, widths[4]));
+  out.advance = font.min_advance + static_cast<long>(table_field(font.headers, at, widths[5]));
+  out.mode = static_cast<long>(table_field(font.headers, at, widths[6]));
+  return out;
+}
+
+// The glyph's w * h pixels in row-major order, 1 for ink.
+std::vector<int> glyph_pixels(const mono::Font& font, const ReferenceGlyph& g) {
+  const long area = g.w * g.h;
+  std::vector<int> pixels;
+  std::uint64_t at = g.offset;
+  if (g.mode == 0) {
+    for (long i = 0; i < area; ++i) pixels.push_back(table_bit(font.bitmaps, at++));
+  } else if (g.mode == 1) {
+    for (long row = 0; row < g.h; ++row) {
+      if (row > 0 && table_bit(font.bitmaps, at++) == 1) {
+        for (long col = 0; col < g.w; ++col) {
+          pixels.push_back(pixels[static_cast<std::size_t>((row - 1) * g.w + col)]);
+        }
+        continue;
+      }
+      for (long col = 0; col < g.w; ++col) pixels.push_back(table_bit(font.bitmaps, at++));
+    }
+  } else if (g.mode == 2) {
+    int ink = 0;
+    while (static_cast<long>(pixels.size()) < area) {
+      const int b = ink ? font.ink_run_bits : font.clear_run_bits;
+      const std::uint64_t all_ones = (std::uint64_t{1} << b) - 1;
+      std::uint64_t n = 0, field;
+      do {
+        field = table_field(font.bitmaps, at, b);
+        n += field;
+      } while (field == all_ones);
+      const std::uint64_t length = pixels.empty() && ink == 0 ? n : n + 1;
+      for (std::uint64_t k = 0; k < length; ++k) pixels.push_back(ink);
+      ink = 1 - ink;
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+int ReferenceRenderer::draw_text(int x, int y, const char* utf8, const mono::Font& font,
+                                 bool color) {
+  if (utf8 == nullptr) return x;
+  std::int64_t pen = x;
+  for (const long c : code_points(utf8)) {
+    long g = c < 0 ? glyph_of(font, 0xFFFD) : glyph_of(font, c);
+    if (g < 0 && c >= 0 && font.default_glyph < font.glyph_count) g = font.default_glyph;
+    if (g < 0) continue;
+    const ReferenceGlyph glyph = reference_glyph(font, g);
+    if (glyph.w > 0 && glyph.h > 0 && glyph.mode <= 2) {
+      const std::vector<int> pixels = glyph_pixels(font, glyph);
+      const std::int64_t left = pen + glyph.xo;
+      const std::int64_t top = std::int64_t{y} - glyph.yo - glyph.h;
+      for (long row = 0; row < glyph.h; ++row) {
+        for (long col = 0; col < glyph.w; ++col) {
+          if (pixels[static_cast<std::size_t>(row * glyph.w + col)] == 0) continue;
+          const std::int64_t px = left + col, py = top + row;
+          if (px < INT_MIN || px > INT_MAX || py < INT_MIN || py > INT_MAX) continue;
+          set_pixel(static_cast<int>(px), static_cast<int>(py), color);
+        }
+      }
+    }
+    pen += glyph.advance;
+  }
+  return pen > INT_MAX ? INT_MAX : pen < INT_MIN ? INT_MIN : static_cast<int>(pen);
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/font.h"
+
 class ReferenceRenderer {
  public:
   // One font table: glyphs for the characters 32 to 127, six column bytes
@@ -122,6 +124,11 @@ class ReferenceRenderer {
   // characters and a negative scale runs leftwards), each glyph drawn as by
   // draw_char_scaled.
   void draw_string_scaled(int x, int y, const char* text, int scale, int spacing);
+
+  // Text in a proportional font (renderer/font.h), read from the tables'
+  // definition bit by bit, every ink pixel through set_pixel; returns the
+  // pen's column after the text, cut to the int range.
+  int draw_text(int x, int y, const char* utf8, const mono::Font& font, bool color);
 
  private:
   // The two halves of draw_filled_triangle. Bottom: y1 == y2 and y0 <= y1,
