@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/canvas.h"
 #include "tests/test_fonts.h"
 #include "written_test_fonts.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "renderer/font_encode.h"
-#include "tests/calls.h"
+#include "testing/calls.h"
 #include "tests/canvas.h"
 #include "tests/test_fonts.h"
 
