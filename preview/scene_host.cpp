@@ -412,6 +412,15 @@ void SceneHost::copy_output(std::size_t limit) {
   }
 }
 
+void SceneHost::start_running(int width, int height) {
+  current_state = State::running;
+  if (width != frame_width || height != frame_height) {
+    frame_width = width;
+    frame_height = height;
+    last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
+  }
+}
+
 void SceneHost::fail(Update& update, const std::string& cause) {
   stop_child();
   current_state = State::failed;
@@ -495,12 +504,7 @@ void SceneHost::take_message(Update& update, const protocol::Message& message,
                          "; a display is from 1 x 1 to 2048 x 2048; stopped it");
         return;
       }
-      current_state = State::running;
-      if (width != frame_width || height != frame_height) {
-        frame_width = width;
-        frame_height = height;
-        last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
-      }
+      start_running(width, height);
       update.loaded = true;
       update.message = "scene " + path + ": loaded, " + std::to_string(frame_width) + " x " +
                        std::to_string(frame_height);
@@ -653,12 +657,7 @@ void SceneHost::load_in_process(Update& update) {
     fail(update, cause);
     return;
   }
-  current_state = State::running;
-  if (width != frame_width || height != frame_height) {
-    frame_width = width;
-    frame_height = height;
-    last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
-  }
+  start_running(width, height);
   drawing_tick = 0;
   pending_tick = 0;
   update.loaded = true;

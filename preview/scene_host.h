@@ -146,6 +146,8 @@ class SceneHost {
   void spawn(int copy, Update& update);
   void stop_child();
   void fail(Update& update, const std::string& cause);
+  // The scene has loaded with a display of width x height (checked).
+  void start_running(int width, int height);
   void send(const protocol::Message& message);
   void send_draw(int tick, Clock::time_point now);
   void poll_child(Update& update, Clock::time_point now);

@@ -27,6 +27,7 @@
 #include "preview/png_file.h"
 #include "preview/shown_frame.h"
 #include "preview/theme.h"
+#include "tests/recorded_files.h"
 
 namespace {
 
@@ -118,16 +119,8 @@ std::string with_text(std::string png, const std::string& keyword, const std::st
   return png.insert(at, chunk);
 }
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
+using recorded_files::contents;
+using recorded_files::names_in;
 
 // What a forked child wrote to its pipe, and how it ended.
 struct ChildRun {

@@ -2,6 +2,7 @@
 // own once complete, and the temporary files of killed writers recognised
 // and removed once their process is gone, and nothing else.
 #include "preview/output_file.h"
+#include "tests/recorded_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,16 +30,8 @@ fs::path fresh_dir(const std::string& name) {
   return dir;
 }
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-  return names;
-}
+using recorded_files::contents;
+using recorded_files::names_in;
 
 // A pid that no process has: a child's, once it has ended and been reaped.
 pid_t gone_pid() {

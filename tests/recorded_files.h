@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -12,6 +15,21 @@
 #include "tests/gif_decode.h"
 
 namespace recorded_files {
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The names of the entries of `dir`.
+inline std::set<std::string> names_in(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename());
+  }
+  return names;
+}
 
 // The names in `dir` that the emulator gives the files it is writing.
 inline std::vector<std::string> temporaries_in(const std::filesystem::path& dir) {
