@@ -534,3 +534,14 @@ int draw_text_box(LowLevelRenderer& r, int x, int y, int w, int h, const char* u
 }
 
 }  // namespace mono
+
+int LowLevelRenderer::draw_text(int x, int y, const char* utf8, const mono::Font& font,
+                                bool color) {
+  return mono::draw_text(*this, x, y, utf8, font, color);
+}
+
+int LowLevelRenderer::draw_text_box(int x, int y, int w, int h, const char* utf8,
+                                    const mono::Font& font, mono::Align horizontal,
+                                    mono::Align vertical, bool color) {
+  return mono::draw_text_box(*this, x, y, w, h, utf8, font, horizontal, vertical, color);
+}

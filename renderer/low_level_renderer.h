@@ -24,7 +24,9 @@
 
 namespace mono {
 class TextPainter;  // text in proportional fonts, renderer/font.h
-}
+struct Font;
+enum class Align : std::uint8_t;
+}  // namespace mono
 
 class LowLevelRenderer {
  public:
@@ -152,6 +154,16 @@ class LowLevelRenderer {
   void draw_string_scaled(int x, int y, const char* text, int scale, int spacing = 0);
   // Every character of `text`, NULs included, placed and drawn as above.
   void draw_string_scaled(int x, int y, const std::string& text, int scale, int spacing = 0);
+
+  // Text from UTF-8 in a proportional font (renderer/font.h, which says how
+  // glyphs are placed): the same as mono::draw_text and mono::draw_text_box
+  // with this renderer. (x, y) is the left end of the baseline; returns the
+  // pen's column after the last glyph.
+  int draw_text(int x, int y, const char* utf8, const mono::Font& font, bool color = true);
+  // Lines broken to fit the box and aligned in it; returns the bytes of
+  // text laid out.
+  int draw_text_box(int x, int y, int w, int h, const char* utf8, const mono::Font& font,
+                    mono::Align horizontal, mono::Align vertical, bool color = true);
 
  private:
   friend class mono::TextPainter;

@@ -95,13 +95,13 @@ std::vector<Operation> make_operations() {
        }},
 
       {"draw_text", true,
-       [](R& r, bool c) { mono::draw_text(r, 2, 14, "Wordy {j}", test_fonts::sans, c); }},
+       [](R& r, bool c) { r.draw_text(2, 14, "Wordy {j}", test_fonts::sans, c); }},
       {"draw_text across the edges", true,
        [](R& r, bool c) { mono::draw_text(r, -4, 33, "g\xC3\xA9j\xFF Q@", test_fonts::sans, c); }},
       {"draw_text_box", true,
        [](R& r, bool c) {
-         mono::draw_text_box(r, 1, 1, 30, 27, "lo w\xC3\xA9 wwwwww j", test_fonts::small,
-                             mono::Align::middle, mono::Align::end, c);
+         r.draw_text_box(1, 1, 30, 27, "lo w\xC3\xA9 wwwwww j", test_fonts::small,
+                         mono::Align::middle, mono::Align::end, c);
        }},
   };
   return ops;
