@@ -6,6 +6,8 @@
 // LowLevelRenderer::set_font.
 #pragma once
 
+#include "renderer/font.h"
+
 extern const unsigned char font_5x5[96][6];
 extern const unsigned char font_7linedigital[96][6];
 extern const unsigned char font_BMplain[96][6];
@@ -19,3 +21,6 @@ extern const unsigned char font_crackers[96][6];
 extern const unsigned char font_haiku[96][6];
 extern const unsigned char font_sloth[96][6];
 extern const unsigned char font_zxpix[96][6];
+
+// Proportional fonts (renderer/font.h), for draw_text.
+extern const mono::Font font_digits_40;  // numerals 40 pixels high, digits of one width, for clocks
