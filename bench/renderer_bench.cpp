@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "emulator/frame.h"
-#include "preview/theme.h"
+#include "preview/scene/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/font_list.h"
 #include "testing/workloads.h"

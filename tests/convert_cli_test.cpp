@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "tests/canvas.h"
 #include "tools/convert/command_line.h"
 #include "tools/convert/header.h"

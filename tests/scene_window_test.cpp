@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "preview/layout.h"
-#include "preview/theme.h"
+#include "preview/scene/layout.h"
+#include "preview/scene/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "tests/termios_compare.h"
 #include "tools/picture_frames.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "preview/output_file.h"
+#include "preview/frames/output_file.h"
 #include "tools/convert/bdf.h"
 #include "tools/convert/header.h"
 #include "tools/convert/names.h"

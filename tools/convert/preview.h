@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "renderer/low_level_renderer.h"
 #include "tools/convert/header.h"
 
