@@ -247,6 +247,17 @@ TEST(PanelRequest, kinds_are_checked_and_rectangles_clipped_to_the_panel) {
   }
 }
 
+TEST(PanelRequest, what_the_host_offers_comes_back_as_it_was_when_the_scene_keeps_it) {
+  for (const Refresh& offered : {Refresh{}, Refresh{Kind::full, {0, 0, 400, 300}},
+                                 Refresh{Kind::partial, {0, 17, 400, 3}}}) {
+    const MonoRefresh what = mono_refresh(offered);
+    Refresh back;
+    std::string error;
+    ASSERT_TRUE(check_request(what.kind, what, 400, 300, back, error));
+    EXPECT_EQ(back, offered);
+  }
+}
+
 TEST(PanelRequest, a_panel_refuses_what_is_no_refresh_and_clips_what_it_is_given) {
   Panel panel(small_panel());
   const Picture picture{"########", "########", "########", "########"};

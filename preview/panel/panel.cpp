@@ -111,6 +111,10 @@ Rect clip(int x, int y, int w, int h, int width, int height) {
           static_cast<int>(y1 - y0)};
 }
 
+MonoRefresh mono_refresh(const Refresh& r) {
+  return {static_cast<int>(r.kind), r.rect.x, r.rect.y, r.rect.w, r.rect.h};
+}
+
 bool check_request(int kind, const MonoRefresh& what, int width, int height, Refresh& out,
                    std::string& error) {
   out = {};

@@ -90,6 +90,9 @@ struct Refresh {
   friend constexpr bool operator==(const Refresh&, const Refresh&) = default;
 };
 
+// `refresh` as the host gives it to mono_scene_refresh in *what.
+MonoRefresh mono_refresh(const Refresh& refresh);
+
 // The refresh that a scene's mono_scene_refresh returned `kind` and left
 // `what` for, on a width x height panel (see refresh.h): a full one covers
 // the panel, a partial one's rectangle is clipped, to no refresh when
