@@ -402,14 +402,14 @@ TEST(PanelLook, a_full_refresh_inverts_darkens_lightens_then_shows_the_new_pictu
   const Picture old_picture{"##......", "........", "........", "........"};
   const Picture new_picture{"#.#.....", "........", "........", "........"};
   panel.refresh(full(), old_picture.frame(), 1, 0);
-  panel.refresh(partial(0, 0, 8, 1), new_picture.frame(), 2,
-                500);  // a residue on (1, 0) and (2, 0)
+  // Ghosts on (1, 0) and (2, 0).
+  panel.refresh(partial(0, 0, 8, 1), new_picture.frame(), 2, 500);
   ASSERT_EQ(panel.free_at(), 630);
   auto made = panel.refresh(full(), old_picture.frame(), 3, 1000);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->pixels_changed, 2);
   EXPECT_EQ(made->ink_erased, 1);
-  EXPECT_EQ(made->largest_residue, 0);
+  EXPECT_EQ(made->largest_residue, 0.0f);
   // Power on 1000 to 1010, the waveform 1010 to 1410 in quarters, power off
   // until 1430.
   struct Case {
@@ -476,7 +476,7 @@ TEST(PanelLook, a_partial_refresh_fades_inside_its_rectangle_and_leaves_the_rest
       // Halfway the dip is deepest: a fifth.
       EXPECT_NEAR(panel.look(2, 0, 1060).level, 0.8f, 1e-6);
       EXPECT_NEAR(panel.look(4, 0, 1060).level, 0.2f, 1e-6);
-      EXPECT_EQ(panel.look(6, 0, 1060).level, 0);
+      EXPECT_EQ(panel.look(6, 0, 1060).level, 0.0f);
     }
     // The stale part is still to be shown.
     EXPECT_EQ(panel.default_refresh(new_picture.frame()), partial(0, 0, 8, 4));
@@ -712,8 +712,8 @@ TEST(PanelRobustness, short_planes_and_profiles_out_of_range_are_safe) {
   EXPECT_EQ(tamed.profile().partial_ms, max_profile_ms);
   EXPECT_EQ(tamed.profile().power_on_ms, 1);
   EXPECT_EQ(tamed.profile().full_every, 1);
-  EXPECT_EQ(tamed.profile().ghost_erase, 0);
-  EXPECT_EQ(tamed.profile().ghost_cap, 1);
+  EXPECT_EQ(tamed.profile().ghost_erase, 0.0);
+  EXPECT_EQ(tamed.profile().ghost_cap, 1.0);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 // row after row, 8 to a byte, the first pixel in the most significant bit,
 // no padding between rows; a set bit is ink. Panels with an accent colour
 // (red or yellow) take a second plane of the same layout, a set bit being
-// the accent, which covers the black plane's pixel.
+// the accent, which covers the black plane's pixel; a black-and-white panel
+// does not read it.
 //
 // A refresh, from the moment it starts:
 //
@@ -182,6 +183,8 @@ Colour mix(Colour ground, Colour ink, float level);
 
 enum class PixelFormat { rgb, rgba };
 
+// The panel's state: what it shows after its latest refresh and before it,
+// and the residues, about 10 bytes a pixel (40 MB at 2048 x 2048).
 class Panel {
  public:
   // A panel that shows all ground, has never been refreshed and is free. A
