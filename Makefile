@@ -16,12 +16,16 @@
 #   make format format every C++ source with clang-format (make test fails on one it would change)
 #   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
 
-RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev
+RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev \
+                 libfreetype-dev
 DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
                    libstdc++-arm-none-eabi-newlib qemu-system-arm
+# The converter's tests read a TrueType font of fonts-dejavu-core and make
+# PCF fonts with xfonts-utils' bdftopcf; the benchmarks' font size report
+# converts X11 fonts of xfonts-75dpi and xfonts-base.
 TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest xvfb \
-                 g++-multilib gdb clang-format $(DEVICE_PACKAGES)
-BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
+                 g++-multilib gdb clang-format fonts-dejavu-core xfonts-utils $(DEVICE_PACKAGES)
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev xfonts-75dpi xfonts-base
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -190,7 +190,7 @@ TEST_F(ConvertTool, font_with_missing_glyphs_warns_in_one_line) {
         "STARTFONT 2.1\nFONTBOUNDINGBOX 6 8 0 -1\nCHARS 2\n"
         "STARTCHAR A\nENCODING 65\nBBX 1 2 0 0\nBITMAP\n80\n80\nENDCHAR\n"
         "STARTCHAR B\nENCODING 66\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
-  const Outcome r = run({"font", "tiny.bdf", "-o", "tiny.h", "--preview", "tiny.png"});
+  const Outcome r = run({"font", "tiny.bdf", "--cell", "-o", "tiny.h", "--preview", "tiny.png"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "mono-convert: warning: tiny.bdf: no glyphs for 32-64, 67-126, left blank\n");
   convert::Header header;
@@ -386,11 +386,12 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
       {{"font", "big.bdf", "--dither", "ordered", "-o", "x.h"}, "mono-convert: font: --width, *"},
       {{"convert", "ok.pgm"}, "mono-convert: unknown verb 'convert' (image, font or preview)*"},
       {{}, "mono-convert: no verb given (image, font or preview); see mono-convert --help"},
-      {{"font", "big.bdf", "-o", "x.h"},
+      {{"font", "big.bdf", "--cell", "-o", "x.h"},
        "mono-convert: big.bdf: glyph 77 'M' is 8 x 8 pixels, larger than the 6 x 8 cell"},
-      {{"font", "none.bdf", "-o", "x.h"},
+      {{"font", "none.bdf", "--cell", "-o", "x.h"},
        "mono-convert: none.bdf: no glyphs for the characters 32 to 127"},
-      {{"font", "ok.pgm", "-o", "x.h"}, "mono-convert: ok.pgm: not a BDF font (no STARTFONT line)"},
+      {{"font", "ok.pgm", "--cell", "-o", "x.h"},
+       "mono-convert: ok.pgm: not a BDF font (no STARTFONT line)"},
       {{"preview", "text.h", "-o", "x.png"},
        "mono-convert: text.h: not a header written by mono-convert"},
       {{"preview", "text.h", "--name", "n"}, "mono-convert: preview: --name and --preview *"},
@@ -756,10 +757,10 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   write(dir / "in.pbm", "P1\n2 2\n10\n01\n");
   write(dir / "in.bdf", tiny_bdf);
   fs::create_directory(dir / "named");
-  // The headers of bitmaps and of fonts, each kind in a file of its own, each
-  // name once.
-  std::string sources[2] = {prelude, prelude};
-  std::set<std::string> declared[2];
+  // The headers of bitmaps, 6 x 8 fonts and proportional fonts, each kind in
+  // a file of its own, each name once.
+  std::string sources[3] = {prelude, prelude, prelude};
+  std::set<std::string> declared[3];
   int count = 0;
   // Runs the command line in this process; its status and what it printed.
   const auto convert = [](const std::vector<std::string>& args, std::string& err) {
@@ -774,7 +775,7 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     return status;
   };
   const auto add = [&](std::vector<std::string> args) {
-    const bool font = args[0] == "font";
+    const int kind = args[0] == "image" ? 0 : args.back() == "--cell" ? 1 : 2;
     const std::string header = "header" + std::to_string(count++) + ".h";
     args.insert(args.end(), {"-o", (dir / header).string()});
     std::string err;
@@ -782,11 +783,12 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     convert::Header parsed;
     ASSERT_EQ(convert::parse_header(read(dir / header), parsed), "");
     const std::string& name = parsed.name;
-    if (!declared[font].insert(name).second) return;
-    sources[font] += "#include \"" + header + "\"\n";
-    sources[font] += font ? "static_assert(sizeof " + name + " == 576);\n"
-                          : "static_assert(sizeof " + name + " == 1 && " + name +
-                                "_width == 2 && " + name + "_height == 2);\n";
+    if (!declared[kind].insert(name).second) return;
+    sources[kind] += "#include \"" + header + "\"\n";
+    sources[kind] += kind == 1   ? "static_assert(sizeof " + name + " == 576);\n"
+                     : kind == 2 ? "static_assert(" + name + ".glyph_count == 6);\n"
+                                 : "static_assert(sizeof " + name + " == 1 && " + name +
+                                       "_width == 2 && " + name + "_height == 2);\n";
   };
   for (const std::string name : tricky_names) {
     SCOPED_TRACE(name);
@@ -795,10 +797,12 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     fs::copy_file(dir / "in.pbm", picture);
     fs::copy_file(dir / "in.bdf", font);
     add({"image", picture.string()});
+    add({"font", font.string(), "--cell"});
     add({"font", font.string()});
     const std::string why = convert::name_problem(name);
     if (why.empty()) {
       add({"image", (dir / "in.pbm").string(), "--name", name});
+      add({"font", (dir / "in.bdf").string(), "--name", name, "--cell"});
       add({"font", (dir / "in.bdf").string(), "--name", name});
     } else {
       for (const char* verb : {"image", "font"}) {
@@ -814,7 +818,8 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   }
   write(dir / "bitmaps.cpp", sources[0]);
   write(dir / "fonts.cpp", sources[1]);
-  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp"}));
+  write(dir / "proportional.cpp", sources[2]);
+  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp", "proportional.cpp"}));
   // The names it refuses would not have compiled: the faults this guards against.
   for (const char* name : {"main", "exit", "read", "NULL", "uint8_t"}) {
     SCOPED_TRACE(name);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/convert/font_file.h"
 #include "tools/convert/grey_image.h"
 
 namespace convert {
@@ -23,6 +24,11 @@ struct Options {
   bool dither_given = false;
   bool invert = false;
   int scale = 0;  // of previews; 0: chosen from the size
+  // Fonts: the code points, pixel height and default code point to read,
+  // or the 6 x 8 table instead.
+  FontRequest font;
+  bool range_given = false;
+  bool cell = false;
   bool help = false;
 };
 
@@ -30,6 +36,14 @@ extern const char usage[];
 
 // Empty on success, otherwise the one-line cause (naming the option).
 std::string parse_options(const std::vector<std::string>& args, Options& options);
+
+// The comment of a proportional font's header: the file, the font's name,
+// format and size, the code points, the default glyph and line metrics,
+// then its notices.
+std::string font_comment(const std::string& file, const LoadedFont& font,
+                         const FontRequest& request, const mono::Font& encoded);
+// "3 code points (32, 65-66)": how many, and the first ranges of them.
+std::string missing_text(const std::vector<CodeRange>& missing);
 
 // Runs the command line (without the program name). Exit status: 0 done,
 // 2 on any error, which is one line on `err`; warnings go to `err` too.
