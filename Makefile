@@ -9,7 +9,8 @@
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600), or FUZZ_RUNS executions,
 #               in FUZZ_JOBS parallel processes (default 1)
 #   make soak   soak the preview for SOAK_SECONDS (default 600)
-#   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
+#   make bench  run the benchmarks at -O2 and at the release flags, and the sizes of converted
+#               X11 fonts; tables in build/bench-results.md
 #   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
 #               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
@@ -108,9 +109,11 @@ bench: deps-bench
 	cmake --build --preset bench-release
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
 	cd build/bench-release && ./bench/renderer_bench $(BENCH_ARGS)
-	cat build/bench/bench-results.md build/bench-release/bench-results.md > build/bench-results.md
+	cmake --build --preset bench --target font_sizes > /dev/null
+	cat build/bench/bench-results.md build/bench-release/bench-results.md \
+	  build/bench/bench/font-sizes/font-sizes.md > build/bench-results.md
 	@echo; echo "== -O2"; cat build/bench/bench-results.md; echo; echo "== release flags"; \
-	  cat build/bench-release/bench-results.md
+	  cat build/bench-release/bench-results.md; echo; cat build/bench/bench/font-sizes/font-sizes.md
 
 # Flash, stack and instruction counts of both cores; the table also lands in
 # build/device-bench.md.
