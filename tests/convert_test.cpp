@@ -596,8 +596,8 @@ std::string utf8(char32_t c) {
 }
 
 const std::string test_font_path = std::string(MONO_SOURCE_DIR) + "/tests/fonts/proportional.bdf";
-// The code points of the test font that its header was written for.
-const char* const test_font_ranges = "32-126,0xE9,0x301,0x20AC,0xFFFD";
+// Every code point of the test font, for which its header was written.
+const char* const test_font_ranges = "32,45-46,63,65,84,95-96,106,0xE9,0x301,0x20AC,0xFFFD";
 
 convert::FontRequest request(const char* ranges, int size = 0) {
   convert::FontRequest r;

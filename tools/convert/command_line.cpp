@@ -285,8 +285,9 @@ std::string code_label(char32_t c) {
   return label;
 }
 
-}  // namespace
-
+// The comment of a proportional font's header: the file, the font's name,
+// format and size, the code points, the default glyph and line metrics,
+// then its notices.
 std::string font_comment(const std::string& file, const LoadedFont& font,
                          const FontRequest& request, const mono::Font& encoded) {
   std::string text = file + ": ";
@@ -304,6 +305,7 @@ std::string font_comment(const std::string& file, const LoadedFont& font,
   return text;
 }
 
+// "3 code points (32, 65-66)": how many, and the first ranges of them.
 std::string missing_text(const std::vector<CodeRange>& missing) {
   std::size_t count = 0;
   for (const CodeRange& r : missing) count += r.last - r.first + 1;
@@ -315,8 +317,6 @@ std::string missing_text(const std::vector<CodeRange>& missing) {
   if (missing.size() > shown) text += ", ...";
   return text + ")";
 }
-
-namespace {
 
 Result convert_font(const Options& options, std::FILE* err) {
   if (options.cell) return convert_cell_font(options, err);

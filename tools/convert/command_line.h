@@ -37,14 +37,6 @@ extern const char usage[];
 // Empty on success, otherwise the one-line cause (naming the option).
 std::string parse_options(const std::vector<std::string>& args, Options& options);
 
-// The comment of a proportional font's header: the file, the font's name,
-// format and size, the code points, the default glyph and line metrics,
-// then its notices.
-std::string font_comment(const std::string& file, const LoadedFont& font,
-                         const FontRequest& request, const mono::Font& encoded);
-// "3 code points (32, 65-66)": how many, and the first ranges of them.
-std::string missing_text(const std::vector<CodeRange>& missing);
-
 // Runs the command line (without the program name). Exit status: 0 done,
 // 2 on any error, which is one line on `err`; warnings go to `err` too.
 int run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
