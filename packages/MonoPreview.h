@@ -2,7 +2,8 @@
 // header, by which the tools find the library, and draws with
 // LowLevelRenderer into a buffer of its own (renderer/low_level_renderer.h),
 // in the built-in 6 x 8 fonts and the proportional ones (assets/fonts.h,
-// renderer/font.h). The built-in picture is "assets/epd_bitmap.h".
+// renderer/font.h), and sends it to the panel with mono::panel::stream
+// (renderer/panel_output.h). The built-in picture is "assets/epd_bitmap.h".
 #pragma once
 
 // The library's sources are C++20. The Arduino tools compile them with the
@@ -18,3 +19,4 @@
 #include "assets/fonts.h"
 #include "renderer/font.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/panel_output.h"

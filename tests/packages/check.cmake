@@ -12,8 +12,9 @@
 #               the core's flags and language standard, which must be C++20
 #               (here -std=gnu++20), src/ the library's one include folder.
 #               A sketch examples/NAME/NAME.ino is compiled as a C++ source
-#               with #include <Arduino.h> put in front, its own folder and
-#               src/ on the include path; the tools find the library by the
+#               with #include <Arduino.h> put in front and prototypes of its
+#               functions before the first, its own folder and src/ on the
+#               include path; the tools find the library by the
 #               headers the sketch includes, so these must be the core's or
 #               lie at the top of src/ (includes= names one), until one has.
 #               The tools cannot give the library flags of its own, so on
@@ -110,13 +111,34 @@ function(apply_flags out base remove add)
   set(${out} ${flags} PARENT_SCOPE)
 endfunction()
 
-# A sketch as the Arduino tools (and PlatformIO) compile it: a C++ source with
-# the core's header in front.
+# A sketch as the Arduino tools (and PlatformIO) compile it: a C++ source
+# with the core's header in front and, before the first function defined at
+# the start of a line, a prototype of each such function, as written (its
+# default arguments too, which the definition must then not repeat).
 function(sketch_source ino out)
   get_filename_component(name ${ino} NAME)
   file(READ ${ino} text)
+  set(definition "\n(static )?[A-Za-z_][A-Za-z0-9_:<>*& ]*[ *&][A-Za-z_][A-Za-z0-9_]*\\([^){;]*\\) *\\{")
+  string(REGEX MATCHALL "${definition}" definitions "${text}")
+  set(prototypes "")
+  foreach(match IN LISTS definitions)
+    string(REGEX REPLACE "^\n(.*[^ ]) *\\{$" "\\1;" prototype "${match}")
+    string(APPEND prototypes "${prototype}\n")
+  endforeach()
+  set(body "#line 1 \"${ino}\"\n${text}")
+  if(definitions)
+    list(GET definitions 0 first)
+    string(FIND "${text}" "${first}" at)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${text}" 0 ${at} before)
+    string(SUBSTRING "${text}" ${at} -1 after)
+    string(REGEX REPLACE "[^\n]" "" newlines "${before}")
+    string(LENGTH "${newlines}" line)
+    math(EXPR line "${line} + 1")
+    set(body "#line 1 \"${ino}\"\n${before}${prototypes}#line ${line} \"${ino}\"\n${after}")
+  endif()
   set(cpp ${WORK_DIR}/sketch/${name}.cpp)
-  file(WRITE ${cpp} "#include <Arduino.h>\n#line 1 \"${ino}\"\n${text}")
+  file(WRITE ${cpp} "#include <Arduino.h>\n${body}")
   set(${out} ${cpp} PARENT_SCOPE)
 endfunction()
 
