@@ -76,8 +76,9 @@ inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g)
   return rows;
 }
 
-// The same rows in two words, which stay in registers.
-inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
+// The same rows in two words, which stay in registers. (Compact builds call
+// neither this nor or_table_cell.)
+[[maybe_unused]] inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
   if constexpr (compact_text) return transposed((*font)[g]);
   if (font != &font_acme_5_outlines) return transposed((*font)[g]);
   const std::uint8_t* const bytes = font_acme_5_outlines_rows.glyphs[g];
@@ -125,7 +126,8 @@ inline void or_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, Row r
 
 // The same for glyph g of the default font, from its row table; only the
 // rows that hold ink in some glyph are written.
-inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, unsigned g) {
+[[maybe_unused]] inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step,
+                                           unsigned g) {
   const std::uint8_t* const rows = font_acme_5_outlines_rows.glyphs[g];
   or_cell(
       at, offset, step, [rows](unsigned j) { return unsigned{rows[j]}; },
