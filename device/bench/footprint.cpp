@@ -2,8 +2,8 @@
 // one of the names below, it calls just that (an empty program, one
 // operation, the ten common operations, the same ten drawn in pages of 8
 // rows - ten_pages - or every operation once), with arguments the compiler
-// cannot see, so that each image holds exactly the code those calls need. The flash of an operation is its image's size over
-// the empty image's.
+// cannot see, so that each image holds exactly the code those calls need.
+// The flash of an operation is its image's size over the empty image's.
 #include <cstdint>
 #include <iterator>
 #include <string>
