@@ -62,11 +62,11 @@ std::string paged_difference(int width, int height, const std::vector<std::uint8
   std::vector<std::uint8_t> full = start;
   LowLevelRenderer whole(full.data(), width, height);
   draw(whole);
-  const auto w = static_cast<std::uint64_t>(width);
+  const auto w = static_cast<std::size_t>(width);
   for (int first = 0; first < height; first += rows) {
     const int n = std::min(rows, height - first);
-    const std::uint64_t from = std::uint64_t(first) * w;
-    const std::uint64_t count = std::uint64_t(n) * w;
+    const std::size_t from = static_cast<std::size_t>(first) * w;
+    const std::size_t count = static_cast<std::size_t>(n) * w;
     Guarded page(bytes_for(width, n));
     std::memset(page.data(), 0, page.size);
     const bool aligned = from % 8 == 0;
@@ -74,7 +74,7 @@ std::string paged_difference(int width, int height, const std::vector<std::uint8
       std::memcpy(page.data(), start.data() + from / 8,
                   std::min(page.size, start.size() - from / 8));
     } else {
-      for (std::uint64_t i = 0; i < count; ++i)
+      for (std::size_t i = 0; i < count; ++i)
         put_bit(page.data(), i, bit_of(start.data(), from + i));
     }
     LowLevelRenderer renderer(page.data(), width, height, first, n);
@@ -82,7 +82,7 @@ std::string paged_difference(int width, int height, const std::vector<std::uint8
     const std::string where =
         "page of rows " + std::to_string(first) + " .. " + std::to_string(first + n - 1) + ": ";
     if (!page.guard_intact()) return where + "its guard changed";
-    for (std::uint64_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       if (bit_of(page.data(), i) != bit_of(full.data(), from + i)) {
         return where + "pixel (" + std::to_string((from + i) % w) + ", " +
                std::to_string((from + i) / w) + ") differs";
