@@ -19,10 +19,9 @@ namespace {
 // The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
 // those in the window (columns w.x0 .. w.x1 - 1, rows w.y0 .. w.y1 - 1),
 // written into a buffer of rows `stride` bits long whose pixel (0, 0) is
-// bit `zero` (renderer_detail::row_start). One small object,
-// passed by reference to the walks, so that their frames stay small; the
-// window comes first, of the renderer's own type, so that it is made in
-// place.
+// bit `zero` (renderer_detail::row_start). One small object, passed by
+// reference to the walks, so that their frames stay small; the window comes
+// first, of the renderer's own type, so that it is made in place.
 template <class Window>
 struct EllipsePen {
   Window w;
@@ -92,8 +91,9 @@ void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) 
 namespace {
 
 // A filled ellipse about (cx, cy) in a buffer of rows `stride` bits long
-// whose pixel (0, 0) is bit `zero`, and the window, columns w.x0 .. w.x1 - 1 and rows w.y0 .. w.y1
-// - 1; the window comes first, of the renderer's own type, so that it is made in place.
+// whose pixel (0, 0) is bit `zero`, and the window, columns w.x0 .. w.x1 - 1
+// and rows w.y0 .. w.y1 - 1; the window comes first, of the renderer's own
+// type, so that it is made in place.
 template <class Window>
 struct FilledEllipse {
   Window w;

@@ -4,7 +4,9 @@
 // Buffer layout: a W x H picture is one continuous run of W * H bits, row
 // after row with no padding between rows. Pixel (x, y) is bit p = y * W + x,
 // stored in byte p / 8 under the mask 0x80 >> (p % 8); 1 is a set pixel. The
-// same layout is used for the source bitmaps of draw_bitmap.
+// same layout is used for the source bitmaps of draw_bitmap. A buffer may
+// also hold only a band of a display's rows, a page, drawn in the display's
+// coordinates (the second constructor, and renderer/pages.h).
 //
 // Every drawing operation writes through set_pixel's rules: pixels outside
 // the buffer, or outside the clip rectangle while one is set, are skipped.
