@@ -23,8 +23,8 @@
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
 #include "renderer/font.h"
-#include "renderer/panel_output.h"
 #include "renderer/pages.h"
+#include "renderer/panel_output.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
