@@ -2,7 +2,8 @@
 // header, by which the tools find the library, and draws with
 // LowLevelRenderer into a buffer of its own (renderer/low_level_renderer.h),
 // in the built-in 6 x 8 fonts and the proportional ones (assets/fonts.h,
-// renderer/font.h), and sends it to the panel with mono::panel::stream
+// renderer/font.h), or a page of rows at a time with mono::for_each_page
+// (renderer/pages.h), and sends it to the panel with mono::panel::stream
 // (renderer/panel_output.h). The built-in picture is "assets/epd_bitmap.h".
 #pragma once
 
@@ -19,4 +20,5 @@
 #include "assets/fonts.h"
 #include "renderer/font.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/pages.h"
 #include "renderer/panel_output.h"

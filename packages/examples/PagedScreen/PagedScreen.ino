@@ -1,16 +1,14 @@
-// PagedScreen: draws a screen (the built-in picture, the time since start-up
-// in a numerals face, a caption) and sends it to a 400 x 300 e-paper panel
-// over SPI with mono::panel::stream, which makes the bytes of the panel's
-// RAM, rows of bytes with 1 the light ground, as they are sent.
+// PagedScreen: draws a screen (the built-in picture, a caption and the time
+// since start-up in a numerals face) for a 400 x 300 e-paper panel and sends
+// it over SPI a page at a time: mono::for_each_page draws the screen into a
+// buffer of 8 rows (400 bytes rather than the frame's 15 000) once for each
+// band of rows, and mono::panel::stream sends each band as the bytes of the
+// panel's RAM, rows of bytes with 1 the light ground, as soon as it is drawn.
 //
 // Wire the panel's chip select, data/command, reset and busy lines to the
 // pins below. The command codes are those of a common e-paper controller
 // command set; check them, and the panel's start-up sequence, against its
 // data sheet.
-//
-// For now the whole frame is drawn into one buffer of 15 000 bytes and then
-// sent (the place marked PAGED DRAWING in loop()): drawing a band of rows at
-// a time into a buffer of a few rows and sending each band is to come.
 #include <MonoPreview.h>
 #include <SPI.h>
 
@@ -18,6 +16,7 @@
 
 constexpr int width = 400;
 constexpr int height = 300;
+constexpr int page_rows = 8;
 
 constexpr uint8_t pin_chip_select = 10;
 constexpr uint8_t pin_data_command = 9;
@@ -33,11 +32,13 @@ constexpr uint8_t command_write_ram = 0x24;  // the black-and-white RAM
 constexpr uint8_t command_update_control = 0x22;
 constexpr uint8_t command_update = 0x20;
 
-// The panel's RAM: the display as drawn, rows of bytes, 1 the light ground.
+// The panel's RAM holds the display as drawn, rows of bytes, 1 the light
+// ground: a page is a 400 x 8 frame of its own, whose rows follow the
+// previous page's in the RAM.
 constexpr mono::panel::Layout panel_layout{mono::panel::Order::rows, mono::panel::Rotation::none,
                                            false};
 
-uint8_t frame[(width * height + 7) / 8];
+uint8_t page[mono::page_bytes(width, page_rows)];
 
 const SPISettings spi_settings(4000000, MSBFIRST, SPI_MODE0);
 
@@ -82,18 +83,24 @@ static void time_text(unsigned long ms, char* text) {
   text[5] = '\0';
 }
 
-static void draw_screen(LowLevelRenderer& renderer, const char* time) {
-  renderer.clear_buffer();
+// The whole screen, in the display's coordinates: on a page's renderer only
+// that page's rows are drawn.
+static void draw_screen(LowLevelRenderer& renderer, const char* clock_text) {
   // The picture keeps the panel's sense of bits: its 0 bits are the ink.
   renderer.draw_bitmap(epd_bitmap, 0, 0, epd_bitmap_width, epd_bitmap_height, true);
   renderer.draw_filled_rectangle(16, 16, 180, 84, false);
   renderer.draw_rounded_rectangle(16, 16, 180, 84, 8, true);
   renderer.draw_text(28, 38, "Since start-up", font_sans_12);
-  renderer.draw_text(28, 86, time, font_digits_40);
+  renderer.draw_text(28, 86, clock_text, font_digits_40);
 }
 
-// Sends the frame to the panel's RAM and shows it.
-static void show() {
+static void send_bytes(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) SPI.transfer(bytes[i]);
+}
+
+// Draws the screen page by page into the panel's RAM, from its first row
+// on, and shows it. The panel stays selected while the pages are drawn.
+static void show(const char* clock_text) {
   const uint8_t origin[] = {0, 0};
   command(command_ram_x_counter, origin, 1);
   command(command_ram_y_counter, origin, 2);
@@ -102,10 +109,12 @@ static void show() {
   digitalWrite(pin_data_command, LOW);
   SPI.transfer(command_write_ram);
   digitalWrite(pin_data_command, HIGH);
-  mono::panel::stream(frame, width, height, panel_layout, 0, 0, width, height,
-                      [](const uint8_t* bytes, size_t count) {
-                        for (size_t i = 0; i < count; ++i) SPI.transfer(bytes[i]);
-                      });
+  mono::for_each_page(
+      page, width, height, page_rows,
+      [clock_text](LowLevelRenderer& renderer) { draw_screen(renderer, clock_text); },
+      [](LowLevelRenderer&, int /*first_row*/, int rows) {
+        mono::panel::stream(page, width, rows, panel_layout, 0, 0, width, rows, send_bytes);
+      });
   digitalWrite(pin_chip_select, HIGH);
   SPI.endTransaction();
   const uint8_t full_update[] = {0xF7};
@@ -128,11 +137,6 @@ void setup() {
 void loop() {
   char clock_text[6];
   time_text(millis(), clock_text);
-  // PAGED DRAWING: the whole frame, drawn once and sent whole. Drawn page by
-  // page instead, draw_screen runs once for each band of rows, into a buffer
-  // of those rows only, and each band is streamed as it is drawn.
-  LowLevelRenderer renderer(frame, width, height);
-  draw_screen(renderer, clock_text);
-  show();
+  show(clock_text);
   delay(60000);
 }
