@@ -189,8 +189,10 @@ file(GLOB core_sources ${core}/*.cpp)
 
 # `key`=value lines of a properties file into props_<key>.
 function(read_properties file)
-  file(STRINGS ${file} lines)
-  foreach(line ${lines})
+  file(READ ${file} text)
+  string(REPLACE ";" "\\;" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  foreach(line IN LISTS lines)
     if(line MATCHES "^([A-Za-z_.]+)=(.*)$")
       set(props_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}" PARENT_SCOPE)
     endif()
@@ -223,7 +225,10 @@ endfunction()
 # names made identifiers ([env:board] is env_board); ini_envs lists the
 # [env:...] sections, which take what [env] sets and they do not.
 macro(read_ini file)
-  file(STRINGS ${file} ini_lines)
+  file(READ ${file} ini_text)
+  # Lines as a list: ; is a comment as # is.
+  string(REPLACE ";" "#" ini_text "${ini_text}")
+  string(REPLACE "\n" ";" ini_lines "${ini_text}")
   set(ini_envs "")
   set(ini_section "")
   set(ini_key "")
