@@ -208,6 +208,7 @@ struct ArcPen {
   CentredWindow w;
   std::uint8_t* bytes;
   int stride;
+  std::uint32_t zero;  // the bit of pixel (0, 0), renderer_detail::row_start
   std::int16_t b0, b1;
   bool color;
   Direction start, end;  // of b0 and b1 where they are compared
@@ -217,8 +218,9 @@ struct ArcPen {
 // window.
 void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   // Inside the buffer, bit indices hold 32 bits.
-  const std::uint32_t p = (static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy)) *
-                              static_cast<std::uint32_t>(pen.stride) +
+  const std::uint32_t p = renderer_detail::row_start(
+                              static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy),
+                              static_cast<std::uint32_t>(pen.stride), pen.zero) +
                           static_cast<std::uint32_t>(pen.w.cx) + static_cast<std::uint32_t>(dx);
   renderer_detail::write_bit(pen.bytes, p, pen.color);
 }
@@ -267,6 +269,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1},
              buffer,
              width,
+             zero,
              static_cast<std::int16_t>(start),
              static_cast<std::int16_t>(first_end),
              color,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
 
 namespace mono {
@@ -188,6 +189,7 @@ class TextPainter {
   TextPainter(LowLevelRenderer& r, const Font& font, bool color)
       : buffer(r.buffer),
         width(static_cast<std::uint32_t>(r.width)),
+        zero(r.zero),
         x0(r.int_window().x0),
         y0(r.int_window().y0),
         x1(r.int_window().x1),
@@ -343,7 +345,8 @@ class TextPainter {
     g.c1 = end(x1, l, g.header.w);
     g.r0 = first(y0, t);
     g.r1 = end(y1, t, g.header.h);
-    g.at = static_cast<std::uint32_t>(t + g.r0) * width + static_cast<std::uint32_t>(l + g.c0);
+    g.at = renderer_detail::row_start(static_cast<std::uint32_t>(t + g.r0), width, zero) +
+           static_cast<std::uint32_t>(l + g.c0);
     return g.c0 < g.c1 && g.r0 < g.r1;
   }
 
@@ -449,6 +452,7 @@ class TextPainter {
   // The renderer's buffer and the window in it.
   std::uint8_t* buffer;
   std::uint32_t width;
+  std::uint32_t zero;  // the bit of pixel (0, 0), renderer_detail::row_start
   int x0, y0, x1, y1;
   const Font& font;
   bool color;

@@ -273,7 +273,8 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::uint32_t n = sn ? static_cast<std::uint32_t>(n0) + start.quotient
                              : static_cast<std::uint32_t>(n0) - start.quotient;
   const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
-  auto bit = x_major ? n * stride + m : m * stride + n;
+  auto bit = x_major ? renderer_detail::row_start(n, stride, zero) + m
+                     : renderer_detail::row_start(m, stride, zero) + n;
   std::uint32_t left = k1 - k0 + 1;
 
   // A run lasts while h + a j < b; after the first, each run is
@@ -293,17 +294,15 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 
   if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
-    // first byte. Rows of 8 bits or more leave only a run on the buffer's
-    // last row with that window's second byte possibly past the end: on a
+    // first byte. Rows of 8 bits or more leave only a run on the last row
+    // drawing reaches with that window's second byte possibly past the
+    // buffer's end (the byte of the row's last bit, found here): on a
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
     auto rows = [&](auto color) {
       // A copy of its own, which stores through `bytes` cannot change.
       LineRuns row_runs = runs;
-      const auto last_byte = static_cast<std::uint32_t>(
-          (wide_product(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)) -
-           1) >>
-          3);
+      const std::uint32_t last_byte = (row_bit(end_row) - 1) >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         const std::uint32_t offset = bit & 7;

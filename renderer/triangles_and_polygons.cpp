@@ -85,8 +85,6 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   int x = down ? x0 : x2;
   int y = down ? y0 : y2;
   std::uint32_t dy = down ? upper : lower;
-  std::uint8_t* const bytes = buffer;
-  const auto stride = static_cast<std::uint32_t>(width);
   for (;;) {
     // The rows i = 0 .. last (row y + i going down, y - i going up) that
     // lie in the window; the window's far edge lies at or beyond row y.
@@ -102,10 +100,13 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     if (first <= last) {
       renderer_detail::SingleSteps left = edge_at(x, end_left, dy, first);
       renderer_detail::SingleSteps right = edge_at(x, end_right, dy, first);
+      // Read after the calls above, so that they need not keep them.
+      std::uint8_t* const bytes = buffer;
+      const auto stride = static_cast<std::uint32_t>(width);
       // Bit indices of the buffer hold 32 bits.
-      std::uint32_t row =
-          (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *
-          stride;
+      std::uint32_t row = renderer_detail::row_start(
+          down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first,
+          stride, zero);
       const std::uint32_t next = down ? stride : 0u - stride;
       for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
         // Columns left of 0 read as -1: the window starts at 0 or right of it.

@@ -1,9 +1,9 @@
 // One small program per measurement of flash: built with FOOTPRINT set to
 // one of the names below, it calls just that (an empty program, one
-// operation, the ten common operations, or every operation once), with
-// arguments the compiler cannot see, so that each image holds exactly the
-// code those calls need. The flash of an operation is its image's size over
-// the empty image's.
+// operation, the ten common operations, the same ten drawn in pages of 8
+// rows - ten_pages - or every operation once), with arguments the compiler
+// cannot see, so that each image holds exactly the code those calls need.
+// The flash of an operation is its image's size over the empty image's.
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "assets/fonts.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/pages.h"
 
 namespace {
 
@@ -104,9 +105,17 @@ void operations(LowLevelRenderer& r) {
 
 }  // namespace
 
+// The ten drawn in pages of 8 rows into a buffer of 400 bytes.
+std::uint8_t page[400 * 8 / 8];
+void send(const std::uint8_t* bytes) { frame[arg(0)] = bytes[arg(1)]; }
+
 int main() {
   if constexpr (which == "empty") {
     frame[arg(0)] = 1;  // the program without the renderer
+  } else if constexpr (which == "ten_pages") {
+    mono::for_each_page(
+        page, 400, 300, 8, [](LowLevelRenderer& r) { ten(r); },
+        [](LowLevelRenderer&, int, int) { send(page); });
   } else {
     LowLevelRenderer r(frame, 400, 300);
     operations(r);

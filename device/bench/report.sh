@@ -94,7 +94,7 @@ for core in "${cores[@]}"; do
   dir=$root/device-$core/bench
   library_symbols "$core"
   empty=$(flash "$dir/footprint_empty.elf")
-  for name in ten all "${operations[@]}"; do
+  for name in ten all ten_pages "${operations[@]}"; do
     result[$core,flash,$name]=$(( $(flash "$dir/footprint_$name.elf") - empty ))
     result[$core,forbidden,$name]=$(helpers "$core" "$dir/footprint_$name.elf" | forbidden_in)
   done
@@ -119,7 +119,7 @@ for core in "${cores[@]}"; do
   fi
   while read -r kind name value; do
     result[$core,$kind,$name]=$value
-  done <<< "$(grep -E '^(workload|stack) ' <<< "$run")"
+  done <<< "$(grep -E '^(workload|stack|page-workload|page-stack) ' <<< "$run")"
 done
 
 {
@@ -135,6 +135,7 @@ done
   echo "|---|---:|---:|---|"
   echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F |"
   echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ 16 384 on the M4F |"
+  echo "| ten common operations, drawn in pages of 8 rows | $(group "${result[m4f,flash,ten_pages]}") | $(group "${result[m0plus,flash,ten_pages]}") | |"
   echo "| (before: ten operations) | 23 728 | 35 132 | |"
   echo "| (before: every operation) | 36 280 | 49 380 | |"
   for name in "${operations[@]}"; do
@@ -173,6 +174,31 @@ done
   echo
   echo "The W11 and W12 targets were measured with x only to ±16 383 and with r = 16 383."
   echo
+  echo "### Paged drawing: the same 400 × 300 screen in pages of 8 rows"
+  echo
+  echo "mono::for_each_page draws each workload's calls once per page into a 400-byte buffer (38 pages, the last of 4 rows; the full buffer is 15 000 bytes), each page cleared first, which the full buffer's figures leave out."
+  echo
+  echo "| workload | M4F full | M4F pages | × | M0+ full | M0+ pages | × |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  for w in "${workloads[@]}"; do
+    [[ -n ${result[m4f,page-workload,$w]:-} ]] || continue
+    m4=${result[m4f,workload,$w]}
+    m0=${result[m0plus,workload,$w]}
+    p4=${result[m4f,page-workload,$w]}
+    p0=${result[m0plus,page-workload,$w]}
+    times() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$p4") | $(times "$p4" "$m4") | $(group "$m0") | $(group "$p0") | $(times "$p0" "$m0") |"
+  done
+  echo
+  echo "Deepest stack of each operation on the renderer of the page of rows 144 .. 151, as above:"
+  echo
+  echo "| operation | M4F | M0+ | target |"
+  echo "|---|---:|---:|---|"
+  for name in "${operations[@]}" draw_text draw_text_box; do
+    [[ -n ${result[m4f,page-stack,$name]:-} ]] || continue
+    echo "| \`$name\` | ${result[m4f,page-stack,$name]} | ${result[m0plus,page-stack,$name]} | ≤ 256 |"
+  done
+  echo
   echo "### Helpers from libgcc and libm (bytes)"
   echo
   for core in "${cores[@]}"; do
@@ -208,6 +234,10 @@ done
     for name in "${operations[@]}"; do
       v=${result[$core,stack,$name]:-0}
       (( v > 256 )) && deep+="${deep:+, }$name $v"
+    done
+    for name in "${operations[@]}" draw_text draw_text_box; do
+      v=${result[$core,page-stack,$name]:-0}
+      (( v > 256 )) && deep+="${deep:+, }$name $v in a page"
     done
     echo "- ${title[$core]}: every operation's stack ≤ 256 B: $([[ -z $deep ]] && echo ok || echo "FAIL ($deep)")"
   done
