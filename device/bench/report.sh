@@ -222,7 +222,7 @@ done
   echo
   for core in "${cores[@]}"; do
     echo "- ${title[$core]}:"
-    while read -r line; do echo "  - $line"; done <<< "${result[$core,callers]}"
+    while read -r line; do [[ -n $line ]] && echo "  - $line"; done <<< "${result[$core,callers]}"
   done
   echo
   echo "Operations that need software double, 64-bit division, sqrt or atan2:"
