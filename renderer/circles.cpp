@@ -14,6 +14,7 @@ using renderer_detail::Axis;
 using renderer_detail::bits_32;
 using renderer_detail::find_axis;
 using renderer_detail::isqrt;
+using renderer_detail::wide_product;
 using renderer_detail::write_row_pair;
 using renderer_detail::write_row_pair_32;
 
@@ -218,13 +219,13 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   // The upper row cy - t is in the window while t <= rows.before, the lower
   // one cy + t while t <= rows.after.
   const std::uint32_t last = std::min(ur, rows.far());
-  const std::uint64_t rr = std::uint64_t{ur} * ur;
+  const std::uint64_t rr = wide_product(ur, ur);
   const auto stride = static_cast<std::uint32_t>(width);
   // Rows with t <= band reach past both sides of the window.
   const std::uint32_t reach = across.far();
   if (reach <= ur) {
     const auto band = static_cast<std::uint32_t>(
-        isqrt(static_cast<std::int64_t>(rr - std::uint64_t{reach} * reach)));
+        isqrt(static_cast<std::int64_t>(rr - wide_product(reach, reach))));
     if (band >= t) {
       const std::uint32_t m = std::min(band, last);
       const std::uint32_t top = rows.first(m);
@@ -258,7 +259,7 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
         --h;
       }
     } else {
-      h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - std::uint64_t{t} * t)));
+      h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - wide_product(t, t))));
     }
     room -= 2 * t + 1;
     if (h < gap) return;

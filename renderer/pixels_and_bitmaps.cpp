@@ -7,6 +7,7 @@
 #include "assets/fonts.h"
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/wide.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ namespace {
 // that exists has a size that size_t holds.
 std::size_t buffer_bytes(int width, int height) {
   if (width <= 0 || height <= 0) return 0;
-  const std::uint64_t pixels =
-      std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  const std::uint64_t pixels = renderer_detail::wide_product(static_cast<std::uint32_t>(width),
+                                                             static_cast<std::uint32_t>(height));
   return static_cast<std::size_t>((pixels + 7) >> 3);
 }
 
@@ -28,7 +29,8 @@ std::size_t buffer_bytes(int width, int height) {
   if (width <= 0 || height <= 0) return height;
   const auto w = static_cast<std::uint32_t>(width);
   // floor(2^32 / w): one more than floor((2^32 - 1) / w) where w divides 2^32.
-  const std::uint64_t rows = std::uint64_t{UINT32_MAX / w} + ((w & (w - 1)) == 0 ? 1u : 0u);
+  const std::uint64_t rows = std::uint64_t{renderer_detail::divide_32(UINT32_MAX, w).quotient} +
+                             ((w & (w - 1)) == 0 ? 1u : 0u);
   return static_cast<std::uint64_t>(height) <= rows ? height : static_cast<int>(rows);
 }
 
@@ -144,7 +146,7 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
   std::uint32_t to = renderer_detail::row_start(static_cast<std::uint32_t>(y) + i0, stride, zero) +
                      static_cast<std::uint32_t>(x) + j0;
   // The source is in memory, so its byte offsets hold a pointer.
-  std::uint64_t from = std::uint64_t{i0} * static_cast<std::uint32_t>(w) + j0;
+  std::uint64_t from = renderer_detail::wide_product(i0, static_cast<std::uint32_t>(w)) + j0;
   std::uint32_t rows = i1 - i0;
   std::uint32_t count = j1 - j0;
   if (count == static_cast<std::uint32_t>(w) && w == width) {

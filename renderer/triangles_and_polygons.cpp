@@ -33,8 +33,10 @@ namespace {
 // One call for both edges of a part.
 renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy, std::uint32_t first) {
   const float step =
-      dy == 0 ? 0.0f : renderer_detail::float_difference(to, x) / static_cast<float>(dy);
-  renderer_detail::SingleSteps edge(static_cast<float>(x), step);
+      dy == 0 ? 0.0f
+              : renderer_detail::single_quotient(renderer_detail::float_difference(to, x),
+                                                 renderer_detail::single_of_unsigned(dy));
+  renderer_detail::SingleSteps edge(renderer_detail::single_of_int(x), step);
   edge.advance(first);
   return edge;
 }
@@ -67,7 +69,7 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
                                  ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
                                  : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
     const std::uint32_t q =
-        renderer_detail::divide(std::uint64_t{upper} * dx, upper + lower).quotient;
+        renderer_detail::divide(renderer_detail::wide_product(upper, dx), upper + lower).quotient;
     x3 = static_cast<int>(leftward ? static_cast<std::uint32_t>(x0) - q
                                    : static_cast<std::uint32_t>(x0) + q);
   }

@@ -41,6 +41,16 @@ operations=(set_pixel draw_bitmap draw_line draw_rectangle draw_filled_rectangle
   invert_buffer clear_buffer)
 # What the drawing paths must not need on the device.
 forbidden='^(__aeabi_d.*|__aeabi_ldivmod|__aeabi_uldivmod|sqrt|atan2)$'
+# Division and 64-bit product helpers, which the ten-operation program must
+# not need either (the M0+ has neither instruction).
+division='^(__aeabi_u?idiv(mod)?|__u?divsi3|__aeabi_fdiv|__divsf3|__aeabi_lmul|__muldi3)$'
+# The flash targets, from targets.cmake.
+flash_target() {
+  sed -nE "s/^set\($1 ([0-9]+)\)$/\1/p" "$(dirname "$0")/targets.cmake"
+}
+ten_m4f=$(flash_target MONO_FLASH_TEN_M4F)
+ten_m0plus=$(flash_target MONO_FLASH_TEN_M0PLUS)
+all_m4f=$(flash_target MONO_FLASH_ALL_M4F)
 
 flash() { arm-none-eabi-size "$1" | awk 'NR == 2 { print $1 + $2 }'; }
 # 1234567 as "1 234 567".
@@ -98,6 +108,8 @@ for core in "${cores[@]}"; do
     result[$core,flash,$name]=$(( $(flash "$dir/footprint_$name.elf") - empty ))
     result[$core,forbidden,$name]=$(helpers "$core" "$dir/footprint_$name.elf" | forbidden_in)
   done
+  result[$core,division,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | tr '= ' '\n\n' |
+    grep -E "$division" | sort -u | tr '\n' ' ' | sed 's/ $//' || true)
   result[$core,helpers,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
   result[$core,callers]=$(callers "$core" "$dir/footprint_all.elf")
   result[$core,helpers,all]=$(helpers "$core" "$dir/footprint_all.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
@@ -133,8 +145,8 @@ done
   echo
   echo "| program | M4F | M0+ | target |"
   echo "|---|---:|---:|---|"
-  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F |"
-  echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ 16 384 on the M4F |"
+  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ $(group "$ten_m4f") on the M4F, ≤ $(group "$ten_m0plus") on the M0+ |"
+  echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ $(group "$all_m4f") on the M4F |"
   echo "| ten common operations, drawn in pages of 8 rows | $(group "${result[m4f,flash,ten_pages]}") | $(group "${result[m0plus,flash,ten_pages]}") | |"
   echo "| (before: ten operations) | 23 728 | 35 132 | |"
   echo "| (before: every operation) | 36 280 | 49 380 | |"
@@ -210,7 +222,7 @@ done
   echo
   for core in "${cores[@]}"; do
     echo "- ${title[$core]}:"
-    while read -r line; do echo "  - $line"; done <<< "${result[$core,callers]}"
+    while read -r line; do [[ -n $line ]] && echo "  - $line"; done <<< "${result[$core,callers]}"
   done
   echo
   echo "Operations that need software double, 64-bit division, sqrt or atan2:"
@@ -228,6 +240,8 @@ done
   for core in "${cores[@]}"; do
     bad=${result[$core,forbidden,ten]}
     echo "- ${title[$core]}: ten-operation program free of software double, 64-bit division, sqrt, atan2: $([[ -z $bad ]] && echo ok || echo "FAIL ($bad)")"
+    bad=${result[$core,division,ten]}
+    echo "- ${title[$core]}: ten-operation program free of division and 64-bit multiply helpers: $([[ -z $bad ]] && echo ok || echo "FAIL ($bad)")"
   done
   for core in "${cores[@]}"; do
     deep=""
@@ -241,7 +255,8 @@ done
     done
     echo "- ${title[$core]}: every operation's stack ≤ 256 B: $([[ -z $deep ]] && echo ok || echo "FAIL ($deep)")"
   done
-  echo "- Cortex-M4F: ten-operation program ≤ 8 192 B: $(( result[m4f,flash,ten] <= 8192 )) (${result[m4f,flash,ten]} B); every operation ≤ 16 384 B: $(( result[m4f,flash,all] <= 16384 )) (${result[m4f,flash,all]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
+  echo "- Cortex-M4F: ten-operation program ≤ $(group "$ten_m4f") B: $(( result[m4f,flash,ten] <= ten_m4f )) (${result[m4f,flash,ten]} B); every operation ≤ $(group "$all_m4f") B: $(( result[m4f,flash,all] <= all_m4f )) (${result[m4f,flash,all]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
+  echo "- Cortex-M0+: ten-operation program ≤ $(group "$ten_m0plus") B: $(( result[m0plus,flash,ten] <= ten_m0plus )) (${result[m0plus,flash,ten]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
   for core in "${cores[@]}"; do
     slow=""
     index=$([[ $core == m4f ]] && echo 0 || echo 1)
