@@ -1,5 +1,5 @@
 // Runs on the emulated board under QEMU's -icount shift=0 and prints
-//   workload <name> <instructions>   for the standard workloads W1 .. W13
+//   workload <name> <instructions>   for the standard workloads W1 .. W14
 //   stack <operation> <bytes>        the deepest stack of each operation
 // Instructions are timer ticks of the board's 25 MHz clock times 40 (one
 // instruction is 1 ns of virtual time); a workload's arguments are made
@@ -20,6 +20,7 @@
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
 #include "renderer/font.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
@@ -118,6 +119,12 @@ void run_workloads() {
     start();
     for (const RoundedRectangle& q : args) r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
     stop("W13");
+  }
+  {
+    const auto args = texts();
+    start();
+    for (const Text& t : args) r.draw_text(t.x, t.y, t.text, text_font, true);
+    stop("W14");
   }
 }
 
