@@ -153,12 +153,12 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
   if (n == 0) return no_glyph;
   const std::uint16_t* const ranges = f.ranges;
   // The first range (ASCII, as a rule) directly, else the last range that
-  // starts at c or before, by halving [lo, hi).
+  // starts at c or before, by halving [lo, hi). A code point below a
+  // range's start lies more than 2^32 - 2^21 from it, unsigned: as far as
+  // no range reaches, since starts are code points too.
   unsigned lo = 0;
-  std::uint32_t start = range_start(ranges);
-  if (c < start || c - start >= ranges[2]) {
-    unsigned hi = n;
-    while (hi - lo > 1) {
+  if (c - range_start(ranges) >= ranges[2]) {
+    for (unsigned hi = n; hi - lo > 1;) {
       const unsigned mid = (lo + hi) / 2;
       if (range_start(ranges + 4 * mid) <= c) {
         lo = mid;
@@ -166,10 +166,11 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
         hi = mid;
       }
     }
-    start = range_start(ranges + 4 * lo);
-    if (c < start || c - start >= ranges[4 * lo + 2]) return no_glyph;
   }
-  const std::uint32_t g = ranges[4 * lo + 3] + (c - start);
+  const std::uint16_t* const range = ranges + 4 * lo;
+  const std::uint32_t from_start = c - range_start(range);
+  if (from_start >= range[2]) return no_glyph;
+  const std::uint32_t g = range[3] + from_start;
   return g < f.glyph_count ? g : no_glyph;
 }
 
@@ -275,7 +276,9 @@ class TextPainter {
       const std::uint32_t next = size_optimised ? next_glyph(font, p) : glyph_at(font, p);
       p += next >> 16;
       if ((next & 0xFFFFu) == no_glyph) continue;
-      state.glyph = GlyphState{};
+      // The glyph's state in place of a line's (read_header and place set
+      // all of it).
+      state.glyph.at = 0;
       GlyphHeader& header = state.glyph.header;
       if constexpr (size_optimised) {
         read_header(next & 0xFFFFu);
@@ -456,7 +459,8 @@ class TextPainter {
     // The header's offset walks through the bitmap from here on.
     std::uint32_t row = 0;  // modes 0 and 1: the bit of the row's column 0
     std::uint32_t run = 0;  // mode 2: what is left of the current run
-    unsigned kind = 2;      // mode 2: 0 clear, 1 ink; 2 before the first run
+    unsigned kind = 1;      // mode 2: 0 clear, 1 ink (the first run is clear)
+    unsigned more = 0;      // mode 2: what a run adds to its number (0 for the first)
     for (unsigned r = 0; r < g.r1; ++r) {
       // Modes 0 and 1: a row of its own bits, else the one above again.
       if (mode != 2 && (r == 0 || mode == 0 || read_bit(font.bitmaps, g.header.offset++) == 0)) {
@@ -466,13 +470,12 @@ class TextPainter {
       for (unsigned c = 0; c < g.header.w; ++c) {
         unsigned ink;
         if (mode == 2) {
-          // The next run while the last one is used up: its number, plus
-          // one but for the first run (a clear one, which may be empty).
+          // The next run once the last one is used up (only the first, a
+          // clear one, may be empty).
           while (run == 0) {
-            const bool first = kind == 2;
-            kind = kind == 0 ? 1 : 0;
-            run = run_number(kind != 0 ? font.ink_run_bits : font.clear_run_bits);
-            if (!first) ++run;
+            kind ^= 1;
+            run = run_number(kind != 0 ? font.ink_run_bits : font.clear_run_bits) + more;
+            more = 1;
           }
           --run;
           ink = kind;
