@@ -66,14 +66,6 @@ std::int64_t add_to_pen(std::int64_t pen, int advance) {
   return value;
 }
 
-// The field of n (0 .. 32) bits at bit `from` of a window whose first bit
-// is its top bit; from + n <= 64.
-[[gnu::always_inline]] inline std::uint32_t window_field(std::uint64_t window, unsigned from,
-                                                         unsigned n) {
-  // Shifted by one and then by 63 - n, so that no shift takes 64.
-  return static_cast<std::uint32_t>(((window << from) >> 1) >> (63 - n));
-}
-
 struct GlyphHeader {
   std::uint32_t offset;
   std::int16_t xo, yo, advance;
@@ -101,13 +93,42 @@ template <class Next>
   out.h = static_cast<std::uint8_t>(sized ? h : 0);
 }
 
+// The desktop's way through a font's headers, found once a text: field k
+// of a header is (window >> shift[k]) & mask[k] of the 64 bits from its
+// first bit, where a header takes 57 bits or fewer (`fits`).
+struct HeaderLayout {
+  unsigned bits;        // of one header
+  std::uint32_t bytes;  // of the table
+  bool fits;
+  std::uint8_t shift[7];
+  std::uint32_t mask[7];
+
+  explicit HeaderLayout(const Font& f)
+      : bits(f.header_bits()),
+        bytes((std::uint32_t{f.glyph_count} * bits + 7) / 8),
+        fits(bits <= 57),
+        shift{},
+        mask{} {
+    const unsigned widths[7] = {f.offset_bits,   f.width_bits,   f.height_bits, f.x_offset_bits,
+                                f.y_offset_bits, f.advance_bits, f.mode_bits};
+    unsigned from = 0;
+    for (unsigned k = 0; k < 7 && fits; ++k) {
+      const unsigned n = widths[k];
+      from += n;
+      // A field of no bits: the mask keeps nothing of any shift.
+      shift[k] = static_cast<std::uint8_t>(n == 0 ? 0 : 64 - from);
+      mask[k] = n == 0 ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1u);
+    }
+  }
+};
+
 // The desktop's: the header of glyph g from one 64-bit window where it
-// fits one (57 bits or fewer), else bit by bit.
-[[gnu::always_inline]] inline void header_of(const Font& f, unsigned g, GlyphHeader& out) {
-  const unsigned header_bits = f.header_bits();
-  std::uint32_t at = g * header_bits;
+// fits one, else bit by bit.
+[[gnu::always_inline]] inline void header_of(const Font& f, const HeaderLayout& layout, unsigned g,
+                                             GlyphHeader& out) {
+  std::uint32_t at = g * layout.bits;
   const std::uint8_t* const bits = f.headers;
-  if (header_bits > 57) {
+  if (!layout.fits) {
     header_from(
         f, [&](unsigned n) { return read_field(bits, at, n); }, out);
     return;
@@ -117,20 +138,20 @@ template <class Next>
   const std::uint8_t* const p = bits + (at >> 3);
   const unsigned skip = at & 7u;
   std::uint64_t window = 0;
-  if ((at >> 3) + 8 <= (std::uint32_t{f.glyph_count} * header_bits + 7) / 8) {
+  if ((at >> 3) + 8 <= layout.bytes) {
     std::memcpy(&window, p, sizeof window);
     if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
   } else {
-    const unsigned bytes = (skip + header_bits + 7) / 8;
+    const unsigned bytes = (skip + layout.bits + 7) / 8;
     for (unsigned i = 0; i < 8; ++i) window = (window << 8) | (i < bytes ? p[i] : 0u);
   }
   window <<= skip;
-  unsigned from = 0;
+  unsigned k = 0;
   header_from(
       f,
-      [&](unsigned n) {
-        const std::uint32_t field = window_field(window, from, n);
-        from += n;
+      [&](unsigned) {
+        const auto field = static_cast<std::uint32_t>((window >> layout.shift[k]) & layout.mask[k]);
+        ++k;
         return field;
       },
       out);
@@ -272,6 +293,8 @@ class TextPainter {
   // Draws the text from p to end or to its NUL, whichever comes first: end
   // lies where a glyph's bytes begin, or is null.
   [[gnu::noinline]] void draw(const char* p, const char* end) {
+    // Unused in builds for size, which read headers bit by bit.
+    const HeaderLayout layout(font);
     while (p != end && *p != 0) {
       const std::uint32_t next = size_optimised ? next_glyph(font, p) : glyph_at(font, p);
       p += next >> 16;
@@ -283,7 +306,7 @@ class TextPainter {
       if constexpr (size_optimised) {
         read_header(next & 0xFFFFu);
       } else {
-        header_of(font, next & 0xFFFFu, header);
+        header_of(font, layout, next & 0xFFFFu, header);
       }
       if (measuring) {
         if (header.has_ink()) {
@@ -291,7 +314,7 @@ class TextPainter {
           if (left < ink.left) ink.left = left;
           if (right > ink.right) ink.right = right;
         }
-      } else if (place()) {
+      } else if (size_optimised ? place() : placed()) {
         if (!size_optimised && header.w <= 57 && whole_words()) {
           paint_words();
         } else {
@@ -422,7 +445,8 @@ class TextPainter {
   // Whether the glyph has ink and its box meets the window at the pen; if
   // so, its visible columns c0 .. c1 - 1 and rows r0 .. r1 - 1 and the
   // buffer's bit of its pixel (c0, r0).
-  [[gnu::noinline]] bool place() {
+  [[gnu::noinline]] bool place() { return placed(); }
+  [[gnu::always_inline]] bool placed() {
     GlyphState& g = state.glyph;
     if (!g.header.has_ink()) return false;
     const std::int64_t left = pen + g.header.xo, top = baseline - g.header.yo - g.header.h;
@@ -533,8 +557,12 @@ class TextPainter {
 
   template <unsigned mode, bool set>
   void paint_words_in() {
+    // The glyph in locals, which the buffer's stores cannot change.
     const GlyphState& g = state.glyph;
-    const unsigned w = g.header.w;
+    const unsigned w = g.header.w, c0 = g.c0, r0 = g.r0, r1 = g.r1;
+    const std::uint32_t step = width;
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t clear_bits = font.clear_run_bits, ink_bits = font.ink_run_bits;
     // The window: `have` bits from its top on are the bitmap's next ones. A
     // byte is read only once the bits wanted reach into it.
     const std::uint8_t* p = font.bitmaps + (g.header.offset >> 3);
@@ -550,19 +578,19 @@ class TextPainter {
       have -= n;
       return bits;
     };
-    const std::uint64_t visible = ~std::uint64_t{0} << (64 - (g.c1 - g.c0));
+    const std::uint64_t visible = ~std::uint64_t{0} << (64 - (g.c1 - c0));
     std::uint32_t to = g.at;  // the visible row's first bit
     std::uint64_t row = 0;
     std::uint32_t run = 0;  // mode 2: what is left of the current run
     unsigned kind = 2;      // mode 2: 0 clear, 1 ink; 2 before the first run
-    for (unsigned r = 0; r < g.r1; ++r) {
+    for (unsigned r = 0; r < r1; ++r) {
       if constexpr (mode == 2) {
         row = 0;
         for (unsigned c = 0; c < w;) {
           if (run == 0) {
             const bool first = kind == 2;
             kind = kind == 0 ? 1 : 0;
-            run = run_number_in(kind != 0 ? font.ink_run_bits : font.clear_run_bits, take);
+            run = run_number_in(kind != 0 ? ink_bits : clear_bits, take);
             if (!first) ++run;
             if (run == 0) continue;
           }
@@ -574,9 +602,10 @@ class TextPainter {
       } else if (mode == 0 || r == 0 || (take(1) >> 63) == 0) {
         row = take(w);
       }
-      if (r < g.r0) continue;
-      write_row_word(buffer + (to >> 3), ((row << g.c0) & visible) >> (to & 7u), set);
-      to += width;
+      if (r >= r0) {
+        write_row_word(bytes + (to >> 3), ((row << c0) & visible) >> (to & 7u), set);
+        to += step;
+      }
     }
   }
 
