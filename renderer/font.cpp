@@ -273,13 +273,7 @@ class TextPainter {
         x1(r.int_window().x1),
         y1(r.int_window().y1),
         font(font),
-        color(color) {
-    if constexpr (!size_optimised) {
-      // Rows lie within the first 2^32 bits: the bytes they take hold 32 bits.
-      buffer_bytes = static_cast<std::uint32_t>(std::uint64_t{width} *
-                                                static_cast<std::uint32_t>(r.height) / 8);
-    }
-  }
+        color(color) {}
   // A painter that draws nothing but notes the columns its glyphs ink.
   explicit TextPainter(const Font& font)
       : buffer(nullptr), width(0), x0(0), y0(0), x1(0), y1(0), font(font), color(false) {
@@ -529,10 +523,12 @@ class TextPainter {
   }
 
   // Whether the eight bytes from the first of each visible row of the glyph
-  // on lie in the buffer, as they do for all rows when they do for the last.
+  // on lie in the buffer, as they do for all rows when they do for the
+  // last: when they end before the window's last row does.
   bool whole_words() const {
     const GlyphState& g = state.glyph;
-    return ((g.at + (g.r1 - 1u - g.r0) * width) >> 3) + 8 <= buffer_bytes;
+    const std::uint64_t last = g.at + (g.r1 - 1u - g.r0) * width;
+    return (last >> 3) + 8 <= std::uint64_t{width} * static_cast<std::uint32_t>(y1) / 8;
   }
 
   // The desktop's glyphs up to 57 pixels wide: the bitmap read in one pass
@@ -627,8 +623,6 @@ class TextPainter {
   std::uint8_t* buffer;
   std::uint32_t width;
   int x0, y0, x1, y1;
-  // The desktop's: the bytes of the rows that drawing reaches.
-  std::uint32_t buffer_bytes = 0;
   const Font& font;
   bool color;
   bool measuring = false;

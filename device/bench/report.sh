@@ -52,6 +52,9 @@ operations=(set_pixel draw_bitmap draw_line draw_rectangle draw_filled_rectangle
   draw_filled_ellipse draw_arc draw_triangle draw_filled_triangle draw_polygon
   draw_filled_polygon draw_char_vcol draw_string draw_char_scaled draw_string_scaled clip set_font
   invert_buffer clear_buffer)
+# The operations of proportional text, whose stack is measured beside the
+# others'.
+text_operations=(draw_text draw_text_box measure_text)
 # What the drawing paths must not need on the device.
 forbidden='^(__aeabi_d.*|__aeabi_ldivmod|__aeabi_uldivmod|sqrt|atan2)$'
 
@@ -164,7 +167,7 @@ done
   echo
   echo "| operation | M4F | M0+ | target |"
   echo "|---|---:|---:|---|"
-  for name in "${operations[@]}"; do
+  for name in "${operations[@]}" "${text_operations[@]}"; do
     [[ -n ${result[m4f,stack,$name]:-} ]] || continue
     echo "| \`$name\` | ${result[m4f,stack,$name]} | ${result[m0plus,stack,$name]} | ≤ 256 |"
   done
@@ -229,7 +232,7 @@ done
   done
   for core in "${cores[@]}"; do
     deep=""
-    for name in "${operations[@]}"; do
+    for name in "${operations[@]}" "${text_operations[@]}"; do
       v=${result[$core,stack,$name]:-0}
       (( v > 256 )) && deep+="${deep:+, }$name $v"
     done
