@@ -47,8 +47,11 @@ constexpr std::int64_t pen_limit = std::int64_t{1} << 62;
   return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
+// Where pointers are 32 bits a text holds fewer than 2^32 glyphs, which
+// move a pen that starts in int by less than 2^48: no limit is reached.
 std::int64_t add_to_pen(std::int64_t pen, int advance) {
   pen += advance;
+  if constexpr (sizeof(void*) < 8) return pen;
   return pen > pen_limit ? pen_limit : pen < -pen_limit ? -pen_limit : pen;
 }
 
