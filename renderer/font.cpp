@@ -5,19 +5,20 @@
 //
 // The small cores (Cortex-M0+) have few registers, and every operation's
 // stack must stay within 256 bytes there, so the work is cut into steps
-// whose frames stack at most two deep under the operation's own: the
-// state they share lives in one TextPainter object in that frame, the
-// steps that only read or decode (look-ups, headers, bitmap walks) are
-// leaves, and the state of breaking a line and that of drawing a glyph,
-// never needed at once, share their room.
+// whose frames stack at most two deep under the operation's own, with only
+// a small leaf below that (a header field): the state they share lives in
+// one TextPainter object in that frame, the steps that only read or decode
+// (look-ups, headers, bitmap walks) are leaves, and the state of breaking a
+// line and that of drawing a glyph, never needed at once, share their room.
 //
-// Builds for size (the device) read every field bit by bit in one small
-// call and write every part of a row, copied or all ink, with one writer
-// of a byte at a time; measure_text walks the text with draw_text's own
-// loop. The desktop reads a glyph's header from one 64-bit window, and a
-// glyph up to 32 pixels wide as rows of a 64-bit word read from its bitmap
-// in one pass, each row written with one read-modify-write of eight bytes
-// where the buffer has them.
+// Builds for size (the device) take the least code: a header's fields are
+// read bit by bit by one small call each, and a glyph is drawn pixel by
+// pixel by one loop for every bitmap mode. measure_text walks the text with
+// draw_text's own loop, and texts end at their NUL without a strlen. The
+// desktop reads a glyph's header from one 64-bit window, and a glyph up to
+// 57 pixels wide as rows of a 64-bit word read from its bitmap in one pass,
+// each row written with one read-modify-write of eight bytes where the
+// window's rows have them.
 #include "renderer/font.h"
 
 #include <bit>
@@ -48,7 +49,8 @@ constexpr std::int64_t pen_limit = std::int64_t{1} << 62;
 }
 
 // Where pointers are 32 bits a text holds fewer than 2^32 glyphs, which
-// move a pen that starts in int by less than 2^48: no limit is reached.
+// move a pen that starts within 2^33 of 0 by less than 2^47: no limit is
+// reached.
 std::int64_t add_to_pen(std::int64_t pen, int advance) {
   pen += advance;
   if constexpr (sizeof(void*) < 8) return pen;
