@@ -4,7 +4,11 @@
 // bytes per glyph, one byte per column from the left; bit 0 of a column byte
 // is the top row of the cell and a set bit is ink. Pass a table's address to
 // LowLevelRenderer::set_font.
+//
+// The proportional fonts (renderer/font.h) are drawn with mono::draw_text.
 #pragma once
+
+#include "renderer/font.h"
 
 extern const unsigned char font_5x5[96][6];
 extern const unsigned char font_7linedigital[96][6];
@@ -19,3 +23,10 @@ extern const unsigned char font_crackers[96][6];
 extern const unsigned char font_haiku[96][6];
 extern const unsigned char font_sloth[96][6];
 extern const unsigned char font_zxpix[96][6];
+
+// Proportional fonts (renderer/font.h), for draw_text.
+// Sans-serif text, Latin-1 and U+FFFD: cap height 9, x-height 7, ascent 12,
+// descent 3, line height 15.
+extern const mono::Font font_sans_12;
+// Numerals 40 pixels high, digits of one width, for clocks.
+extern const mono::Font font_digits_40;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "emulator/frame.h"
-#include "preview/theme.h"
+#include "preview/scene/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/font_list.h"
 #include "testing/text_font.h"
@@ -284,8 +284,12 @@ Replay record() {
   return out;
 }
 
-// Unrolled by hand, so that both flag sets time the same loop.
-[[gnu::noinline]] void play(std::uint8_t* bytes, const std::uint32_t* entries, std::size_t n) {
+// Unrolled by hand, so that both flag sets time the same loop. Aligned to a
+// cache line: where the linker happened to place it, the same loop took a
+// third longer from one build to the next (28 against 19 us for W4), which
+// moved every ratio with it.
+[[gnu::noinline, gnu::aligned(64)]] void play(std::uint8_t* bytes, const std::uint32_t* entries,
+                                              std::size_t n) {
   auto put = [bytes](std::uint32_t e) {
     bytes[e >> 8] = static_cast<std::uint8_t>(bytes[e >> 8] | (e & 0xFFu));
   };

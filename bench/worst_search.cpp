@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/display_size.h"
+#include "preview/scene/display_size.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/calls.h"
 

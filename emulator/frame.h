@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "preview/display_size.h"
+#include "preview/scene/display_size.h"
 
 namespace emulator {
 

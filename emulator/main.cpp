@@ -14,8 +14,8 @@
 #include "emulator/process_guard.h"
 #include "emulator/terminal.h"
 #include "emulator/window_module.h"
-#include "preview/headless.h"
-#include "preview/scene_host.h"
+#include "preview/frames/headless.h"
+#include "preview/scene/scene_host.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string_view>
 
-#include "preview/layout.h"
-#include "preview/shown_frame.h"
+#include "preview/frames/shown_frame.h"
+#include "preview/scene/layout.h"
 
 namespace emulator {
 

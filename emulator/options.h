@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "preview/theme.h"
+#include "preview/scene/theme.h"
 
 namespace emulator {
 
@@ -12,7 +12,7 @@ struct Options {
   int tick_ms = 500;  // tick period of a scene
   int scale = 1;      // screen pixels per display pixel, 1 to 16
   // Whether --scale gave it; if not, a scene's window takes the largest
-  // scale that fits the screen (see automatic_scale in preview/layout.h).
+  // scale that fits the screen (see automatic_scale in preview/scene/layout.h).
   bool scale_given = false;
   const preview::Theme* theme = &preview::default_theme();
   bool grid = false;  // lines between the pixels at scale 4 and above
@@ -51,8 +51,8 @@ std::string scene_path_problem(const std::string& path);
 // Why the frames that `options` write (--frames, --record) cannot be made
 // at its scale for a width x height display: one line naming the largest
 // --scale that can; empty when they can. Frames as shown are held whole
-// (max_shown_pixels in preview/shown_frame.h) and a GIF has at most
-// max_gif_side pixels a side (preview/layout.h).
+// (max_shown_pixels in preview/frames/shown_frame.h) and a GIF has at most
+// max_gif_side pixels a side (preview/scene/layout.h).
 std::string frame_scale_problem(const Options& options, int width, int height);
 
 std::string usage_text();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "preview/helper_files.h"
+#include "preview/scene/helper_files.h"
 
 namespace emulator {
 

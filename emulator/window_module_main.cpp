@@ -15,9 +15,9 @@
 #include "emulator/terminal.h"
 #include "emulator/window_module.h"
 #include "emulator/x11_window.h"
-#include "preview/frame_recorder.h"
-#include "preview/scene_host.h"
-#include "preview/window.h"
+#include "preview/frames/frame_recorder.h"
+#include "preview/scene/scene_host.h"
+#include "preview/window/window.h"
 #include "renderer/low_level_renderer.h"
 
 namespace {

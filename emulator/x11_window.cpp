@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "emulator/terminal.h"
-#include "preview/layout.h"
+#include "preview/scene/layout.h"
 
 namespace emulator {
 

@@ -2,6 +2,7 @@
 // bitmaps, columns and blocks.
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/config.h"
@@ -142,18 +143,31 @@ void write_block(std::uint8_t* bytes, std::uint32_t stride, std::uint32_t first,
   if (span == 0) head &= tail;
   const std::uint32_t row_bytes = stride >> 3;
   std::uint8_t* at = bytes + (first >> 3);
-  auto rows_of = [&](auto paint) {
+  // Every row has as many whole bytes between its ends: the way to store
+  // them is chosen once a block, and the row loop is made for each way and
+  // each colour, so that it does not branch on them.
+  const std::uint32_t middle = span > 1 ? span - 1 : 0;
+  const auto rows_of = [&](auto fill, auto constant_color) {
     for (std::uint32_t i = 0; i < rows; ++i, at += row_bytes) {
-      paint(at[0], head);
+      write_mask(at, static_cast<std::uint8_t>(head), constant_color);
       if (span == 0) continue;
-      if (span > 1) fill_bytes<16>(at + 1, span - 1, color);
-      paint(at[span], tail);
+      if constexpr (!std::is_same_v<decltype(fill), std::nullptr_t>) {
+        fill_bytes_as<decltype(fill)::value>(at + 1, middle, constant_color);
+      }
+      write_mask(at + span, static_cast<std::uint8_t>(tail), constant_color);
     }
   };
-  if (color) {
-    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b | mask); });
+  const auto with_fill = [&](auto fill) {
+    if (color) {
+      rows_of(fill, std::true_type{});
+    } else {
+      rows_of(fill, std::false_type{});
+    }
+  };
+  if (middle == 0) {
+    with_fill(nullptr);
   } else {
-    rows_of([](std::uint8_t& b, std::uint32_t mask) { b = static_cast<std::uint8_t>(b & ~mask); });
+    choose_fill<16>(middle, with_fill);
   }
 }
 

@@ -3,9 +3,11 @@
 // Nothing here clips: callers pass bits that lie in the buffer, whose bit
 // indices hold 32 bits.
 //
-// `color` true sets bits and false clears them: every writer ORs the mask
-// in or ANDs its complement, a single instruction where the colour is a
-// constant (loops made once a colour pass a std::bool_constant).
+// `color` true sets bits and false clears them. A writer ORs the mask in or
+// ANDs its complement, a single instruction where the colour is a constant
+// (loops made once a colour pass a std::bool_constant). Single bits and the
+// desktop's short rows turn the colour into a flip, 0x00 or 0xFF, where the
+// call is, and write (bits | mask) ^ (mask & flip), with no branch.
 #pragma once
 
 #include <bit>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "renderer/config.h"
 
@@ -81,33 +84,75 @@ constexpr T in_memory_order(T mask) {
   }
 }
 
+// The ways of storing n whole bytes: three byte stores (that may fall on
+// one byte), two words of 4 or of 8 bytes that may overlap, a loop of 8-byte
+// words, or memset.
+enum class Fill { bytes, two_words_4, two_words_8, words_8, memset };
+
+// Calls with_fill(way) with the way for n whole bytes as a constant, none
+// for n = 0: words up to `limit` bytes where words may be stored anywhere,
+// else memset. One choice for a fill or for many of one size.
+template <std::uint32_t limit, class WithFill>
+[[gnu::always_inline]] inline void choose_fill(std::uint32_t n, WithFill with_fill) {
+  using W = Fill;
+  if (n > limit || (!unaligned_words && n > 3)) {
+    with_fill(std::integral_constant<W, W::memset>{});
+  } else if (n > 16) {
+    with_fill(std::integral_constant<W, W::words_8>{});
+  } else if (n >= 8) {
+    with_fill(std::integral_constant<W, W::two_words_8>{});
+  } else if (n >= 4) {
+    with_fill(std::integral_constant<W, W::two_words_4>{});
+  } else if (n > 0) {
+    with_fill(std::integral_constant<W, W::bytes>{});
+  }
+}
+
+// Sets (color true) or clears `n` (>= 1) whole bytes from `at` on in the
+// way `fill`.
+template <Fill fill>
+[[gnu::always_inline]] inline void fill_bytes_as(std::uint8_t* at, std::uint32_t n, bool color) {
+  const std::uint8_t ones = color ? 0xFF : 0x00;
+  if constexpr (fill == Fill::memset) {
+    std::memset(at, ones, n);
+    return;
+  }
+  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
+  if constexpr (fill == Fill::words_8) {
+    std::uint8_t* const last = at + n - 8;
+    for (; at < last; at += 8) std::memcpy(at, &word, 8);
+    std::memcpy(last, &word, 8);
+  } else if constexpr (fill == Fill::two_words_8) {
+    std::memcpy(at, &word, 8);
+    std::memcpy(at + n - 8, &word, 8);
+  } else if constexpr (fill == Fill::two_words_4) {
+    std::memcpy(at, &word, 4);
+    std::memcpy(at + n - 4, &word, 4);
+  } else if constexpr (fill == Fill::bytes) {
+    at[0] = ones;
+    at[n - 1] = ones;
+    at[n / 2] = ones;
+  }
+}
+
+// fill_bytes_as of the way it is called with.
+struct FillBytesAs {
+  std::uint8_t* at;
+  std::uint32_t n;
+  bool color;
+  template <class Way>
+  [[gnu::always_inline]] void operator()(Way) const {
+    fill_bytes_as<Way::value>(at, n, color);
+  }
+};
+
 // Sets or clears `n` whole bytes from `at` on: up to `limit` of them, where
 // words may be stored anywhere, in stores of a word (or of its half, or up
 // to three of a byte), the last one overlapping the one before, rather
 // than in a call.
 template <std::uint32_t limit>
 inline void fill_bytes(std::uint8_t* at, std::uint32_t n, bool color) {
-  const std::uint8_t fill = color ? 0xFF : 0x00;
-  if (n > limit || (!unaligned_words && n > 3)) {
-    std::memset(at, fill, n);
-    return;
-  }
-  const std::uint64_t word = color ? ~std::uint64_t{0} : 0;
-  if (n > 16) {
-    std::uint8_t* const last = at + n - 8;
-    for (; at < last; at += 8) std::memcpy(at, &word, 8);
-    std::memcpy(last, &word, 8);
-  } else if (n >= 8) {
-    std::memcpy(at, &word, 8);
-    std::memcpy(at + n - 8, &word, 8);
-  } else if (n >= 4) {
-    std::memcpy(at, &word, 4);
-    std::memcpy(at + n - 4, &word, 4);
-  } else if (n > 0) {
-    at[0] = fill;
-    at[n - 1] = fill;
-    at[n / 2] = fill;
-  }
+  choose_fill<limit>(n, FillBytesAs{at, n, color});
 }
 
 // The whole bytes of a row that write_bits stores itself, in words, rather

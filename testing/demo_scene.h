@@ -2,7 +2,7 @@
 // real renderer.
 #pragma once
 
-#include "preview/display_size.h"
+#include "preview/scene/display_size.h"
 #include "renderer/low_level_renderer.h"
 
 namespace demo_scene {

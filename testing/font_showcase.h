@@ -2,7 +2,7 @@
 // sentence, drawn through the real renderer on a display-wide page.
 #pragma once
 
-#include "preview/display_size.h"
+#include "preview/scene/display_size.h"
 #include "renderer/low_level_renderer.h"
 
 namespace font_showcase {

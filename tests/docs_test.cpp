@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "tests/gif_decode.h"
 #include "tools/convert/test_picture.h"
 #include "tools/doc_pictures.h"

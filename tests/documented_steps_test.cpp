@@ -91,8 +91,8 @@ bool opens_window(const std::string& line, WindowWanted& wanted) {
   const std::size_t scale = line.find("--scale");
   if (scene && scale != std::string::npos) {
     const int n = std::atoi(line.c_str() + scale + 8);
-    wanted.width = 296 * n;
-    wanted.height = 128 * n;
+    wanted.width = 400 * n;
+    wanted.height = 300 * n;
   }
   return true;
 }

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "tests/gif_decode.h"
 #include "tests/recorded_files.h"
 #include "tools/picture_frames.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/gif_recording.h"
+#include "preview/frames/gif_recording.h"
 #include "tests/gif_decode.h"
 
 namespace {

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "preview/frames/png_file.h"
+#include "preview/frames/shown_frame.h"
 #include "preview/golden.h"
 #include "preview/golden_gtest.h"
-#include "preview/png_file.h"
-#include "preview/shown_frame.h"
-#include "preview/theme.h"
+#include "preview/scene/theme.h"
 #include "tests/recorded_files.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "preview/png_file.h"
-#include "preview/theme.h"
+#include "preview/frames/png_file.h"
+#include "preview/scene/theme.h"
 #include "tests/gif_decode.h"
 #include "tests/recorded_files.h"
 #include "tools/picture_frames.h"

@@ -1,5 +1,5 @@
 // Window keys as the scene sees them.
-#include "preview/input.h"
+#include "preview/window/input.h"
 
 #include <gtest/gtest.h>
 

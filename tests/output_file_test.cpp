@@ -1,7 +1,7 @@
 // Outputs are whole or absent: written under a temporary name, given their
 // own once complete, and the temporary files of killed writers recognised
 // and removed once their process is gone, and nothing else.
-#include "preview/output_file.h"
+#include "preview/frames/output_file.h"
 #include "tests/recorded_files.h"
 
 #include <gtest/gtest.h>

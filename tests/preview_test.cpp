@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "emulator/frame.h"
-#include "preview/layout.h"
-#include "preview/scene_file.h"
-#include "preview/theme.h"
+#include "preview/scene/layout.h"
+#include "preview/scene/scene_file.h"
+#include "preview/scene/theme.h"
 
 namespace {
 

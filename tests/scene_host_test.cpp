@@ -1,6 +1,6 @@
 // The scene host with real scenes in its child process, without a window;
 // and headless runs of the preview with scenes that turn on it.
-#include "preview/scene_host.h"
+#include "preview/scene/scene_host.h"
 
 #include <elf.h>
 #include <fcntl.h>
@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "preview/scene_process.h"
+#include "preview/scene/scene_process.h"
 #include "tests/termios_compare.h"
 
 namespace {

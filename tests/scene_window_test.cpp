@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "preview/layout.h"
-#include "preview/theme.h"
+#include "preview/scene/layout.h"
+#include "preview/scene/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "tests/termios_compare.h"
 #include "tools/picture_frames.h"
@@ -389,7 +389,7 @@ TEST_F(SceneWindow, example_frames_are_pixel_exact_at_scale_1_and_3_and_with_the
                                               preview::default_theme(), c.scale, c.grid),
                               10s),
               0);
-    EXPECT_EQ(wait_for_line("scene " + scene + ": loaded, 296 x 128", 1s).empty(), false)
+    EXPECT_EQ(wait_for_line("scene " + scene + ": loaded, 400 x 300", 1s).empty(), false)
         << read_errors();
     stop();
   }
@@ -419,9 +419,9 @@ TEST_F(SceneWindow, a_resized_window_keeps_whole_pixels_centred_in_the_border) {
   struct Size {
     int width, height;
   };
-  // 700 x 400 fits scale 2 (2.36 x 3.1); 1000 x 300 fits only scale 2 too
-  // (3.4 x 2.3); 900 x 500 fits scale 3.
-  for (const Size size : {Size{700, 400}, Size{1000, 300}, Size{900, 500}}) {
+  // 900 x 700 fits scale 2 (2.25 x 2.33); 1300 x 650 fits only scale 2 too
+  // (3.25 x 2.17); 1300 x 950 fits scale 3.
+  for (const Size size : {Size{900, 700}, Size{1300, 650}, Size{1300, 950}}) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     XMoveResizeWindow(display, window, 0, 0, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "preview/png_file.h"
-#include "preview/screenshot.h"
-#include "preview/shown_frame.h"
+#include "preview/frames/png_file.h"
+#include "preview/frames/screenshot.h"
+#include "preview/frames/shown_frame.h"
 
 namespace {
 

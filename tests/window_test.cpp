@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "emulator/line_editor.h"
-#include "preview/layout.h"
+#include "preview/scene/layout.h"
 #include "tests/termios_compare.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"

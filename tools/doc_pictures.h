@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "renderer/low_level_renderer.h"
 
 namespace doc_pictures {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "preview/display_size.h"
+#include "preview/scene/display_size.h"
 
 namespace picture_frames {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "tools/picture_frames.h"
 #include "tools/x11_session.h"
 

@@ -20,6 +20,7 @@
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
 #include "renderer/font.h"
+#include "renderer/panel_output.h"
 #include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
@@ -314,6 +315,38 @@ int deepest_of_texts(const MeasuredText& m) {
   return deepest;
 }
 
+// panel::stream in every layout over the whole frame, parts of it and
+// rectangles at the edges of int, into a sink that adds the bytes up.
+mono::panel::Layout stream_layout;
+const int* stream_rect;
+volatile std::uint32_t stream_sum;
+int deepest_of_streams() {
+  static constexpr int rects[][4] = {{0, 0, INT_MAX, INT_MAX},
+                                     {13, 7, 200, 100},
+                                     {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+                                     {-5, 290, INT_MAX, INT_MAX}};
+  measured_text = [] {
+    mono::panel::stream(frame, workloads::width, workloads::height, stream_layout, stream_rect[0],
+                        stream_rect[1], stream_rect[2], stream_rect[3],
+                        [](const std::uint8_t* bytes, std::size_t count) {
+                          std::uint32_t sum = stream_sum;
+                          for (std::size_t i = 0; i < count; ++i) sum += bytes[i];
+                          stream_sum = sum;
+                        });
+  };
+  int deepest = 0;
+  for (int l = 0; l < 24; ++l) {
+    stream_layout = {static_cast<mono::panel::Order>(l / 8),
+                     static_cast<mono::panel::Rotation>(l / 2 % 4), l % 2 == 1};
+    for (const auto& r : rects) {
+      stream_rect = r;
+      deepest = std::max(deepest, stack_of(nullptr));
+    }
+  }
+  measured_text = nullptr;
+  return deepest;
+}
+
 void run_stacks() {
   // What the measuring calls take themselves.
   const int own = stack_of(nullptr);
@@ -340,6 +373,7 @@ void run_stacks() {
   for (const MeasuredText& m : measured_texts) {
     std::printf("stack %s %d\n", m.name, deepest_of_texts(m) - own);
   }
+  std::printf("stack panel_stream %d\n", deepest_of_streams() - own);
   renderer.reset_clip_rect();
 }
 

@@ -7,6 +7,7 @@
 //   edgeseq/<i>        random sequences with such arguments
 //   seq/<i>            random sequences of every operation
 //   text/<i>           random UTF-8 in proportional fonts, alone and in boxes
+//   stream/<f>/<l>     panel::stream of a frame in each layout, whole and in parts
 // The same program runs on the device and on the host; the two outputs must
 // be equal. On the host, `describe NAME...` prints the calls of checks.
 #include <climits>
@@ -18,6 +19,7 @@
 
 #include "device/tests/sequences.h"
 #include "renderer/font.h"
+#include "renderer/panel_output.h"
 #include "testing/demo_scene.h"
 #include "testing/font_showcase.h"
 #include "testing/operations.h"
@@ -293,6 +295,75 @@ void run_text(const char* name, std::uint32_t seed, bool describe) {
   if (!describe) report(name, width, height);
 }
 
+// The frames that panel::stream sends in every layout: the demo scene (seed
+// 0) and random bytes, among them a memory LCD taller than its 255 lines.
+struct StreamFrame {
+  int width, height;
+  std::uint32_t seed;
+};
+constexpr StreamFrame stream_frames[] = {
+    {demo_scene::width, demo_scene::height, 0}, {37, 29, 1}, {61, 17, 2}, {9, 300, 3}, {1, 1, 4}};
+// The rectangles of each, the whole frame first.
+constexpr int stream_rects[][4] = {
+    {0, 0, INT_MAX, INT_MAX},      {3, 2, 20, 9}, {-5, 7, 30, INT_MAX},
+    {INT_MIN + 10, 1, INT_MAX, 5}, {5, 5, 1, 1},  {INT_MAX, INT_MAX, INT_MAX, 1}};
+
+// One line a frame and layout (layout l: order l / 8, rotation l / 2 % 4,
+// ink_is_one l % 2): each rectangle's bytes as their FNV-1a hash and count.
+// With `wanted`, only describes the check of that name.
+void panel_streams(const char* wanted) {
+  char name[32];
+  for (int f = 0; f < static_cast<int>(std::size(stream_frames)); ++f) {
+    const StreamFrame& s = stream_frames[f];
+    bool made = false;
+    for (int l = 0; l < 24; ++l) {
+      std::snprintf(name, sizeof name, "stream/%d/%d", f, l);
+      if (wanted != nullptr && std::strcmp(wanted, name) != 0) continue;
+      const mono::panel::Layout layout{static_cast<mono::panel::Order>(l / 8),
+                                       static_cast<mono::panel::Rotation>(l / 2 % 4), l % 2 == 1};
+      if (wanted != nullptr) {
+        if (s.seed == 0) {
+          std::printf("  mono::panel::stream of the demo scene (%d x %d)", s.width, s.height);
+        } else {
+          std::printf(
+              "  mono::panel::stream of a %d x %d frame of random bytes (calls::Random(%lu).next() "
+              "each)",
+              s.width, s.height, static_cast<unsigned long>(s.seed));
+        }
+        std::printf(" in Layout{Order(%d), Rotation(%d), %s}, rectangles", l / 8, l / 2 % 4,
+                    l % 2 == 1 ? "true" : "false");
+        for (const auto& r : stream_rects) std::printf(" (%d, %d, %d, %d)", r[0], r[1], r[2], r[3]);
+        std::printf("\n");
+        continue;
+      }
+      if (!made) {
+        if (s.seed == 0) {
+          std::memset(frame, 0, sizeof frame);
+          LowLevelRenderer demo(frame, s.width, s.height);
+          demo_scene::draw(demo);
+        } else {
+          fill_random(s.seed, bytes_of(s.width, s.height));
+        }
+        made = true;
+      }
+      std::printf("%s", name);
+      for (const auto& r : stream_rects) {
+        std::uint32_t hash = 2166136261u;
+        unsigned long count = 0;
+        mono::panel::stream(frame, s.width, s.height, layout, r[0], r[1], r[2], r[3],
+                            [&](const std::uint8_t* bytes, std::size_t n) {
+                              for (std::size_t i = 0; i < n; ++i) {
+                                hash = (hash ^ bytes[i]) * 16777619u;
+                              }
+                              count += n;
+                            });
+        std::printf(" %08lx/%lu", static_cast<unsigned long>(hash), count);
+      }
+      std::printf("\n");
+    }
+  }
+}
+
 // Runs every check, or with `wanted` only describes the one of that name.
 void checks(const char* wanted) {
   const bool describe = wanted != nullptr;
@@ -301,6 +372,9 @@ void checks(const char* wanted) {
     scenes();
     workload_frames();
     operations();
+    panel_streams(nullptr);
+  } else if (std::strncmp(wanted, "stream/", 7) == 0) {
+    panel_streams(wanted);
   } else if (std::strncmp(wanted, "scene/", 6) == 0) {
     std::printf("  the %s picture of docs/, as tools/ draws it\n", wanted + 6);
   } else if (std::strncmp(wanted, "workload/", 9) == 0) {

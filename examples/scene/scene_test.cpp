@@ -37,7 +37,7 @@ TEST(ExampleScene, first_tick) {
   EXPECT_FRAME_MATCHES(frame.bits.data(), frame.width, frame.height, golden + "/tick-1.png");
 }
 
-TEST(ExampleScene, ball_has_moved_by_tick_25_and_the_counter_shows_it) {
+TEST(ExampleScene, ball_has_moved_by_tick_25_and_the_counter_and_the_clock_show_it) {
   const Frame frame(25);
   EXPECT_FRAME_MATCHES(frame.bits.data(), frame.width, frame.height, golden + "/tick-25.png");
 }

@@ -35,7 +35,7 @@
 #include <thread>
 
 #include "preview/scene.h"
-#include "preview/scene_protocol.h"
+#include "preview/scene/scene_protocol.h"
 
 namespace {
 

@@ -534,7 +534,9 @@ std::string name_problem(std::string_view name) {
 }
 
 std::string default_name(std::string_view path, bool font) {
-  const std::string stem = std::filesystem::path(path).stem().string();
+  std::filesystem::path file = std::filesystem::path(path).filename();
+  if (font && file.extension() == ".gz") file = file.stem();  // helvR12.pcf.gz: helvR12
+  const std::string stem = file.stem().string();
   std::string name;
   for (char c : stem) {
     const char k = (is_letter(c) || is_digit(c)) ? c : '_';

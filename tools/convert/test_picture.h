@@ -4,7 +4,7 @@
 // each method.
 #pragma once
 
-#include "preview/png_file.h"
+#include "preview/frames/png_file.h"
 #include "tools/convert/grey_image.h"
 
 namespace convert {

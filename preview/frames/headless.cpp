@@ -1,0 +1,68 @@
+#include "preview/frames/headless.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "preview/frames/frame_recorder.h"
+#include "preview/frames/output_file.h"
+
+namespace preview {
+
+std::string tick_file(const std::string& dir, int tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+  return (std::filesystem::path(dir) / name).string();
+}
+
+int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& draw,
+                 std::FILE* errors) {
+  if (!run.frames_dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(run.frames_dir, error);
+    if (error) {
+      std::fprintf(errors, "mono-preview: cannot create %s: %s\n", run.frames_dir.c_str(),
+                   error.message().c_str());
+      return 1;
+    }
+    remove_stale_temporaries(run.frames_dir);
+  }
+  ShownFrame shown(width, height, run.look);
+  FrameRecorder recording;
+  std::string error;
+  if (!shown.plain() && !shown.fits(error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    return 1;
+  }
+  if (!run.record_path.empty() &&
+      !recording.start(run.record_path, width, height, run.look, error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    return 1;
+  }
+  const auto stopped = [&run] { return run.stop && run.stop(); };
+  std::vector<std::uint8_t> bits(packed_frame_bytes(width, height));
+  int status = 0;
+  for (int tick = 1; tick <= run.ticks && status == 0 && !stopped(); ++tick) {
+    std::memset(bits.data(), 0, bits.size());
+    if (!draw(tick, bits.data(), error)) {
+      // A request to stop may have ended the scene too: that is no failure.
+      if (stopped()) break;
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
+      status = 1;
+      break;
+    }
+    shown.set(bits.data());
+    if (!run.frames_dir.empty() && !shown.write_png(tick_file(run.frames_dir, tick), error)) {
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
+      status = 1;
+    } else if (recording.recording() && !recording.add(shown, run.tick_ms)) {
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, recording.error().c_str());
+      status = 1;
+    }
+  }
+  if (!recording.finish(errors)) status = 1;
+  return status;
+}
+
+}  // namespace preview
