@@ -3,7 +3,10 @@
 // operation, the ten common operations, the same ten drawn in pages of 8
 // rows - ten_pages - or every operation once), with arguments the compiler
 // cannot see, so that each image holds exactly the code those calls need.
-// The flash of an operation is its image's size over the empty image's.
+// The flash of an operation is its image's size over the empty image's; that
+// of proportional text (draw_text with measure_text) is the text image's
+// over text_data's, which only references the same font's tables, so that no
+// font's data is counted.
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -11,8 +14,10 @@
 #include <utility>
 
 #include "assets/fonts.h"
+#include "renderer/font.h"
 #include "renderer/low_level_renderer.h"
 #include "renderer/pages.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -23,6 +28,9 @@ const std::uint8_t icon[32] = {0x07, 0xE0, 0x18, 0x18, 0x20, 0x04, 0x40, 0x02, 0
                                0x40, 0x02, 0x20, 0x04, 0x18, 0x18, 0x07, 0xE0, 0x00, 0x00};
 volatile int input[8] = {10, 20, 30, 40, 5, 60, 70, 1};
 const char* volatile text = "Hello, world";
+
+// A font of a few small glyphs, out of the compiler's sight.
+const mono::Font* volatile proportional = &test_fonts::small;
 
 int arg(int i) { return input[i]; }
 bool colour() { return input[7] != 0; }
@@ -101,6 +109,16 @@ void operations(LowLevelRenderer& r) {
   if constexpr (wants("set_font")) r.set_font(&font_acme_5_outlines);
   if constexpr (wants("invert_buffer")) r.invert_buffer();
   if constexpr (wants("clear_buffer")) r.clear_buffer();
+  if constexpr (which == "text_data") {
+    const mono::Font& f = *proportional;
+    input[0] = f.headers[arg(0)] + f.bitmaps[arg(1)] + f.ranges[arg(2)];
+  }
+  if constexpr (which == "text") {
+    const mono::Font& f = *proportional;
+    input[0] = f.headers[arg(0)] + f.bitmaps[arg(1)] + f.ranges[arg(2)];
+    input[1] = mono::draw_text(r, arg(0), arg(1), text, f, colour());
+    input[2] = mono::measure_text(text, f).advance;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Runs on the emulated board under QEMU's -icount shift=0 and prints
-//   workload <name> <instructions>   for the standard workloads W1 .. W13
+//   workload <name> <instructions>   for the standard workloads W1 .. W14
 //   stack <operation> <bytes>        the deepest stack of each operation
 //   page-workload <name> <instructions>, page-stack <operation> <bytes>
 //                                    the same drawn in pages of 8 rows
@@ -25,6 +25,7 @@
 #include "renderer/font.h"
 #include "renderer/pages.h"
 #include "renderer/panel_output.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
@@ -123,6 +124,12 @@ void run_workloads() {
     start();
     for (const RoundedRectangle& q : args) r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
     stop("W13");
+  }
+  {
+    const auto args = texts();
+    start();
+    for (const Text& t : args) r.draw_text(t.x, t.y, t.text, text_font, true);
+    stop("W14");
   }
 }
 

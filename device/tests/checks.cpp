@@ -24,6 +24,7 @@
 #include "testing/demo_scene.h"
 #include "testing/font_showcase.h"
 #include "testing/operations.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
@@ -102,6 +103,8 @@ void workload_frames() {
     r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
   }
   done("workload/W13");
+  for (const Text& t : texts()) r.draw_text(t.x, t.y, t.text, text_font, true);
+  done("workload/W14");
 }
 
 // Each operation of the table in colour on a clear buffer, without colour
