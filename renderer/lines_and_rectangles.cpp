@@ -216,10 +216,6 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   }
   const IntWindow w = int_window();
   if (w.empty()) return;
-  const int wx0 = w.x0;
-  const int wy0 = w.y0;
-  const int wx1 = w.x1;
-  const int wy1 = w.y1;
   const auto stride = static_cast<std::uint32_t>(width);
   std::uint8_t* const bytes = buffer;
   // Differences of ints hold 32 bits unsigned.
@@ -232,37 +228,52 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const bool x_major = ax >= ay;
   const std::uint32_t b = x_major ? ax : ay;  // major difference, > 0
   const std::uint32_t a = x_major ? ay : ax;  // minor difference, 0 < a <= b
-  const bool forward = x_major ? x0 < x1 : y0 < y1;
-  // The end with the smaller major coordinate, and the rounding from there.
-  const int m0 = x_major ? (forward ? x0 : x1) : (forward ? y0 : y1);
-  const int n0 = x_major ? (forward ? y0 : y1) : (forward ? x0 : x1);
-  const int n1 = x_major ? (forward ? y1 : y0) : (forward ? x1 : x0);
-  const bool sn = n0 < n1;  // the minor coordinate grows
+  // The line and the window's last pixels (inclusive bounds) in major and
+  // minor coordinates, the line's ends in the order of the major one: from
+  // m0 (the smaller) to m1, n0 to n1.
+  int m0 = x0, n0 = y0, m1 = x1, n1 = y1;
+  int m_lo = w.x0, m_hi = w.x1 - 1, n_lo = w.y0, n_hi = w.y1 - 1;
+  if (!x_major) {
+    std::swap(m0, n0);
+    std::swap(m1, n1);
+    std::swap(m_lo, n_lo);
+    std::swap(m_hi, n_hi);
+  }
+  const bool forward = m0 < m1;
+  if (!forward) {
+    std::swap(m0, m1);
+    std::swap(n0, n1);
+  }
+  // Where the minor coordinate falls, it is complemented (~n = -n - 1,
+  // which keeps the int range and reverses its order), so that it grows;
+  // the window's ends swap with it.
+  const bool sn = n0 < n1;
+  if (!sn) {
+    n0 = ~n0;
+    n1 = ~n1;
+    const int lo = n_lo;
+    n_lo = ~n_hi;
+    n_hi = ~lo;
+  }
   const std::uint32_t h0 = (forward ? b : b - 1) >> 1;
-  const int m_lo = x_major ? wx0 : wy0;
-  const int m_hi = (x_major ? wx1 : wy1) - 1;
-  const int n_lo = x_major ? wy0 : wx0;
-  const int n_hi = (x_major ? wy1 : wx1) - 1;
 
   // Steps whose major coordinate lies in the window.
-  const std::int64_t first = std::int64_t{m_lo} - m0;
-  const std::int64_t last = std::int64_t{m_hi} - m0;
-  if (last < 0 || first > b) return;
-  auto k0 = static_cast<std::uint32_t>(first > 0 ? first : 0);
-  auto k1 = static_cast<std::uint32_t>(last < b ? last : b);
+  if (m_hi < m0 || m_lo > m1 || n_hi < n0 || n_lo > n1) return;
+  const auto offset = [](int to, int from) {
+    return static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from);
+  };
+  std::uint32_t k0 = m_lo > m0 ? offset(m_lo, m0) : 0;
+  std::uint32_t k1 = m_hi < m1 ? offset(m_hi, m0) : b;
   // Steps whose minor offset t(k), which runs from 0 to a, lies in
   // [t_lo, t_hi]: from the first k with ak + h0 >= b t_lo to the last with
   // ak + h0 < b (t_hi + 1). The products stay below 2^64 and the quotients,
   // at most b, below 2^32.
-  const std::int64_t t_lo = sn ? std::int64_t{n_lo} - n0 : std::int64_t{n0} - n_hi;
-  const std::int64_t t_hi = sn ? std::int64_t{n_hi} - n0 : std::int64_t{n0} - n_lo;
-  if (t_lo > a || t_hi < 0) return;
-  if (t_lo > 0) {
-    const std::uint64_t reach = wide_product(b, static_cast<std::uint32_t>(t_lo)) - h0;
+  if (n_lo > n0) {
+    const std::uint64_t reach = wide_product(b, offset(n_lo, n0)) - h0;
     k0 = std::max(k0, divide(reach + a - 1, a).quotient);
   }
-  if (t_hi < a) {
-    const std::uint64_t reach = wide_product(b, static_cast<std::uint32_t>(t_hi + 1)) - h0;
+  if (n_hi < n1) {
+    const std::uint64_t reach = wide_product(b, offset(n_hi, n0) + 1) - h0;
     k1 = std::min(k1, divide(reach - 1, a).quotient);
   }
   if (k0 > k1) return;
@@ -270,8 +281,8 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   // The state at step k0: minor offset t and remainder h of (ak + h0) / b.
   const Division start = k0 > 0 ? divide(wide_product(a, k0) + h0, b) : Division{0, h0};
   const std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
-  const std::uint32_t n = sn ? static_cast<std::uint32_t>(n0) + start.quotient
-                             : static_cast<std::uint32_t>(n0) - start.quotient;
+  std::uint32_t n = static_cast<std::uint32_t>(n0) + start.quotient;
+  if (!sn) n = ~n;
   const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
   auto bit = x_major ? renderer_detail::row_start(n, stride, zero) + m
                      : renderer_detail::row_start(m, stride, zero) + n;
