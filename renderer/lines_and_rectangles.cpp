@@ -190,6 +190,19 @@ void short_column_runs(std::uint8_t* const bytes, std::uint32_t& bit, std::uint3
   }
 }
 
+// The last of `size` columns or rows from `first` on, moved `inset`
+// towards the first, cut to the int range: one copy of the 64-bit sum
+// for the rectangles' far ends.
+[[gnu::noinline]] int last_of(int first, int size, int inset) {
+  return clamp_to_int(std::int64_t{first} + size - 1 - inset);
+}
+
+// a + b for b >= 0, the int range's end where the sum passes it.
+[[gnu::always_inline]] inline int plus(int a, int b) {
+  const auto sum = static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+  return sum < a ? INT32_MAX : sum;
+}
+
 }  // namespace
 
 // The Bresenham walk from (x0, y0) visits, at step k = 0 .. b, the major
@@ -385,8 +398,7 @@ void LowLevelRenderer::draw_rectangle(int x, int y, int w, int h, bool color) {
 void LowLevelRenderer::draw_filled_rectangle(int x, int y, int w, int h, bool color) {
   if (h <= 0) return;
   // Far ends beyond the int range lie outside every buffer, as their clamps do.
-  block_run(x, y, clamp_to_int(std::int64_t{x} + w - 1), clamp_to_int(std::int64_t{y} + h - 1),
-            color);
+  block_run(x, y, last_of(x, w, 0), last_of(y, h, 0), color);
 }
 
 void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r, bool color) {
@@ -406,17 +418,18 @@ void LowLevelRenderer::draw_rounded_rectangle(int x, int y, int w, int h, int r,
 // where something is left (w > 2r, h > 2r): ends cut to the int range keep
 // their order, or both lie at one end of it, outside every window.
 void LowLevelRenderer::rounded_edges(int x, int y, int w, int h, int r, bool color) {
-  const int right = clamp_to_int(std::int64_t{x} + w - 1);
-  const int bottom = clamp_to_int(std::int64_t{y} + h - 1);
+  const int right = last_of(x, w, 0);
+  const int bottom = last_of(y, h, 0);
   int left_end = x;
   int right_end = right;
   int top_end = y;
   int bottom_end = bottom;
   if (r > 0) {
-    left_end = clamp_to_int(std::int64_t{x} + r);
-    right_end = clamp_to_int(std::int64_t{x} + w - 1 - r);
-    top_end = clamp_to_int(std::int64_t{y} + r);
-    bottom_end = clamp_to_int(std::int64_t{y} + h - 1 - r);
+    // 0 < r <= w / 2 and h / 2 here: no inset below is negative.
+    left_end = plus(x, r);
+    right_end = plus(x, w - 1 - r);
+    top_end = plus(y, r);
+    bottom_end = plus(y, h - 1 - r);
   }
   if (r < 0 || left_end <= right_end) {
     row_run(y, left_end, right_end, color);
