@@ -31,6 +31,8 @@
 
 namespace {
 
+using mono::font_encode::utf8;
+
 using convert::GreyImage;
 using convert::Method;
 
@@ -572,27 +574,6 @@ TEST(ConvertHeader, font_header_reads_back_whatever_its_comments_hold) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string utf8(char32_t c) {
-  std::string s;
-  const auto put = [&s](char32_t v) { s += static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 const std::string test_font_path = std::string(MONO_SOURCE_DIR) + "/tests/fonts/proportional.bdf";
