@@ -14,6 +14,7 @@
 #include "tests/gif_decode.h"
 #include "tools/convert/test_picture.h"
 #include "tools/doc_pictures.h"
+#include "tools/epaper_pictures.h"
 #include "tools/picture_frames.h"
 
 namespace {
@@ -75,14 +76,33 @@ TEST(DocsPictures, dithering_sheet_is_what_the_converter_makes_now) {
   EXPECT_TRUE(image.pixels == want.pixels);
 }
 
+TEST(DocsPictures, epaper_animations_are_what_the_panel_model_makes_now) {
+  for (const epaper_pictures::Animation& want : epaper_pictures::animations()) {
+    const std::string path = docs + "/" + want.file;
+    SCOPED_TRACE(path + " is stale: run `make docs`");
+    const gif_decode::Animation animation = gif_decode::decode(path);
+    ASSERT_EQ(animation.error, "");
+    EXPECT_TRUE(animation.loops);
+    EXPECT_EQ(animation.width, want.width);
+    EXPECT_EQ(animation.height, want.height);
+    ASSERT_EQ(animation.frames.size(), want.frames.size());
+    for (std::size_t i = 0; i < want.frames.size(); ++i) {
+      EXPECT_EQ(animation.delays[i] * 10, want.frames[i].duration_ms) << "frame " << i;
+      EXPECT_TRUE(animation.frames[i] == want.frames[i].rgba) << "frame " << i;
+    }
+  }
+}
+
 // The pictures that tools other than doc_pictures make: the window's
-// screenshots, the recording and the converter's sheet, checked above.
+// screenshots, the recording, the converter's sheet and the panel's
+// animations, checked above.
 const std::set<std::string> other_tool_pictures = {"emulator-normal.png", "emulator-inverted.png",
                                                    "emulator-cycle.gif", "dithering.png"};
 
 TEST(DocsPictures, every_picture_in_docs_is_made_by_a_tool_and_checked_here) {
   std::set<std::string> made = other_tool_pictures;
   for (const doc_pictures::Picture& picture : doc_pictures::pictures) made.insert(picture.file);
+  for (const char* file : epaper_pictures::files) made.insert(file);
   for (const auto& entry : std::filesystem::directory_iterator(docs)) {
     const std::string name = entry.path().filename().string();
     const std::string extension = entry.path().extension().string();
