@@ -16,6 +16,8 @@
 #   make docs   regenerate the pictures in docs/
 #   make format format every C++ source with clang-format (make test fails on one it would change)
 #   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
+#   make packages  the renderer as an Arduino library, a PlatformIO library and an ESP-IDF
+#               component: build/packages/MonoPreview and build/packages/MonoPreview-<version>.zip
 
 RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev \
                  libfreetype-dev
@@ -75,8 +77,8 @@ define fuzz_run
 endef
 comma := ,
 
-.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs format deps-run deps-test \
-        deps-bench deps-device build-release build-test clean
+.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs format packages deps-run \
+        deps-test deps-bench deps-device build-release build-test clean
 
 run: build-release
 	./build/release/mono-preview
@@ -132,6 +134,11 @@ docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/mono-preview docs
 	./build/test/tools/make_doc_pictures docs
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/mono-preview --headless --ticks 16 --record docs/emulator-cycle.gif
+
+# One folder that each of those tools takes as it is (docs/device.md).
+packages: deps-run
+	cmake --preset release -DMONO_PACKAGE_DIR=$(CURDIR)/build/packages
+	cmake --build --preset release --target packages
 
 format:
 	$(call install_missing,clang-format)

@@ -54,17 +54,38 @@ TEST(DocsPictures, cycle_recording_shows_the_current_frames_for_their_ticks) {
   }
 }
 
+void expect_drawn_now(const doc_pictures::Picture& picture) {
+  const std::string path = docs + "/" + picture.file;
+  SCOPED_TRACE(path + " is stale: run `make docs`");
+  const preview::png::GreyImage want = doc_pictures::render(picture);
+  preview::png::GreyImage image;
+  ASSERT_TRUE(preview::png::read_grey(path, image));
+  EXPECT_EQ(image.width, want.width);
+  EXPECT_EQ(image.height, want.height);
+  EXPECT_TRUE(image.pixels == want.pixels);
+}
+
 TEST(DocsPictures, drawn_pictures_are_what_the_renderer_draws_now) {
   for (const doc_pictures::Picture& picture : doc_pictures::pictures) {
-    const std::string path = docs + "/" + picture.file;
-    SCOPED_TRACE(path + " is stale: run `make docs`");
-    const preview::png::GreyImage want = doc_pictures::render(picture);
-    preview::png::GreyImage image;
-    ASSERT_TRUE(preview::png::read_grey(path, image));
-    EXPECT_EQ(image.width, want.width);
-    EXPECT_EQ(image.height, want.height);
-    EXPECT_TRUE(image.pixels == want.pixels);
+    if (picture.needs == nullptr) expect_drawn_now(picture);
   }
+}
+
+// Pictures drawn from an installed font, which the build converts where it
+// finds it: checked there, skipped by name elsewhere.
+TEST(DocsPictures, pictures_of_installed_fonts_are_what_the_renderer_draws_now) {
+  std::string missing;
+  for (const doc_pictures::Picture& picture : doc_pictures::pictures) {
+    if (picture.needs == nullptr) continue;
+    if (picture.draw == nullptr) {
+      missing += std::string(missing.empty() ? "" : "; ") + "docs/" + picture.file +
+                 " not checked: this build did not find " + picture.needs +
+                 "; install it and configure again to check it";
+      continue;
+    }
+    expect_drawn_now(picture);
+  }
+  if (!missing.empty()) GTEST_SKIP() << missing;
 }
 
 TEST(DocsPictures, dithering_sheet_is_what_the_converter_makes_now) {
