@@ -19,6 +19,7 @@ constexpr int margin = 2;
 constexpr std::uint8_t ink_grey = 0;
 constexpr std::uint8_t paper_grey = 255;
 constexpr std::uint8_t cell_grey = 224;
+constexpr std::uint8_t accent_grey = 150;
 
 }  // namespace
 
@@ -136,6 +137,18 @@ std::string header_preview(const Header& header, int scale, preview::png::GreyIm
     return "too large for a preview at scale " + std::to_string(scale);
   }
   image = bitmap_preview(header.bytes.data(), header.width, header.height, scale);
+  if (!header.accent.empty()) {
+    // The accent's pixels, which cover the first plane's, in a grey between
+    // ink and paper.
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (bit_at(header.accent, header.width, x / scale, y / scale)) {
+          image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                       static_cast<std::size_t>(x)] = accent_grey;
+        }
+      }
+    }
+  }
   return "";
 }
 
