@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "tools/convert/font_file.h"
 #include "tools/convert/header.h"
 #include "tools/convert/names.h"
+#include "tools/convert/preview.h"
 
 namespace {
 
@@ -185,6 +187,88 @@ TEST_F(ConvertTool, scaling_dithering_and_the_size_kept_in_proportion) {
     canvas.renderer.draw_bitmap(header.bytes.data(), 0, 0, 20, 10, false);
     EXPECT_NEAR(canvas.count_set(), 100, 8);
   }
+}
+
+void write_logo(const fs::path& path);
+
+TEST_F(ConvertTool, accent_plane_holds_the_pixels_near_red_or_yellow_and_the_black_plane_the_rest) {
+  // One pixel of each: black, white, red, yellow, near red, near yellow,
+  // dark grey, orange, a red too dark for its chroma, pale pink; then a dark
+  // red whose chroma is just enough, and reds 20 degrees toward yellow (just
+  // near enough) and 22 (too far).
+  struct Pixel {
+    int r, g, b;
+    char as_red;     // '#' black, 'r' accent, '.' ground, with --accent red
+    char as_yellow;  // the same with --accent yellow
+  };
+  const Pixel pixels[] = {
+      {0, 0, 0, '#', '#'},       {255, 255, 255, '.', '.'}, {255, 0, 0, 'r', '#'},
+      {255, 255, 0, '.', 'r'},   {200, 40, 50, 'r', '#'},   {230, 210, 60, '.', 'r'},
+      {90, 90, 90, '#', '#'},    {255, 140, 0, '.', '.'},   {80, 0, 0, '#', '#'},
+      {255, 190, 190, '.', '.'}, {96, 0, 0, 'r', '#'},      {255, 85, 0, 'r', '#'},
+      {255, 95, 0, '.', '.'},
+  };
+  constexpr int count = sizeof pixels / sizeof pixels[0];
+  std::string ppm = "P3\n" + std::to_string(count) + " 1\n255\n";
+  for (const Pixel& p : pixels) {
+    ppm += std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) + "\n";
+  }
+  write(dir / "colours.ppm", ppm);
+  for (const char* colour : {"red", "yellow"}) {
+    SCOPED_TRACE(colour);
+    // At its own size, and at twice it, where each pixel is a 2 x 2 block.
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(scale);
+      const Outcome r = run({"image", "colours.ppm", "--accent", colour, "--width",
+                             std::to_string(count * scale), "-o", "c.h", "--preview", "c.png"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      convert::Header header;
+      ASSERT_EQ(convert::parse_header(read(dir / "c.h"), header), "");
+      ASSERT_EQ(header.width, count * scale);
+      ASSERT_EQ(header.accent.size(), header.bytes.size());
+      std::string got;
+      std::string want;
+      for (int x = 0; x < count * scale; ++x) {
+        const bool black = convert::bit_at(header.bytes, header.width, x, 0);
+        const bool accent = convert::bit_at(header.accent, header.width, x, 0);
+        got += accent ? (black ? '!' : 'r') : black ? '#' : '.';
+        const Pixel& p = pixels[x / scale];
+        want += colour[0] == 'r' ? p.as_red : p.as_yellow;
+      }
+      EXPECT_EQ(got, want);
+      // Both rows of a scaled picture are the same.
+      if (scale == 2) {
+        for (int x = 0; x < header.width; ++x) {
+          EXPECT_EQ(convert::bit_at(header.accent, header.width, x, 1),
+                    convert::bit_at(header.accent, header.width, x, 0));
+        }
+      }
+      // The picture shows the accent in grey.
+      preview::png::GreyImage preview;
+      ASSERT_TRUE(preview::png::read_grey((dir / "c.png").string(), preview));
+      const int red = 2 * scale;  // the third pixel
+      const int at = red * (preview.width / header.width);
+      EXPECT_EQ(preview.pixels[static_cast<std::size_t>(at)], colour[0] == 'r' ? 150 : 0);
+    }
+  }
+  // The colours the rule leaves out are as without --accent: the black plane
+  // of a picture with accent pixels is the plain conversion less them.
+  write_logo(dir / "logo.png");
+  ASSERT_EQ(run({"image", "logo.png", "--width", "160", "-o", "plain.h"}).status, 0);
+  ASSERT_EQ(run({"image", "logo.png", "--width", "160", "--accent", "red", "-o", "two.h"}).status,
+            0);
+  convert::Header plain;
+  convert::Header two;
+  ASSERT_EQ(convert::parse_header(read(dir / "plain.h"), plain), "");
+  ASSERT_EQ(convert::parse_header(read(dir / "two.h"), two), "");
+  EXPECT_TRUE(plain.accent.empty());
+  ASSERT_EQ(two.bytes.size(), plain.bytes.size());
+  int accent_pixels = 0;
+  for (std::size_t i = 0; i < plain.bytes.size(); ++i) {
+    EXPECT_EQ(two.bytes[i], plain.bytes[i] & ~two.accent[i]) << "byte " << i;
+    accent_pixels += std::popcount(two.accent[i]);
+  }
+  EXPECT_GT(accent_pixels, 0);
 }
 
 TEST_F(ConvertTool, font_with_missing_glyphs_warns_in_one_line) {
@@ -384,6 +468,16 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
        "see mono-convert --help"},
       {{"image", "ok.pgm", "--scale", "0", "--preview", "p.png", "-o", "x.h"},
        "mono-convert: --scale: *"},
+      {{"image", "ok.pgm", "--accent", "blue", "-o", "x.h"},
+       "mono-convert: --accent: unknown colour 'blue' (red or yellow); see mono-convert --help"},
+      {{"image", "ok.pgm", "-o", "x.h", "--accent"},
+       "mono-convert: --accent: needs a value; see mono-convert --help"},
+      {{"image", "ok.pgm", "--accent=red", "--invert", "-o", "x.h"},
+       "mono-convert: --accent and --invert exclude each other; see mono-convert --help"},
+      {{"font", "big.bdf", "--accent", "red", "-o", "x.h"},
+       "mono-convert: font: --accent is for images; see mono-convert --help"},
+      {{"image", "short.pgm", "--accent", "red", "-o", "x.h"},
+       "mono-convert: short.pgm: PNM data ends early"},
       {{"image", "ok.pgm", "--colour", "-o", "x.h"},
        "mono-convert: unknown option --colour; see mono-convert --help"},
       {{"image", "ok.pgm", "-o"}, "mono-convert: -o: needs a value; see mono-convert --help"},
@@ -622,7 +716,8 @@ Documented documented(const std::string& line) {
       word = word.substr(0, equals);
     } else if (word == "-o" || word == "--name" || word == "--width" || word == "--height" ||
                word == "--threshold" || word == "--dither" || word == "--preview" ||
-               word == "--scale" || word == "--size" || word == "--range" || word == "--default") {
+               word == "--scale" || word == "--size" || word == "--range" || word == "--default" ||
+               word == "--accent") {
       value = i + 1 < words.size() ? words[++i] : "";
     } else if (word[0] != '-') {
       (verb.empty() ? verb : d.input) = word;
@@ -886,10 +981,10 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   write(dir / "in.pbm", "P1\n2 2\n10\n01\n");
   write(dir / "in.bdf", tiny_bdf);
   fs::create_directory(dir / "named");
-  // The headers of bitmaps, 6 x 8 fonts and proportional fonts, each kind in
-  // a file of its own, each name once.
-  std::string sources[3] = {prelude, prelude, prelude};
-  std::set<std::string> declared[3];
+  // The headers of bitmaps, 6 x 8 fonts, proportional fonts and bitmaps with
+  // an accent plane, each kind in a file of its own, each name once.
+  std::string sources[4] = {prelude, prelude, prelude, prelude};
+  std::set<std::string> declared[4];
   int count = 0;
   // Runs the command line in this process; its status and what it printed.
   const auto convert = [](const std::vector<std::string>& args, std::string& err) {
@@ -904,7 +999,8 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     return status;
   };
   const auto add = [&](std::vector<std::string> args) {
-    const int kind = args[0] == "image" ? 0 : args.back() == "--cell" ? 1 : 2;
+    const bool accent = std::find(args.begin(), args.end(), "--accent") != args.end();
+    const int kind = args[0] == "image" ? (accent ? 3 : 0) : args.back() == "--cell" ? 1 : 2;
     const std::string header = "header" + std::to_string(count++) + ".h";
     args.insert(args.end(), {"-o", (dir / header).string()});
     std::string err;
@@ -918,6 +1014,7 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
                      : kind == 2 ? "static_assert(" + name + ".glyph_count == 6);\n"
                                  : "static_assert(sizeof " + name + " == 1 && " + name +
                                        "_width == 2 && " + name + "_height == 2);\n";
+    if (kind == 3) sources[kind] += "static_assert(sizeof " + name + "_accent == 1);\n";
   };
   for (const std::string name : tricky_names) {
     SCOPED_TRACE(name);
@@ -931,6 +1028,7 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     const std::string why = convert::name_problem(name);
     if (why.empty()) {
       add({"image", (dir / "in.pbm").string(), "--name", name});
+      add({"image", (dir / "in.pbm").string(), "--name", name, "--accent", "red"});
       add({"font", (dir / "in.bdf").string(), "--name", name, "--cell"});
       add({"font", (dir / "in.bdf").string(), "--name", name});
     } else {
@@ -948,7 +1046,8 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   write(dir / "bitmaps.cpp", sources[0]);
   write(dir / "fonts.cpp", sources[1]);
   write(dir / "proportional.cpp", sources[2]);
-  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp", "proportional.cpp"}));
+  write(dir / "accent.cpp", sources[3]);
+  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp", "proportional.cpp", "accent.cpp"}));
   // The names it refuses would not have compiled: the faults this guards against.
   for (const char* name : {"main", "exit", "read", "NULL", "uint8_t"}) {
     SCOPED_TRACE(name);

@@ -31,6 +31,8 @@
 
 namespace {
 
+using mono::font_encode::utf8;
+
 using convert::GreyImage;
 using convert::Method;
 
@@ -167,6 +169,39 @@ TEST(ConvertDecode, png_alpha_is_composited_over_white) {
   EXPECT_NEAR(image.value[1], 255.0f, 0.01);
   EXPECT_NEAR(image.value[2], 127.0f, 0.01);
   EXPECT_NEAR(image.value[3], 100.0f, 0.01);
+}
+
+TEST(ConvertDecode, colour_planes_of_pnm_and_png_with_alpha_over_white) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::vector<float> want;  // red, green and blue of each pixel
+  };
+  const Case cases[] = {
+      {"plain colour", "P3\n2 1\n255\n255 0 0  10 20 30\n", {255, 0, 0, 10, 20, 30}},
+      {"raw colour, 16 bits",
+       std::string("P6 1 1 65535\n\xff\xff\x00\x00\x80\x00", 19),
+       {255, 0, 127.5f}},
+      {"grey in every plane", "P2\n2 1\n255\n0 200\n", {0, 0, 0, 200, 200, 200}},
+      {"bitmap", "P1\n2 1\n10", {0, 0, 0, 255, 255, 255}},
+      // Opaque red, transparent blue, half-transparent red.
+      {"png",
+       png_bytes(3, 1, {255, 0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 128}),
+       {255, 0, 0, 255, 255, 255, 255, 127, 127}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    convert::ColourImage image;
+    ASSERT_EQ(convert::decode_colour_image(c.data, image), "");
+    ASSERT_EQ(image.red.value.size() * 3, c.want.size());
+    for (std::size_t p = 0; p < image.red.value.size(); ++p) {
+      EXPECT_NEAR(image.red.value[p], c.want[3 * p], 0.01);
+      EXPECT_NEAR(image.green.value[p], c.want[3 * p + 1], 0.01);
+      EXPECT_NEAR(image.blue.value[p], c.want[3 * p + 2], 0.01);
+    }
+  }
+  convert::ColourImage image;
+  EXPECT_EQ(convert::decode_colour_image("P6\n2 2\n255\nab", image), "PNM data ends early");
 }
 
 TEST(ConvertDecode, broken_files_name_their_fault) {
@@ -572,27 +607,6 @@ TEST(ConvertHeader, font_header_reads_back_whatever_its_comments_hold) {
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string utf8(char32_t c) {
-  std::string s;
-  const auto put = [&s](char32_t v) { s += static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 const std::string test_font_path = std::string(MONO_SOURCE_DIR) + "/tests/fonts/proportional.bdf";

@@ -31,6 +31,9 @@ const char usage[] =
     "  --threshold T          pixels darker than T (0 to 255) are ink; default 128\n"
     "  --dither METHOD        floyd-steinberg, atkinson or ordered instead\n"
     "  --invert               light pixels become ink instead of dark ones\n"
+    "  --accent red|yellow    for a three-colour panel: also NAME_accent[], set where\n"
+    "                         the pixel is red (or yellow), and those pixels left out\n"
+    "                         of NAME[] (see docs/converter.md for the rule)\n"
     "font: a proportional mono::Font NAME for draw_text, with each glyph's own size,\n"
     "  offsets and advance, from BDF or PCF (gzipped too), or from TrueType or\n"
     "  OpenType rendered at a pixel height to one bit. Code points in the ranges the\n"
@@ -238,6 +241,23 @@ Result convert_image(const Options& options) {
   }
   if (width != image.width || height != image.height) image = scale_area(image, width, height);
 
+  // The accent's pixels, judged by their colour at the output's size, are
+  // ground in the black plane, so that they spread no dither error.
+  std::vector<std::uint8_t> accent;
+  if (options.accent != Accent::none) {
+    ColourImage colour;
+    if (error = decode_colour_image(data, colour); !error.empty()) return {options.input, error};
+    if (colour.red.width != width || colour.red.height != height) {
+      for (GreyImage* plane : {&colour.red, &colour.green, &colour.blue}) {
+        *plane = scale_area(*plane, width, height);
+      }
+    }
+    accent = accent_pixels(colour, options.accent);
+    for (std::size_t p = 0; p < accent.size(); ++p) {
+      if (accent[p] != 0) image.value[p] = 255.0f;
+    }
+  }
+
   std::vector<std::uint8_t> ink = to_ink(image, options.method, options.threshold);
   if (options.invert) {
     for (std::uint8_t& p : ink) p = p ? 0 : 1;
@@ -247,6 +267,7 @@ Result convert_image(const Options& options) {
   header.width = width;
   header.height = height;
   header.bytes = pack_bits(ink);
+  if (!accent.empty()) header.accent = pack_bits(accent);
 
   std::string note = base_name(options.input) + ", " + std::to_string(width) + " x " +
                      std::to_string(height) + ", ";
@@ -254,6 +275,14 @@ Result convert_image(const Options& options) {
               ? "threshold " + std::to_string(options.threshold)
               : std::string(method_name(options.method)) + " dither";
   if (options.invert) note += ", inverted";
+  if (options.accent != Accent::none) {
+    const std::string colour = accent_name(options.accent);
+    note += ", accent " + colour;
+    return write_outputs(
+        options,
+        two_plane_header(header.name, width, height, header.bytes, header.accent, colour, note),
+        header);
+  }
   return write_outputs(options, bitmap_header(header.name, width, height, header.bytes, note),
                        header);
 }
@@ -381,6 +410,16 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.help = true;
       return "";
     }
+    if (arg == "--accent") {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return arg + ": needs a value";
+        value = args[++i];
+      }
+      if (!accent_from_name(value, options.accent)) {
+        return "--accent: unknown colour '" + value + "' (red or yellow)";
+      }
+      continue;
+    }
     const bool takes_value = arg == "-o" || arg == "--name" || arg == "--width" ||
                              arg == "--height" || arg == "--threshold" || arg == "--dither" ||
                              arg == "--preview" || arg == "--scale" || arg == "--size" ||
@@ -460,6 +499,10 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
   if (!image && (options.width || options.height || options.threshold_given ||
                  options.dither_given || options.invert)) {
     return options.verb + ": --width, --height, --threshold, --dither and --invert are for images";
+  }
+  if (options.accent != Accent::none) {
+    if (!image) return options.verb + ": --accent is for images";
+    if (options.invert) return "--accent and --invert exclude each other";
   }
   const bool font_options =
       options.font.size != 0 || options.range_given || options.font.default_given;

@@ -23,6 +23,8 @@ struct Options {
   bool threshold_given = false;
   bool dither_given = false;
   bool invert = false;
+  // --accent: a second plane of the accent colour's pixels.
+  Accent accent = Accent::none;
   int scale = 0;  // of previews; 0: chosen from the size
   // Fonts: the code points, pixel height and default code point to read,
   // or the 6 x 8 table instead.

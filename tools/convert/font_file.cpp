@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "renderer/font_encode.h"
 #include "tools/convert/bdf.h"
 
 namespace convert {
@@ -78,25 +79,6 @@ std::string freetype_error(FT_Error error) {
   return text != nullptr ? std::string(text) : "FreeType error " + std::to_string(error);
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  const auto put = [&out](char32_t v) { out += static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-}
-
 // A string of the font's name table as UTF-8: UTF-16BE on the Unicode and
 // Windows platforms, single bytes (ASCII, others as Latin-1) on the Mac.
 std::string sfnt_string(const FT_SfntName& name) {
@@ -111,10 +93,10 @@ std::string sfnt_string(const FT_SfntName& name) {
           i += 2;
         }
       }
-      append_utf8(out, c);
+      out += mono::font_encode::utf8(c);
     }
   } else {
-    for (FT_UInt i = 0; i < name.string_len; ++i) append_utf8(out, name.string[i]);
+    for (FT_UInt i = 0; i < name.string_len; ++i) out += mono::font_encode::utf8(name.string[i]);
   }
   return out;
 }

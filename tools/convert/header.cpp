@@ -203,6 +203,17 @@ bool bitmap_fits(const mono::Font& f, const std::vector<std::uint8_t>& bitmaps,
   }
 }
 
+// "inline constexpr std::uint8_t NAME[] = {...};", twelve bytes a line.
+std::string byte_array(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  std::string out = "inline constexpr std::uint8_t " + name + "[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out += (i % 12 == 0) ? "\n    " : " ";
+    out += hex(bytes[i]) + ",";
+  }
+  out += "\n};\n";
+  return out;
+}
+
 }  // namespace
 
 GlyphFields glyph_fields(const mono::Font& f, unsigned g) {
@@ -363,13 +374,16 @@ std::string bitmap_header(const std::string& name, int width, int height,
   out += "// " + std::to_string(width) + " x " + std::to_string(height) +
          " pixels, one bit each, row after row, first pixel in the most significant bit; 1 is "
          "ink.\n";
-  out += "inline constexpr std::uint8_t " + name + "[] = {";
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    out += (i % 12 == 0) ? "\n    " : " ";
-    out += hex(bytes[i]) + ",";
-  }
-  out += "\n};\n";
-  return out;
+  return out + byte_array(name, bytes);
+}
+
+std::string two_plane_header(const std::string& name, int width, int height,
+                             const std::vector<std::uint8_t>& black,
+                             const std::vector<std::uint8_t>& accent, const std::string& colour,
+                             const std::string& note) {
+  return bitmap_header(name, width, height, black, note) + "// The " + colour +
+         " plane, the same layout; 1 is " + colour + ", which covers the pixel of " + name + ".\n" +
+         byte_array(name + "_accent", accent);
 }
 
 std::string font_header(const std::string& name, const unsigned char (&glyphs)[96][6],
@@ -511,6 +525,16 @@ std::string parse_header(std::string_view text, Header& header) {
       header.bytes.size() != want) {
     return "bitmap " + header.name + " does not hold the " + std::to_string(want) + " bytes of " +
            std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels";
+  }
+  // The accent plane of a picture for a three-colour panel, when there is one.
+  const std::string accent_lead = std::string(bitmap_lead) + header.name + "_accent[] = ";
+  if (const std::size_t accent = text.find(accent_lead); accent != std::string_view::npos) {
+    if (!brace_numbers(text, accent + accent_lead.size(), header.accent) ||
+        header.accent.size() != want) {
+      return "accent plane " + header.name + "_accent does not hold the " + std::to_string(want) +
+             " bytes of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+             " pixels";
+    }
   }
   return "";
 }

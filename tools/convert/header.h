@@ -15,6 +15,13 @@ namespace convert {
 // `name`_height. `note` is put in its first comment (source and settings).
 std::string bitmap_header(const std::string& name, int width, int height,
                           const std::vector<std::uint8_t>& bytes, const std::string& note);
+// The same followed by a second plane `name`_accent[] of the same layout, a
+// picture for a three-colour panel: a set bit is the accent colour `colour`
+// ("red" or "yellow"), which covers the first plane's pixel.
+std::string two_plane_header(const std::string& name, int width, int height,
+                             const std::vector<std::uint8_t>& black,
+                             const std::vector<std::uint8_t>& accent, const std::string& colour,
+                             const std::string& note);
 // A header declaring `name` as a LowLevelRenderer::FontTable.
 std::string font_header(const std::string& name, const unsigned char (&glyphs)[96][6],
                         const std::string& note);
@@ -43,13 +50,14 @@ struct Header {
   std::string name;
   int width = 0;  // of a bitmap
   int height = 0;
-  std::vector<std::uint8_t> bytes;  // the bitmap, or the 576 bytes of the font
+  std::vector<std::uint8_t> bytes;   // the bitmap, or the 576 bytes of the font
+  std::vector<std::uint8_t> accent;  // a bitmap's accent plane, when it has one
   // The tables and fields of a proportional font (its font() valid while
   // the header is).
   mono::font_encode::Encoded tables;
 };
 
-// Reads a header written by bitmap_header, font_header or
+// Reads a header written by bitmap_header, two_plane_header, font_header or
 // proportional_font_header; empty on success. The tables of a proportional
 // font are checked to hold everything its fields and headers point at, so
 // that drawing with them reads nothing outside them.

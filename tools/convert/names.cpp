@@ -523,8 +523,9 @@ std::string name_problem(std::string_view name) {
     return "";
   };
   if (std::string_view why = listed(name); !why.empty()) return std::string(why);
-  // A bitmap's header also declares NAME_width and NAME_height.
-  for (const char* suffix : {"_width", "_height"}) {
+  // A bitmap's header also declares NAME_width and NAME_height, and one with
+  // an accent plane NAME_accent.
+  for (const char* suffix : {"_width", "_height", "_accent"}) {
     const std::string form = std::string(name) + suffix;
     if (std::string_view why = listed(form); !why.empty()) {
       return "as " + form + ": " + std::string(why);

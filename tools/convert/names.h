@@ -1,10 +1,10 @@
 // The names of the variables the converter's headers declare.
 //
-// A header declares NAME (and a bitmap's NAME_width and NAME_height too) in
-// the global namespace of every file that includes it, beside the
-// renderer's header, the C and C++ standard libraries and whatever else that
-// file includes. So a name must not only be an identifier: it must be none
-// of the names those already take there.
+// A header declares NAME (and a bitmap's NAME_width and NAME_height too, and
+// NAME_accent with an accent plane) in the global namespace of every file
+// that includes it, beside the renderer's header, the C and C++ standard
+// libraries and whatever else that file includes. So a name must not only be
+// an identifier: it must be none of the names those already take there.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/font_encode.h"
 #include "tools/convert/header.h"
 
 namespace convert {
@@ -18,6 +19,7 @@ constexpr int margin = 2;
 constexpr std::uint8_t ink_grey = 0;
 constexpr std::uint8_t paper_grey = 255;
 constexpr std::uint8_t cell_grey = 224;
+constexpr std::uint8_t accent_grey = 150;
 
 }  // namespace
 
@@ -103,24 +105,7 @@ std::string proportional_preview(const mono::Font& font, int scale,
       (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 7) / 8, 0);
   LowLevelRenderer renderer(frame.data(), w, h);
   for (std::size_t i = 0; i < code_points.size(); ++i) {
-    std::string text;
-    const char32_t c = code_points[i];
-    const auto put = [&text](char32_t v) { text += static_cast<char>(v); };
-    if (c < 0x80) {
-      put(c);
-    } else if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      put(0xE0 | (c >> 12));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    } else {
-      put(0xF0 | (c >> 18));
-      put(0x80 | ((c >> 12) & 0x3F));
-      put(0x80 | ((c >> 6) & 0x3F));
-      put(0x80 | (c & 0x3F));
-    }
+    const std::string text = mono::font_encode::utf8(code_points[i]);
     const long long x = margin + static_cast<long long>(i % 16) * step_x - left;
     const long long y = margin + static_cast<long long>(i / 16) * step_y + top;
     mono::draw_text(renderer, static_cast<int>(x), static_cast<int>(y), text.c_str(), font);
@@ -152,6 +137,18 @@ std::string header_preview(const Header& header, int scale, preview::png::GreyIm
     return "too large for a preview at scale " + std::to_string(scale);
   }
   image = bitmap_preview(header.bytes.data(), header.width, header.height, scale);
+  if (!header.accent.empty()) {
+    // The accent's pixels, which cover the first plane's, in a grey between
+    // ink and paper.
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (bit_at(header.accent, header.width, x / scale, y / scale)) {
+          image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                       static_cast<std::size_t>(x)] = accent_grey;
+        }
+      }
+    }
+  }
   return "";
 }
 

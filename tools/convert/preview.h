@@ -32,7 +32,8 @@ preview::png::GreyImage font_preview(const LowLevelRenderer::FontTable& font, in
 std::string proportional_preview(const mono::Font& font, int scale, preview::png::GreyImage& image);
 
 // The picture of a header's bitmap or font. Scale 0 picks one: 4 for fonts,
-// for bitmaps the one (1 to 8) that makes them about 256 pixels wide.
+// for bitmaps the one (1 to 8) that makes them about 256 pixels wide. A
+// bitmap's accent plane shows as a mid grey over the first plane.
 // Empty on success, otherwise why there is no picture.
 std::string header_preview(const Header& header, int scale, preview::png::GreyImage& image);
 
