@@ -90,8 +90,10 @@ template <bool bounded, class Error, class Painter>
 // so they are added modulo 2^64. If it is positive, ox shrinks once more at
 // t - 1. Two calls, one after the other, so that the square root's frame
 // never lies below the other's.
+// Their products, outside the walk's loop, are wide_product's: one called
+// copy where products come from halves in builds for size.
 [[gnu::always_inline]] inline std::uint64_t octant_room(std::uint32_t r, std::uint32_t t) {
-  return unsigned_product_32(r - t, r + t) + 1;
+  return wide_product(r - t, r + t) + 1;
 }
 [[gnu::noinline]] inline std::int32_t octant_root(std::int32_t r, std::int32_t t) {
   const std::uint64_t room =
@@ -104,8 +106,7 @@ template <bool bounded, class Error, class Painter>
   const auto ut = static_cast<std::uint32_t>(t);
   const std::uint64_t room = octant_room(static_cast<std::uint32_t>(r), ut);
   auto m = static_cast<std::uint32_t>(ox);
-  auto err =
-      static_cast<std::int64_t>(unsigned_product_32(m, m) - room + 2 * std::uint64_t{ut} + 1);
+  auto err = static_cast<std::int64_t>(wide_product(m, m) - room + 2 * std::uint64_t{ut} + 1);
   if (err > 0) {
     err -= 2 * std::int64_t{m} - 1;
     --m;
