@@ -293,12 +293,14 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 
   // The state at step k0: minor offset t and remainder h of (ak + h0) / b.
   const Division start = k0 > 0 ? divide(wide_product(a, k0) + h0, b) : Division{0, h0};
-  const std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
+  std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
   std::uint32_t n = static_cast<std::uint32_t>(n0) + start.quotient;
   if (!sn) n = ~n;
-  const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
-  auto bit = x_major ? renderer_detail::row_start(n, stride, zero) + m
-                     : renderer_detail::row_start(m, stride, zero) + n;
+  // The pixel's row and column, and the step of a move along the minor axis.
+  if (x_major) std::swap(m, n);
+  const std::uint32_t unit = x_major ? stride : 1u;
+  const std::uint32_t minor_step = sn ? unit : 0u - unit;
+  auto bit = renderer_detail::row_start(m, stride, zero) + n;
   std::uint32_t left = k1 - k0 + 1;
 
   // A run lasts while h + a j < b; after the first, each run is
