@@ -225,21 +225,48 @@ void for_each_cell(int x1, std::int64_t gone, std::int64_t x, std::int64_t step,
 
 }  // namespace
 
+namespace {
+
+// The same for cells of one-to-one size, step = 6 + spacing, in 32 bits:
+// `room` is the distance from the cell to the side of the window it moves
+// toward (to x1, or to `gone` = x0 - 6, which lies in int as x0 >= 0), and
+// the walk ends once a step would take it there or beyond.
+template <class More, class Draw>
+void for_each_plain_cell(int x1, int gone, int x, int spacing, More more, Draw draw) {
+  const bool forward = spacing > -cell_width;
+  const bool backward = spacing < -cell_width;
+  const auto uspacing = static_cast<std::uint32_t>(spacing);
+  const std::uint32_t size = forward ? uspacing + cell_width : 0u - cell_width - uspacing;
+  if (forward ? x >= x1 : backward && x <= gone) return;
+  const auto ux = static_cast<std::uint32_t>(x);
+  std::uint32_t room =
+      forward ? static_cast<std::uint32_t>(x1) - ux : ux - static_cast<std::uint32_t>(gone);
+  std::uint32_t cell = ux;
+  for (std::size_t i = 0; more(i); ++i) {
+    draw(i, static_cast<int>(cell));
+    if (forward || backward) {
+      if (size >= room) return;
+      room -= size;
+      cell = forward ? cell + size : cell - size;
+    }
+  }
+}
+
+}  // namespace
+
 void LowLevelRenderer::draw_string(int x, int y, const std::string& text, int spacing) {
   const IntWindow& w = int_window();
-  for_each_cell(
-      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
-      [&](std::size_t i) { return i < text.size(); },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
+  for_each_plain_cell(
+      w.x1, w.x0 - cell_width, x, spacing, [&](std::size_t i) { return i < text.size(); },
+      [&](std::size_t i, int cell) { glyph(w, cell, y, text[i]); });
 }
 
 void LowLevelRenderer::draw_string(int x, int y, const char* text, int spacing) {
   if (text == nullptr) return;
   const IntWindow& w = int_window();
-  for_each_cell(
-      w.x1, std::int64_t{w.x0} - cell_width, x, cell_width + std::int64_t{spacing},
-      [&](std::size_t i) { return text[i] != '\0'; },
-      [&](std::size_t i, std::int64_t cell) { glyph(w, static_cast<int>(cell), y, text[i]); });
+  for_each_plain_cell(
+      w.x1, w.x0 - cell_width, x, spacing, [&](std::size_t i) { return text[i] != '\0'; },
+      [&](std::size_t i, int cell) { glyph(w, cell, y, text[i]); });
 }
 
 // Each run of set pixels along a glyph row becomes one block of

@@ -107,7 +107,17 @@ TEST_F(Text, spacing_moves_the_cells) {
     int x;            // where the string starts
     int second_cell;  // where its second character lands
   };
-  const Case cases[] = {{0, 0, 6}, {2, 0, 8}, {-1, 0, 5}, {-6, 10, 10}, {-8, 20, 18}};
+  // The last four step across most of the int range, from a first cell far
+  // outside the buffer to a second inside it or the other way round.
+  const Case cases[] = {{0, 0, 6},
+                        {2, 0, 8},
+                        {-1, 0, 5},
+                        {-6, 10, 10},
+                        {-8, 20, 18},
+                        {INT_MAX, INT_MIN + 10, 15},
+                        {INT_MIN, INT_MAX - 10, -5},
+                        {INT_MAX - 10, 3, INT_MAX - 1},
+                        {INT_MIN, 30, INT_MIN + 36}};
   Canvas by_default(40, 10);
   by_default.renderer.set_font(&font.table);
   by_default.renderer.draw_string(0, 0, "LT");
