@@ -311,8 +311,12 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::uint32_t b_mod_a = runs_of.remainder;
   const std::uint32_t h = start.remainder;
   // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
-  // + 1 steps, which b = q a + b mod a gives without a division.
-  std::uint32_t run = k0 > 0 ? renderer_detail::divide_32(b - h - 1, a).quotient + 1
+  // + 1 steps, which b = q a + b mod a gives without a division; where
+  // division is a call (and flash counts), one call serves every line.
+  constexpr bool first_run_divided =
+      renderer_detail::divide_in_software && renderer_detail::size_optimised;
+  std::uint32_t run = k0 > 0 || first_run_divided
+                          ? renderer_detail::divide_32(b - h - 1, a).quotient + 1
                       : forward && b_mod_a == 0 ? ((q - 1) >> 1) + 1
                                                 : (q >> 1) + 1;
   // The runs after it, from the remainder after it.
