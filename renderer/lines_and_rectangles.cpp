@@ -385,7 +385,11 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   for (;;) {
     const std::uint32_t count = run < left ? run : left;
     if (x_major) {
-      renderer_detail::write_run(bytes, bit, count, color);
+      if constexpr (renderer_detail::size_optimised) {
+        renderer_detail::write_bits(bytes, bit, bit + count - 1, color);
+      } else {
+        renderer_detail::write_run(bytes, bit, count, color);
+      }
       bit += count + minor_step;
     } else {
       renderer_detail::write_column(bytes, stride, bit, count, color);
