@@ -7,6 +7,7 @@
 
 #include "preview/frames/frame_recorder.h"
 #include "preview/frames/output_file.h"
+#include "preview/frames/panel_frames.h"
 
 namespace preview {
 
@@ -16,18 +17,29 @@ std::string tick_file(const std::string& dir, int tick) {
   return (std::filesystem::path(dir) / name).string();
 }
 
+namespace {
+
+// The folder of the frames, made when it is not there and rid of the
+// temporary files of writers that are gone; false, with one line on
+// `errors`, when it cannot be made.
+bool prepare_frames_dir(const HeadlessRun& run, std::FILE* errors) {
+  if (run.frames_dir.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(run.frames_dir, error);
+  if (error) {
+    std::fprintf(errors, "mono-preview: cannot create %s: %s\n", run.frames_dir.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  remove_stale_temporaries(run.frames_dir);
+  return true;
+}
+
+}  // namespace
+
 int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& draw,
                  std::FILE* errors) {
-  if (!run.frames_dir.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(run.frames_dir, error);
-    if (error) {
-      std::fprintf(errors, "mono-preview: cannot create %s: %s\n", run.frames_dir.c_str(),
-                   error.message().c_str());
-      return 1;
-    }
-    remove_stale_temporaries(run.frames_dir);
-  }
+  if (!prepare_frames_dir(run, errors)) return 1;
   ShownFrame shown(width, height, run.look);
   FrameRecorder recording;
   std::string error;
@@ -62,6 +74,73 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
     }
   }
   if (!recording.finish(errors)) status = 1;
+  return status;
+}
+
+int run_headless(const HeadlessRun& run, const HeadlessPanel& on_panel, panel::Schedule& schedule,
+                 const DrawPanelTick& draw, std::FILE* errors) {
+  if (!prepare_frames_dir(run, errors)) return 1;
+  const panel::Panel& shown_panel = schedule.panel();
+  const panel::Size size =
+      panel::display_size({shown_panel.width(), shown_panel.height()}, on_panel.rotation);
+  ShownFrame shown(size.width, size.height, run.look);
+  std::string error;
+  if (!shown.fits(error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    return 1;
+  }
+  PanelLog log;
+  if (!on_panel.log_path.empty() && !log.open(on_panel.log_path, error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    return 1;
+  }
+  PanelRecording recording;
+  if (!run.record_path.empty() &&
+      !recording.start(run.record_path, schedule, on_panel.rotation, run.look, 0, error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    return 1;
+  }
+  const auto stopped = [&run] { return run.stop && run.stop(); };
+  std::vector<std::uint8_t> pixels;
+  std::int64_t now = 0;
+  int status = 0;
+  for (int tick = 1; tick <= run.ticks && status == 0 && !stopped(); ++tick) {
+    schedule.tick_started(now);
+    PanelTick drawn;
+    if (!draw(tick, drawn, error)) {
+      if (stopped()) break;
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
+      status = 1;
+      break;
+    }
+    schedule.take_frame(tick, {drawn.black, drawn.accent}, drawn.answer);
+    if (const std::optional<panel::RefreshRecord> record = schedule.start_due(now)) {
+      log.add(*record);
+    }
+    for (const std::string& line : schedule.take_messages()) {
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, line.c_str());
+    }
+    // The tick ends when the next may start.
+    const std::int64_t end = schedule.next_tick_at(run.tick_ms);
+    if (!run.frames_dir.empty()) {
+      render_panel(shown_panel, end, *run.look.theme, on_panel.rotation, pixels);
+      shown.set_pixels(pixels.data());
+      if (!shown.write_png(tick_file(run.frames_dir, tick), error)) {
+        std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
+        status = 1;
+      }
+    }
+    if (status == 0 && recording.recording() && !recording.advance(schedule, end)) {
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, recording.error().c_str());
+      status = 1;
+    }
+    now = end;
+  }
+  if (!recording.finish(now, errors)) status = 1;
+  if (!log.finish(error)) {
+    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
+    status = 1;
+  }
   return status;
 }
 
