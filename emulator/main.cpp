@@ -62,15 +62,17 @@ int run_headless_on_panel(const emulator::Options& options, const preview::Headl
     std::fprintf(stderr, "mono-preview: scene %s: %s\n", options.scene.c_str(), problem.c_str());
     return 1;
   }
-  const panel::Size shown = panel::display_size({profile.width, profile.height}, options.rotation);
+  preview::PanelShow show(profile, options.panel_speed, options.full_every, options.rotation,
+                          *options.theme);
+  const panel::Size shown = show.display_size();
   if (frames_too_large(options, shown.width, shown.height)) return 2;
-  panel::Schedule schedule(profile, options.panel_speed, options.full_every);
+  panel::Schedule& schedule = show.schedule();
   scene.set_panel_calls({profile.has_accent(), [&schedule](std::span<const std::uint8_t> frame,
                                                            std::span<const std::uint8_t> accent) {
                            return schedule.offer({frame, accent});
                          }});
   return preview::run_headless(
-      run, {options.rotation, options.panel_log}, schedule,
+      run, show, options.panel_log,
       [&scene](int tick, preview::PanelTick& out, std::string& error) {
         if (!scene.draw_now(tick, error)) return false;
         out.black = scene.frame();

@@ -77,31 +77,19 @@ int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& 
   return status;
 }
 
-int run_headless(const HeadlessRun& run, const HeadlessPanel& on_panel, panel::Schedule& schedule,
+int run_headless(const HeadlessRun& run, PanelShow& show, const std::string& log_path,
                  const DrawPanelTick& draw, std::FILE* errors) {
   if (!prepare_frames_dir(run, errors)) return 1;
-  const panel::Panel& shown_panel = schedule.panel();
-  const panel::Size size =
-      panel::display_size({shown_panel.width(), shown_panel.height()}, on_panel.rotation);
+  const panel::Size size = show.display_size();
   ShownFrame shown(size.width, size.height, run.look);
   std::string error;
-  if (!shown.fits(error)) {
+  if (!shown.fits(error) || !show.start(run.record_path, log_path, run.look, 0, error)) {
     std::fprintf(errors, "mono-preview: %s\n", error.c_str());
     return 1;
   }
-  PanelLog log;
-  if (!on_panel.log_path.empty() && !log.open(on_panel.log_path, error)) {
-    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
-    return 1;
-  }
-  PanelRecording recording;
-  if (!run.record_path.empty() &&
-      !recording.start(run.record_path, schedule, on_panel.rotation, run.look, 0, error)) {
-    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
-    return 1;
-  }
+  panel::Schedule& schedule = show.schedule();
   const auto stopped = [&run] { return run.stop && run.stop(); };
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::string> said;
   std::int64_t now = 0;
   int status = 0;
   for (int tick = 1; tick <= run.ticks && status == 0 && !stopped(); ++tick) {
@@ -114,33 +102,25 @@ int run_headless(const HeadlessRun& run, const HeadlessPanel& on_panel, panel::S
       break;
     }
     schedule.take_frame(tick, {drawn.black, drawn.accent}, drawn.answer);
-    if (const std::optional<panel::RefreshRecord> record = schedule.start_due(now)) {
-      log.add(*record);
-    }
-    for (const std::string& line : schedule.take_messages()) {
+    said.clear();
+    bool recorded = show.pass(now, said, error);
+    for (const std::string& line : said) {
       std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, line.c_str());
     }
     // The tick ends when the next may start.
     const std::int64_t end = schedule.next_tick_at(run.tick_ms);
-    if (!run.frames_dir.empty()) {
-      render_panel(shown_panel, end, *run.look.theme, on_panel.rotation, pixels);
-      shown.set_pixels(pixels.data());
-      if (!shown.write_png(tick_file(run.frames_dir, tick), error)) {
-        std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
-        status = 1;
-      }
+    if (recorded && !run.frames_dir.empty()) {
+      shown.set_pixels(show.render(end).data());
+      if (!shown.write_png(tick_file(run.frames_dir, tick), error)) recorded = false;
     }
-    if (status == 0 && recording.recording() && !recording.advance(schedule, end)) {
-      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, recording.error().c_str());
+    if (recorded && !show.pass(end, said, error)) recorded = false;
+    if (!recorded) {
+      std::fprintf(errors, "mono-preview: tick %d: %s\n", tick, error.c_str());
       status = 1;
     }
     now = end;
   }
-  if (!recording.finish(now, errors)) status = 1;
-  if (!log.finish(error)) {
-    std::fprintf(errors, "mono-preview: %s\n", error.c_str());
-    status = 1;
-  }
+  if (!show.finish(now, errors)) status = 1;
   return status;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "preview/frames/panel_frames.h"
 #include "preview/frames/shown_frame.h"
 #include "preview/panel/schedule.h"
 
@@ -44,12 +45,6 @@ struct PanelTick {
 // drawn.
 using DrawPanelTick = std::function<bool(int tick, PanelTick& out, std::string& error)>;
 
-// On a panel, the run's own.
-struct HeadlessPanel {
-  panel::Rotation rotation = panel::Rotation::r0;
-  std::string log_path;  // the refreshes as CSV (see PanelLog); empty: none
-};
-
 // Runs the ticks; each failure is one line on `errors`. Every file is written
 // whole or not at all, and the folders written in are first rid of the
 // temporary files of writers that are gone (see output_file.h). However the
@@ -59,15 +54,16 @@ struct HeadlessPanel {
 int run_headless(const HeadlessRun& run, int width, int height, const DrawTick& draw,
                  std::FILE* errors);
 
-// The same on the panel of `schedule` (the scene's size; `draw` may ask the
-// schedule for its offer): the ticks on a clock of the run's own, from 0 ms,
-// each starting when the one before has lasted its tick period and the
-// panel is free (see panel/schedule.h). Each tick's frame is the panel's
-// look at the tick's end, mounted at the rotation; the recording is the
-// look in real time, a frame for every change, the flashing and fading
-// included. What the schedule has to say (warnings, answers refused) is a
-// line on `errors` each, and does not fail the run.
-int run_headless(const HeadlessRun& run, const HeadlessPanel& on_panel, panel::Schedule& schedule,
+// The same on the panel of `show` (the scene's size; `draw` may ask its
+// schedule for the offer), with the refreshes logged to `log_path` (empty:
+// no log): the ticks on a clock of the run's own, from 0 ms, each starting
+// when the one before has lasted its tick period and the panel is free
+// (see panel/schedule.h). Each tick's frame is the panel's look at the
+// tick's end, as mounted; the recording is the look in real time, a frame
+// for every change, the flashing and fading included. What the schedule has
+// to say (warnings, answers refused) is a line on `errors` each, and does
+// not fail the run.
+int run_headless(const HeadlessRun& run, PanelShow& show, const std::string& log_path,
                  const DrawPanelTick& draw, std::FILE* errors);
 
 }  // namespace preview

@@ -85,4 +85,53 @@ bool PanelLog::finish(std::string& error) {
   return file_.commit(error);
 }
 
+PanelShow::PanelShow(panel::Profile profile, double speed, int full_every, panel::Rotation rotation,
+                     const Theme& theme)
+    : schedule_(std::move(profile), speed, full_every), rotation_(rotation), theme_(&theme) {}
+
+panel::Size PanelShow::display_size() const {
+  return panel::display_size({schedule_.panel().width(), schedule_.panel().height()}, rotation_);
+}
+
+bool PanelShow::start(const std::string& record_path, const std::string& log_path, const Look& look,
+                      std::int64_t start_ms, std::string& error) {
+  if (!log_path.empty() && !log_.open(log_path, error)) return false;
+  return record_path.empty() ||
+         recording_.start(record_path, schedule_, rotation_, look, start_ms, error);
+}
+
+bool PanelShow::pass(std::int64_t now_ms, std::vector<std::string>& said, std::string& error) {
+  bool recorded = true;
+  if (recording_.recording() && !recording_.advance(schedule_, now_ms)) {
+    error = recording_.error();
+    recorded = false;
+  }
+  if (const std::optional<panel::RefreshRecord> record = schedule_.start_due(now_ms)) {
+    log_.add(*record);
+  }
+  for (std::string& line : schedule_.take_messages()) said.push_back(std::move(line));
+  return recorded;
+}
+
+const std::vector<std::uint8_t>& PanelShow::render(std::int64_t t_ms) {
+  render_panel(schedule_.panel(), t_ms, *theme_, rotation_, pixels_);
+  return pixels_;
+}
+
+const std::vector<std::uint8_t>* PanelShow::render_if_changed(std::int64_t now_ms) {
+  if (!clock_.due(schedule_, now_ms)) return nullptr;
+  clock_.rendered(schedule_, now_ms);
+  return &render(now_ms);
+}
+
+bool PanelShow::finish(std::int64_t end_ms, std::FILE* report) {
+  bool ok = recording_.finish(end_ms, report);
+  std::string error;
+  if (!log_.finish(error)) {
+    std::fprintf(report, "mono-preview: %s\n", error.c_str());
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace preview

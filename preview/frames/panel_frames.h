@@ -75,4 +75,52 @@ class PanelLog {
   OutputFile file_;
 };
 
+// A panel shown as time goes, for a host's loop (the window's, or a headless
+// run's on a clock of its own): its schedule, the look to show, and the
+// recording and the log of it.
+class PanelShow {
+ public:
+  PanelShow(panel::Profile profile, double speed, int full_every, panel::Rotation rotation,
+            const Theme& theme);
+
+  panel::Schedule& schedule() { return schedule_; }
+  const panel::Schedule& schedule() const { return schedule_; }
+  panel::Rotation rotation() const { return rotation_; }
+  // The size the panel shows as mounted.
+  panel::Size display_size() const;
+
+  // Starts the recording (shown with `look`, from `start_ms` on) and the
+  // log; either path may be empty for none. False, with `error` set, when
+  // one cannot be created.
+  bool start(const std::string& record_path, const std::string& log_path, const Look& look,
+             std::int64_t start_ms, std::string& error);
+
+  // A pass at `now_ms`, once the frames the scene drew have been given to
+  // the schedule: records the look up to now, starts the refresh that
+  // waits and logs it, and adds to `said` what the schedule has to say.
+  // False, with `error` set, when the recording could not be written (it
+  // stops; the rest goes on).
+  bool pass(std::int64_t now_ms, std::vector<std::string>& said, std::string& error);
+
+  // The panel's look at `t_ms`, display-sized RGBA.
+  const std::vector<std::uint8_t>& render(std::int64_t t_ms);
+  // The same when the look may have changed since the last one this gave
+  // (see panel::RenderClock), else null.
+  const std::vector<std::uint8_t>* render_if_changed(std::int64_t now_ms);
+
+  // Finishes the recording at `end_ms` and the log, each saying how it
+  // ended in one line on `report` as a recording does; false when either
+  // failed.
+  bool finish(std::int64_t end_ms, std::FILE* report);
+
+ private:
+  panel::Schedule schedule_;
+  panel::Rotation rotation_;
+  const Theme* theme_;
+  panel::RenderClock clock_;
+  PanelRecording recording_;
+  PanelLog log_;
+  std::vector<std::uint8_t> pixels_;
+};
+
 }  // namespace preview

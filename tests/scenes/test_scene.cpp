@@ -9,7 +9,8 @@
 //   SCENE_DIAGONALS    also draws both diagonals of that size, which cross the
 //                      whole display
 //   SCENE_TICKING      also draws a 40 x 40 square at (40, 120) on odd ticks
-//                      and at (240, 120) on even ones
+//                      and at (240, 120) on even ones, and a 5 x 5 mark
+//                      centred on the pixel last clicked
 //   SCENE_REFRESH n    chooses the panel's refreshes (mono_scene_refresh): the
 //                      preview's own choice on tick 1, and after it
 //                      1 a partial refresh of the left half only,
@@ -49,6 +50,8 @@ extern "C" const int mono_scene_abi_version = SCENE_ABI_VERSION;
 // lines that fail by their comments.
 namespace {
 int frames_drawn = 0;
+[[maybe_unused]] int clicked_x = -1;
+[[maybe_unused]] int clicked_y = -1;
 
 // A real access fault, not one a sanitizer would catch first.
 __attribute__((noinline)) void write_to_a_locked_page(int tick) {
@@ -88,7 +91,15 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
 #endif
 #ifdef SCENE_TICKING
   renderer.draw_filled_rectangle(tick % 2 == 1 ? 40 : 240, 120, 40, 40, true);
+  if (clicked_x >= 0) renderer.draw_filled_rectangle(clicked_x - 2, clicked_y - 2, 5, 5, true);
 #endif
+}
+#endif
+
+#ifdef SCENE_TICKING
+extern "C" void mono_scene_click(int x, int y, int) {
+  clicked_x = x;
+  clicked_y = y;
 }
 #endif
 
