@@ -570,7 +570,8 @@ void SceneHost::take_drawn(Update& update, Clock::time_point now) {
   const std::uint8_t* frame = frame_memory + protocol::frame_offset;
   const std::uint8_t* accent = frame_memory + protocol::accent_offset;
   const std::size_t bytes = last_frame.size();
-  if ((drawing_asks & protocol::ask_refresh) == 0) {
+  // Calls changed while it drew: then the scene is not asked.
+  if ((drawing_asks & protocol::ask_refresh) == 0 || !panel.offer) {
     std::memcpy(last_frame.data(), frame, bytes);
     if ((drawing_asks & protocol::draw_accent_plane) != 0) {
       std::memcpy(last_accent.data(), accent, bytes);
