@@ -9,19 +9,26 @@
 #   make fuzz   fuzz the renderer for FUZZ_SECONDS (default 600), or FUZZ_RUNS executions,
 #               in FUZZ_JOBS parallel processes (default 1)
 #   make soak   soak the preview for SOAK_SECONDS (default 600)
-#   make bench  run the benchmarks at -O2 and at the release flags; tables in build/bench-results.md
+#   make bench  run the benchmarks at -O2 and at the release flags, and the sizes of converted
+#               X11 fonts; tables in build/bench-results.md
 #   make worst-cases  search each operation's slowest arguments for WORST_SECONDS each
 #               (default 5); the table lands in build/bench/worst-cases.md
 #   make docs   regenerate the pictures in docs/
 #   make format format every C++ source with clang-format (make test fails on one it would change)
 #   make bench-device  flash, stack and instruction counts on emulated Cortex-M4F and M0+
+#   make packages  the renderer as an Arduino library, a PlatformIO library and an ESP-IDF
+#               component: build/packages/MonoPreview and build/packages/MonoPreview-<version>.zip
 
-RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev
+RUN_PACKAGES  := cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libpng-dev libgif-dev \
+                 libfreetype-dev
 DEVICE_PACKAGES := cmake ninja-build g++ gcc-arm-none-eabi libnewlib-arm-none-eabi \
                    libstdc++-arm-none-eabi-newlib qemu-system-arm
+# The converter's tests read a TrueType font of fonts-dejavu-core and make
+# PCF fonts with xfonts-utils' bdftopcf; the benchmarks' font size report
+# converts X11 fonts of xfonts-75dpi and xfonts-base.
 TEST_PACKAGES := $(RUN_PACKAGES) clang libclang-rt-14-dev libgtest-dev googletest xvfb \
-                 g++-multilib gdb clang-format $(DEVICE_PACKAGES)
-BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev
+                 g++-multilib gdb clang-format fonts-dejavu-core xfonts-utils $(DEVICE_PACKAGES)
+BENCH_PACKAGES := $(TEST_PACKAGES) libbenchmark-dev xfonts-75dpi xfonts-base
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -70,8 +77,8 @@ define fuzz_run
 endef
 comma := ,
 
-.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs format deps-run deps-test \
-        deps-bench deps-device build-release build-test clean
+.PHONY: run test test-device fuzz soak bench bench-device worst-cases docs format packages deps-run \
+        deps-test deps-bench deps-device build-release build-test clean
 
 run: build-release
 	./build/release/mono-preview
@@ -104,9 +111,11 @@ bench: deps-bench
 	cmake --build --preset bench-release
 	cd build/bench && ./bench/renderer_bench $(BENCH_ARGS)
 	cd build/bench-release && ./bench/renderer_bench $(BENCH_ARGS)
-	cat build/bench/bench-results.md build/bench-release/bench-results.md > build/bench-results.md
+	cmake --build --preset bench --target font_sizes > /dev/null
+	cat build/bench/bench-results.md build/bench-release/bench-results.md \
+	  build/bench/bench/font-sizes/font-sizes.md > build/bench-results.md
 	@echo; echo "== -O2"; cat build/bench/bench-results.md; echo; echo "== release flags"; \
-	  cat build/bench-release/bench-results.md
+	  cat build/bench-release/bench-results.md; echo; cat build/bench/bench/font-sizes/font-sizes.md
 
 # Flash, stack and instruction counts of both cores; the table also lands in
 # build/device-bench.md.
@@ -125,6 +134,11 @@ docs: build-test
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/tools/screenshot build/test/mono-preview docs
 	./build/test/tools/make_doc_pictures docs
 	ASAN_OPTIONS=detect_leaks=0 ./build/test/mono-preview --headless --ticks 16 --record docs/emulator-cycle.gif
+
+# One folder that each of those tools takes as it is (docs/device.md).
+packages: deps-run
+	cmake --preset release -DMONO_PACKAGE_DIR=$(CURDIR)/build/packages
+	cmake --build --preset release --target packages
 
 format:
 	$(call install_missing,clang-format)

@@ -23,6 +23,7 @@
 #include "preview/scene/theme.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/font_list.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/reference/reference_renderer.h"
 #include "tools/picture_frames.h"
@@ -45,6 +46,7 @@ const auto w7_circles = workloads::circles(7);
 const auto w8_circles = workloads::circles(8);
 const auto w9_triangles = workloads::triangles();
 const auto w13_rects = workloads::rounded_rectangles();
+const auto w14_texts = workloads::texts();
 
 const char* const sample_lines[] = {
     "The quick brown fox jumps over the lazy dog.",
@@ -189,6 +191,17 @@ struct W13_rrects {
     r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
   }
 };
+// 200 strings of 20 glyphs in a proportional font.
+struct W14_text {
+  static constexpr int count = 200;
+  static constexpr int glyphs = count * workloads::text_length;
+  static constexpr Bound bound = Bound::replay;
+  template <class R>
+  static void draw(R& r, int i) {
+    const auto& t = w14_texts[static_cast<std::size_t>(i)];
+    r.draw_text(t.x, t.y, t.text, workloads::text_font, true);
+  }
+};
 // A page of text in every built-in font: 13 fonts x 3 lines at x = 3.
 struct text_every_font {
   static constexpr int count = 39;
@@ -271,8 +284,12 @@ Replay record() {
   return out;
 }
 
-// Unrolled by hand, so that both flag sets time the same loop.
-[[gnu::noinline]] void play(std::uint8_t* bytes, const std::uint32_t* entries, std::size_t n) {
+// Unrolled by hand, so that both flag sets time the same loop. Aligned to a
+// cache line: where the linker happened to place it, the same loop took a
+// third longer from one build to the next (28 against 19 us for W4), which
+// moved every ratio with it.
+[[gnu::noinline, gnu::aligned(64)]] void play(std::uint8_t* bytes, const std::uint32_t* entries,
+                                              std::size_t n) {
   auto put = [bytes](std::uint32_t e) {
     bytes[e >> 8] = static_cast<std::uint8_t>(bytes[e >> 8] | (e & 0xFFu));
   };
@@ -475,6 +492,7 @@ void register_round(int round) {
   // The reference walks all 2.8 * 10^9 pixels of W12: timed once, below.
   register_workload<W12_bigcircle>("W12_bigcircle", round, false);
   register_workload<W13_rrects>("W13_rrects", round);
+  register_workload<W14_text>("W14_text", round);
   register_workload<text_every_font>("text_every_font", round);
   register_workload<text_scaled>("text_scaled", round);
   register_workload<bitmap_full_screen>("bitmap_full_screen", round);
@@ -553,7 +571,7 @@ const std::map<std::string, double> targets = {
     {"W1_clear", 1.2},      {"W2_fill", 1.2},    {"W3_hlines", 2},     {"W4_lines", 2},
     {"W5_rects", 2},        {"W6_fillrects", 2}, {"W7_circles", 2},    {"W8_fillcircles", 2},
     {"W9_filltri", 2},      {"W10_text", 2},     {"W11_offscreen", 2}, {"W11c_onscreen", 2},
-    {"W12_bigcircle", 1.2},
+    {"W12_bigcircle", 1.2}, {"W14_text", 2},
 };
 
 // The table for the README: each workload's least time over the rounds,
@@ -615,6 +633,15 @@ std::string table(const CollectingReporter& runs) {
        "W11c_onscreen/renderer", 1.1);
   line("host expansion of one frame / memcpy of 480 000 bytes", "host_expand_frame",
        "baseline_memcpy_rgba", 3);
+  if (get("W14_text/renderer") > 0) {
+    char text[160];
+    std::snprintf(
+        text, sizeof text,
+        "\nW14 per glyph (%d glyphs): renderer %.1f ns, replay %.1f ns, reference %.1f ns\n",
+        W14_text::glyphs, get("W14_text/renderer") / W14_text::glyphs,
+        get("W14_text/replay") / W14_text::glyphs, get("W14_text/reference") / W14_text::glyphs);
+    out += text;
+  }
   out += "\nTargets missed: " + std::to_string(missed) + "\n";
   out += "\n| worst case | arguments | time |\n|---|---|---:|\n";
   for (const std::string& name : runs.order) {

@@ -1,7 +1,7 @@
 # Fails, listing them, when clang-format (with the repository's .clang-format)
 # would change any C++ source of the project; with -DFIX=ON formats them.
 #   cmake -DSOURCE_DIR=<repository> -DCLANG_FORMAT=<program> [-DFIX=ON] -P check_format.cmake
-set(folders assets bench cmake device emulator examples preview renderer testing tests tools)
+set(folders assets bench cmake device emulator examples packages preview renderer testing tests tools)
 set(sources)
 foreach(folder ${folders})
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h

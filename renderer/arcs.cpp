@@ -1,7 +1,6 @@
 // Arcs: the pixels of a circle whose angle lies between two whole degrees.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -16,78 +15,119 @@ using renderer_detail::box_meets;
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double two_pi = 6.283185307179586;
-
 int reduce_degrees(int angle) {
   int reduced = angle % 360;
   return reduced < 0 ? reduced + 360 : reduced;
 }
 
-// sin(k degrees) * 2^30, rounded, worked out by the compiler from its
-// Taylor series (accurate far below the rounding): for k = 0, 10, .., 90,
-// then k = 0 .. 9, then cos(k degrees) * 2^30 for k = 0 .. 9.
-constexpr auto sines = [] {
-  std::array<std::int32_t, 30> table{};
-  for (int i = 0; i < 30; ++i) {
-    const int k = i < 10 ? 10 * i : i < 20 ? i - 10 : 90 - (i - 20);
-    const double x = k * pi / 180.0;
-    double term = x;
-    double sum = 0;
-    for (int n = 1; n < 40; n += 2) {
-      sum += term;
-      term *= -x * x / ((n + 1) * (n + 2));
-    }
-    table[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(sum * 0x1p30 + 0.5);
-  }
-  return table;
-}();
+// The walk's offsets lie in -N .. N with N = 2^31 - 1. For each whole degree
+// e from 0 to 45, a direction (u, v) of whole numbers that sorts every
+// offset of that box as the true direction (cos e, sin e) does: an offset
+// lies on its left, on its right or on it exactly when it lies so of the
+// true one. For 0 and 45 degrees these are the directions themselves. For
+// the others v / u is the fraction with the smallest denominator between
+// the two neighbours of tan e among the fractions whose denominators are at
+// most N (from the continued fraction of tan e: tools/arc_directions.py).
+// No offset of the box lies on (u, v), as u > N and the fraction is in
+// lowest terms, and none between it and the true direction, where its
+// slope would be a fraction between those neighbours with a denominator of
+// at most N; the true direction holds no offset either, as tan e is
+// irrational. So the sign of the cross product with (u, v), exact in 64
+// bits, is the sign with the true direction.
+struct WholeDirection {
+  std::uint32_t u, v;
+};
+constexpr WholeDirection whole_directions[46] = {{1, 0},
+                                                 {2151633761u, 37556907u},
+                                                 {2244095853u, 78365554u},
+                                                 {2740624025u, 143630019u},
+                                                 {2518218393u, 176090984u},
+                                                 {2897911624u, 253534415u},
+                                                 {3074720949u, 323166194u},
+                                                 {2515573609u, 308873601u},
+                                                 {3226317269u, 453429322u},
+                                                 {2627641643u, 416177551u},
+                                                 {2195759069u, 387171567u},
+                                                 {2301216440u, 447311163u},
+                                                 {2209376287u, 469617427u},
+                                                 {3494815163u, 806841655u},
+                                                 {2629258148u, 655547683u},
+                                                 {2642885282u, 708158977u},
+                                                 {2649860506u, 759835273u},
+                                                 {2306288527u, 705103163u},
+                                                 {2369841813u, 770008282u},
+                                                 {2695098947u, 927996988u},
+                                                 {2456065639u, 893934786u},
+                                                 {2483396815u, 953286722u},
+                                                 {2631488057u, 1063190188u},
+                                                 {2860574674u, 1214241909u},
+                                                 {2290329376u, 1019720337u},
+                                                 {2410977749u, 1124257388u},
+                                                 {2621211506u, 1278450273u},
+                                                 {2598684767u, 1324096024u},
+                                                 {2152067411u, 1144274540u},
+                                                 {2681883850u, 1486592493u},
+                                                 {2642885282u, 1525870529u},
+                                                 {2195439956u, 1319153411u},
+                                                 {2150828409u, 1343986754u},
+                                                 {2358298882u, 1531497201u},
+                                                 {2151763715u, 1451382952u},
+                                                 {2231538475u, 1562540062u},
+                                                 {2903949902u, 2109843103u},
+                                                 {2834012242u, 2135581403u},
+                                                 {2526746643u, 1974110834u},
+                                                 {2362920172u, 1913455027u},
+                                                 {3151446039u, 2644377209u},
+                                                 {3628424875u, 3154141623u},
+                                                 {2206616217u, 1986846166u},
+                                                 {2210741460u, 2061549763u},
+                                                 {3552446213u, 3430557431u},
+                                                 {1, 1}};
 
-// sin(m degrees) * 2^30 for m = 0 .. 449: the sign and k = 0 .. 90 of its
-// half turn, then sin(10a) cos(b) + cos(10a) sin(b) with k = 10a + b. Each
-// table value is off by at most 1/2, so each product by at most 1 (and a
-// little) and the sum, rounded, by less than 3.
-std::int32_t sine(int m) {
-  if (m >= 360) m -= 360;
-  const bool negative = m >= 180;
-  if (negative) m -= 180;
-  if (m > 90) m = 180 - m;
-  const auto a = static_cast<unsigned>(m) / 10;
-  const auto b = static_cast<unsigned>(m) % 10;
-  const std::int64_t sum = renderer_detail::product_32(sines[a], sines[20 + b]) +
-                           renderer_detail::product_32(sines[9 - a], sines[10 + b]);
-  const auto v = static_cast<std::int32_t>((sum + (std::int64_t{1} << 29)) >> 30);
-  return negative ? -v : v;
-}
-
-// The direction (cos b, sin b) * 2^30 of a whole-degree boundary b in
-// 0 .. 359 of an arc, each off by less than 3.
+// The direction of a boundary b in 0 .. 359 of an arc: the whole direction
+// of b - 90 turns, with 0 <= b - 90 turns < 90, turned by that many quarter
+// turns (from 45 degrees on, the direction of 90 - e with its coordinates
+// swapped).
 struct Direction {
-  std::int32_t ux, uy;
+  std::uint32_t u, v;
+  int turns;
 };
 
-Direction direction(int b) { return {sine(b + 90), sine(b)}; }
+Direction direction(int b) {
+  int turns = 0;
+  for (; b >= 90; b -= 90) ++turns;
+  const bool steep = b > 45;
+  const WholeDirection d = whole_directions[steep ? 90 - b : b];
+  return steep ? Direction{d.v, d.u, turns} : Direction{d.u, d.v, turns};
+}
+
+// a * b exactly, for a < 2^32 and |b| < 2^31.
+std::int64_t scaled(std::uint32_t a, std::int32_t b) {
+  const auto m = static_cast<std::int64_t>(
+      renderer_detail::unsigned_product_32(a, renderer_detail::magnitude(b)));
+  return b < 0 ? -m : m;
+}
 
 // How the angle of the offset (dx, dy), taken in [0, 360) degrees as the
-// arc's angles are, compares with the boundary b of direction u: -1 below,
-// +1 above, 0 when it is too close to tell from u. Points in different half
-// turns ([0, 180) and [180, 360)) compare by their halves; in one half turn
-// the sign of the cross product of b's direction and the offset tells. The
-// direction's error of less than 3 moves that product by less than
-// 3 (|dx| + |dy|), so one beyond 4 (|dx| + |dy|) has the exact sign; and the
-// angle then lies more than 2^-30 radians from b, far beyond the rounding of
-// the floating-point angle test, which therefore agrees.
-int compare_angle(std::int32_t dx, std::int32_t dy, int b, const Direction& u) {
+// arc's angles are, compares with the boundary b of direction d: -1 below,
+// 0 equal, +1 above. Points in different half turns ([0, 180) and
+// [180, 360)) compare by their halves; in one half turn the sign of the
+// cross product of b's direction and the offset tells, taken with the
+// offset turned back by the direction's quarter turns (x, y to y, -x).
+// The centre itself counts as lying at angle 0.
+int compare_angle(std::int32_t dx, std::int32_t dy, int b, const Direction& d) {
+  if (dx == 0 && dy == 0) dx = 1;  // the centre, of a circle of radius 0, at angle 0
   const int point_half = dy > 0 || (dy == 0 && dx >= 0) ? 0 : 1;
   const int boundary_half = b < 180 ? 0 : 1;
   if (point_half != boundary_half) return point_half < boundary_half ? -1 : 1;
-  const std::int64_t cross =
-      renderer_detail::product_32(u.ux, dy) - renderer_detail::product_32(u.uy, dx);
-  const std::int64_t bound =
-      4 * ((dx < 0 ? -std::int64_t{dx} : dx) + (dy < 0 ? -std::int64_t{dy} : dy));
-  if (cross > bound) return 1;
-  if (cross < -bound) return -1;
-  return 0;
+  for (int k = 0; k < d.turns; ++k) {
+    const std::int32_t t = dx;
+    dx = dy;
+    dy = -t;
+  }
+  const std::int64_t left = scaled(d.u, dy);
+  const std::int64_t right = scaled(d.v, dx);
+  return left > right ? 1 : left < right ? -1 : 0;
 }
 
 // A centre and the window about it: columns x0 .. x1 - 1, rows y0 .. y1 - 1.
@@ -168,53 +208,33 @@ struct ArcPen {
   CentredWindow w;
   std::uint8_t* bytes;
   int stride;
+  std::uint32_t zero;  // the bit of pixel (0, 0), renderer_detail::row_start
   std::int16_t b0, b1;
   bool color;
   Direction start, end;  // of b0 and b1 where they are compared
 };
 
-// Whether the floating-point angle of (dx, dy), in [0, 2 pi), lies within
-// [b0, b1] degrees: for the few points too close to a boundary for the
-// integer test; its frame is arc_point_by_angle's, there only for them.
-[[gnu::always_inline]] inline bool angle_within(std::int32_t dx, std::int32_t dy, int b0, int b1) {
-  double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-  if (angle < 0) angle += two_pi;
-  const double lo = static_cast<double>(b0) * pi / 180.0;
-  const double hi = static_cast<double>(b1) * pi / 180.0;
-  return lo <= angle && angle <= hi;
-}
-
 // Sets or clears the point at offset (dx, dy) from the centre, in the
 // window.
 void put_arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   // Inside the buffer, bit indices hold 32 bits.
-  const std::uint32_t p = (static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy)) *
-                              static_cast<std::uint32_t>(pen.stride) +
+  const std::uint32_t p = renderer_detail::row_start(
+                              static_cast<std::uint32_t>(pen.w.cy) + static_cast<std::uint32_t>(dy),
+                              static_cast<std::uint32_t>(pen.stride), pen.zero) +
                           static_cast<std::uint32_t>(pen.w.cx) + static_cast<std::uint32_t>(dx);
   renderer_detail::write_bit(pen.bytes, p, pen.color);
 }
 
-// The point at offset (dx, dy) from the centre, when the pen keeps it. The
-// walk's offsets lie in 0 .. r, so theirs and their negations hold 32 bits.
-// The integer comparison decides nearly every point; true for the few
-// within its margin of a boundary (on the axes and diagonals among them),
-// in the window, which take the floating-point angle.
-[[gnu::noinline]] bool arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
+// Sets or clears the point at offset (dx, dy) from the centre when the pen
+// keeps it. The walk's offsets lie in 0 .. r, so theirs and their negations
+// hold 32 bits.
+[[gnu::noinline]] void arc_point(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
   const std::int64_t px = std::int64_t{pen.w.cx} + dx;
   const std::int64_t py = std::int64_t{pen.w.cy} + dy;
-  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return false;
-  const int above_start = pen.b0 == 0 ? 1 : compare_angle(dx, dy, pen.b0, pen.start);
-  const int below_end = pen.b1 == 360 ? 1 : -compare_angle(dx, dy, pen.b1, pen.end);
-  if (above_start < 0 || below_end < 0) return false;
-  if (above_start == 0 || below_end == 0) return true;
+  if (px < pen.w.x0 || px >= pen.w.x1 || py < pen.w.y0 || py >= pen.w.y1) return;
+  if (pen.b0 != 0 && compare_angle(dx, dy, pen.b0, pen.start) < 0) return;
+  if (pen.b1 != 360 && compare_angle(dx, dy, pen.b1, pen.end) > 0) return;
   put_arc_point(pen, dx, dy);
-  return false;
-}
-
-// The same for a point that needs the floating-point angle. Called from the
-// walk, not from arc_point, so that arc_point's frame is not below it.
-[[gnu::noinline]] void arc_point_by_angle(const ArcPen& pen, std::int32_t dx, std::int32_t dy) {
-  if (angle_within(dx, dy, pen.b0, pen.b1)) put_arc_point(pen, dx, dy);
 }
 
 // The steps of the circle walk of radius r about the pen's centre that can
@@ -229,7 +249,7 @@ void walk_arc(const ArcPen& pen, int r) {
       const std::int32_t dy = swapped ? ox : oy;
       const std::int32_t x = i >= 2 && i <= 5 ? -dx : dx;
       const std::int32_t y = i >= 4 ? -dy : dy;
-      if (arc_point(pen, x, y)) arc_point_by_angle(pen, x, y);
+      arc_point(pen, x, y);
     }
   });
 }
@@ -249,6 +269,7 @@ void LowLevelRenderer::draw_arc(int cx, int cy, int r, int start_angle, int end_
   ArcPen pen{{cx, cy, w.x0, w.y0, w.x1, w.y1},
              buffer,
              width,
+             zero,
              static_cast<std::int16_t>(start),
              static_cast<std::int16_t>(first_end),
              color,

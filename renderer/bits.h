@@ -18,6 +18,28 @@
 #include <type_traits>
 
 #include "renderer/config.h"
+#include "renderer/low_level_renderer.h"
+
+namespace renderer_detail {
+
+// The bit where row y of the display starts in a buffer whose rows are
+// `stride` bits long: y * stride + zero modulo 2^32, where `zero` is the
+// bit of pixel (0, 0) - 0 in a buffer of the whole display, minus
+// first_row * stride in a page that holds the rows from first_row on (its
+// pixel (0, first_row) is its bit 0). Exact for the rows in the buffer,
+// whose bit indices hold 32 bits. Every bit index that drawing finds from
+// a row comes from here, so that shapes keep the display's coordinates.
+[[gnu::always_inline]] constexpr std::uint32_t row_start(std::uint32_t y, std::uint32_t stride,
+                                                         std::uint32_t zero) {
+  return y * stride + zero;
+}
+
+}  // namespace renderer_detail
+
+inline std::uint32_t LowLevelRenderer::row_bit(int y) const {
+  return renderer_detail::row_start(static_cast<std::uint32_t>(y),
+                                    static_cast<std::uint32_t>(width), zero);
+}
 
 namespace renderer_detail {
 

@@ -14,6 +14,7 @@ using renderer_detail::Axis;
 using renderer_detail::bits_32;
 using renderer_detail::find_axis;
 using renderer_detail::isqrt;
+using renderer_detail::wide_product;
 using renderer_detail::write_row_pair;
 using renderer_detail::write_row_pair_32;
 
@@ -218,19 +219,20 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   // The upper row cy - t is in the window while t <= rows.before, the lower
   // one cy + t while t <= rows.after.
   const std::uint32_t last = std::min(ur, rows.far());
-  const std::uint64_t rr = std::uint64_t{ur} * ur;
+  const std::uint64_t rr = wide_product(ur, ur);
   const auto stride = static_cast<std::uint32_t>(width);
   // Rows with t <= band reach past both sides of the window.
   const std::uint32_t reach = across.far();
   if (reach <= ur) {
     const auto band = static_cast<std::uint32_t>(
-        isqrt(static_cast<std::int64_t>(rr - std::uint64_t{reach} * reach)));
+        isqrt(static_cast<std::int64_t>(rr - wide_product(reach, reach))));
     if (band >= t) {
       const std::uint32_t m = std::min(band, last);
       const std::uint32_t top = rows.first(m);
-      renderer_detail::write_block(buffer, stride, top * stride + static_cast<std::uint32_t>(w.x0),
-                                   static_cast<std::uint32_t>(w.x1 - w.x0 - 1),
-                                   rows.last(m) - top + 1, color);
+      renderer_detail::write_block(
+          buffer, stride,
+          renderer_detail::row_start(top, stride, zero) + static_cast<std::uint32_t>(w.x0),
+          static_cast<std::uint32_t>(w.x1 - w.x0 - 1), rows.last(m) - top + 1, color);
       t = m + 1;
     }
   }
@@ -247,8 +249,9 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
   // Their bit indices are kept modulo 2^32, exact for rows in the buffer.
   std::uint8_t* const bytes = buffer;
   const std::uint32_t gap = across.near();
-  std::uint32_t up = (static_cast<std::uint32_t>(cy) - t) * stride;
-  std::uint32_t down = (static_cast<std::uint32_t>(cy) + t) * stride;
+  const std::uint32_t centre = row_bit(cy);
+  std::uint32_t up = centre - t * stride;
+  std::uint32_t down = centre + t * stride;
   for (; t <= last; ++t, up -= stride, down += stride) {
     if (small) {
       while (h_squared > room) {
@@ -256,7 +259,7 @@ void LowLevelRenderer::draw_filled_circle(int cx, int cy, int r, bool color) {
         --h;
       }
     } else {
-      h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - std::uint64_t{t} * t)));
+      h = static_cast<std::uint32_t>(isqrt(static_cast<std::int64_t>(rr - wide_product(t, t))));
     }
     room -= 2 * t + 1;
     if (h < gap) return;
@@ -283,6 +286,8 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   if (w.empty()) return;
   const int wide = w.x1 - w.x0;
   const int high = w.y1 - w.y0;
+  // The bit of the window's first pixel, which both ways below count from.
+  const std::uint32_t origin = row_bit(w.y0) + static_cast<std::uint32_t>(w.x0);
   // A whole shape wholly inside the window, by bit index; single quarters
   // (draw_corner_arc alone) always go point by point.
   if (quarters == 0xF) {
@@ -292,14 +297,14 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
         top + stretch_y + r < high) {
       const auto stride = static_cast<std::uint32_t>(width);
       const std::uint32_t upper_left =
-          static_cast<std::uint32_t>(cy) * stride + static_cast<std::uint32_t>(cx);
+          origin + static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left);
       const auto across = static_cast<std::uint32_t>(stretch_x);
       const std::uint32_t down = static_cast<std::uint32_t>(stretch_y) * stride;
       // The aligned painter's words reach up to three bytes past the first
       // byte of a row run, which lie in the buffer while a row of at least
       // three bytes is left below the shape.
       if (!renderer_detail::size_optimised && stride % 8 == 0 && stride >= 24 &&
-          cy + stretch_y + r + 1 < height) {
+          cy + stretch_y + r + 1 < end_row) {
         const auto painter = color ? paint_aligned_quarters<true> : paint_aligned_quarters<false>;
         painter(buffer, stride >> 3, upper_left, across, down, r);
       } else {
@@ -314,8 +319,7 @@ void LowLevelRenderer::quarter_arcs(int stretch_x, int stretch_y, int r, std::in
   // r. Steps in both are walked twice, which changes nothing.
   const ClippedWindow window{buffer,
                              static_cast<std::uint32_t>(width),
-                             static_cast<std::uint32_t>(w.y0) * static_cast<std::uint32_t>(width) +
-                                 static_cast<std::uint32_t>(w.x0),
+                             origin,
                              static_cast<std::uint32_t>(wide),
                              static_cast<std::uint32_t>(high),
                              color};

@@ -35,6 +35,25 @@ inline constexpr bool products_from_halves = true;
 inline constexpr bool products_from_halves = false;
 #endif
 
+// A core without a divide instruction (Thumb-1) would call the runtime's
+// division: quotients are found by shifting and subtracting there, in a
+// loop over the quotient's bits (renderer/wide.h).
+#if defined(__ARM_ARCH) && !defined(__ARM_FEATURE_IDIV)
+inline constexpr bool divide_in_software = true;
+#else
+inline constexpr bool divide_in_software = false;
+#endif
+
+// A core without a floating-point unit would call the runtime's
+// single-precision routines: the triangle fills' conversions, divisions and
+// additions are made in integer arithmetic there, with the same correctly
+// rounded results (renderer/float_steps.h).
+#if defined(__SOFTFP__)
+inline constexpr bool software_float = true;
+#else
+inline constexpr bool software_float = false;
+#endif
+
 // Whether word stores may go to any address; where they may not, memset does
 // the aligning of long fills.
 #if defined(__ARM_FEATURE_UNALIGNED) || defined(__x86_64__) || defined(__i386__)

@@ -18,16 +18,17 @@ namespace {
 
 // The four mirror images (cx +- ox, cy +- oy) of each offset of an ellipse,
 // those in the window (columns w.x0 .. w.x1 - 1, rows w.y0 .. w.y1 - 1),
-// written into a buffer of rows `stride` bits long. One small object,
-// passed by reference to the walks, so that their frames stay small; the
-// window comes first, of the renderer's own type, so that it is made in
-// place.
+// written into a buffer of rows `stride` bits long whose pixel (0, 0) is
+// bit `zero` (renderer_detail::row_start). One small object, passed by
+// reference to the walks, so that their frames stay small; the window comes
+// first, of the renderer's own type, so that it is made in place.
 template <class Window>
 struct EllipsePen {
   Window w;
   int cx, cy;
   int rx, ry;
   int stride;
+  std::uint32_t zero;
   std::uint8_t* bytes;
   bool color;
 
@@ -55,7 +56,8 @@ struct EllipsePen {
     for (int j = 0; j < 2; ++j) {
       const std::int64_t y = j == 0 ? std::int64_t{cy} + oy : std::int64_t{cy} - oy;
       if (y < w.y0 || y >= w.y1) continue;
-      const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(stride);
+      const std::uint32_t row = renderer_detail::row_start(
+          static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(stride), zero);
       if (a_in) renderer_detail::write_bit(bytes, row + column_a, color);
       if (b_in) renderer_detail::write_bit(bytes, row + column_b, color);
     }
@@ -82,21 +84,22 @@ void walk_ellipse(const Pen& pen) {
 }  // namespace
 
 void LowLevelRenderer::draw_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const EllipsePen<IntWindow> pen{int_window(), cx, cy, rx, ry, width, buffer, color};
+  const EllipsePen<IntWindow> pen{int_window(), cx, cy, rx, ry, width, zero, buffer, color};
   walk_ellipse(pen);
 }
 
 namespace {
 
-// A filled ellipse about (cx, cy) in a buffer of rows `stride` bits long,
-// and the window, columns w.x0 .. w.x1 - 1 and rows w.y0 .. w.y1 - 1; the
-// window comes first, of the renderer's own type, so that it is made in
-// place.
+// A filled ellipse about (cx, cy) in a buffer of rows `stride` bits long
+// whose pixel (0, 0) is bit `zero`, and the window, columns w.x0 .. w.x1 - 1
+// and rows w.y0 .. w.y1 - 1; the window comes first, of the renderer's own
+// type, so that it is made in place.
 template <class Window>
 struct FilledEllipse {
   Window w;
   int cx, cy, rx, ry;
   int stride;
+  std::uint32_t zero;
 };
 
 // Row cy + dy from column cx - half to column cx + half, both included, in
@@ -113,7 +116,8 @@ void add_row(const Ellipse& e, renderer_detail::RunWriter& runs, int dy, int hal
   xb = std::min<std::int64_t>(xb, std::int64_t{e.w.x1} - 1);
   if (xa > xb) return;
   // Inside the buffer, bit indices hold 32 bits.
-  const std::uint32_t row = static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(e.stride);
+  const std::uint32_t row = renderer_detail::row_start(
+      static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(e.stride), e.zero);
   runs.add(row + static_cast<std::uint32_t>(xa), row + static_cast<std::uint32_t>(xb));
 }
 
@@ -271,7 +275,7 @@ template <class Ellipse>
 // and each row's width and its writing are calls one after the other, so
 // that their frames do not add up.
 void LowLevelRenderer::draw_filled_ellipse(int cx, int cy, int rx, int ry, bool color) {
-  const FilledEllipse<IntWindow> e{int_window(), cx, cy, rx, ry, width};
+  const FilledEllipse<IntWindow> e{int_window(), cx, cy, rx, ry, width, zero};
   renderer_detail::RunWriter runs(buffer, color);
   add_row(e, runs, 0, rx);
   if (ry <= 0 || e.w.empty()) return;

@@ -5,21 +5,35 @@
 //
 // The small cores (Cortex-M0+) have few registers, and every operation's
 // stack must stay within 256 bytes there, so the work is cut into steps
-// whose frames stack at most two deep under the operation's own: the
-// state they share lives in one TextPainter object in that frame, the
-// steps that only read or decode (look-ups, headers, bitmap walks) are
-// leaves, and the state of breaking a line and that of drawing a glyph,
-// never needed at once, share their room.
+// whose frames stack at most two deep under the operation's own, with only
+// a small leaf below that (a header field): the state they share lives in
+// one TextPainter object in that frame, the steps that only read or decode
+// (look-ups, headers, bitmap walks) are leaves, and the state of breaking a
+// line and that of drawing a glyph, never needed at once, share their room.
+//
+// Builds for size (the device) take the least code: a header's fields are
+// read bit by bit by one small call each, and a glyph is drawn pixel by
+// pixel by one loop for every bitmap mode. measure_text walks the text with
+// draw_text's own loop, and texts end at their NUL without a strlen. The
+// desktop reads a glyph's header from one 64-bit window, and a glyph up to
+// 57 pixels wide as rows of a 64-bit word read from its bitmap in one pass,
+// each row written with one read-modify-write of eight bytes where the
+// window's rows have them.
 #include "renderer/font.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
+#include "renderer/bits.h"
+#include "renderer/config.h"
 #include "renderer/low_level_renderer.h"
 
 namespace mono {
 namespace {
+
+using renderer_detail::size_optimised;
 
 constexpr unsigned no_glyph = 0xFFFFu;
 // What next_code_point gives for an ill-formed part of the text.
@@ -30,12 +44,16 @@ constexpr std::uint32_t replacement_character = 0xFFFDu;
 // so no sum of them leaves 64 bits.
 constexpr std::int64_t pen_limit = std::int64_t{1} << 62;
 
-int to_int(std::int64_t v) {
+[[gnu::noinline]] int to_int(std::int64_t v) {
   return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
 }
 
+// Where pointers are 32 bits a text holds fewer than 2^32 glyphs, which
+// move a pen that starts within 2^33 of 0 by less than 2^47: no limit is
+// reached.
 std::int64_t add_to_pen(std::int64_t pen, int advance) {
   pen += advance;
+  if constexpr (sizeof(void*) < 8) return pen;
   return pen > pen_limit ? pen_limit : pen < -pen_limit ? -pen_limit : pen;
 }
 
@@ -60,32 +78,97 @@ struct GlyphHeader {
   bool has_ink() const { return w > 0 && h > 0; }
 };
 
-[[gnu::noinline]] void read_header(const Font& f, unsigned g, GlyphHeader& out) {
-  std::uint32_t at = g * f.header_bits();
-  // The fields in turn. Sizes are at most 8 bits and offsets at most 16
-  // bits wide; the masks keep the sums in int for any other widths.
-  const std::uint8_t* const bits = f.headers;
-  out.offset = read_field(bits, at, f.offset_bits);
-  const int w = f.min_width + static_cast<int>(read_field(bits, at, f.width_bits) & 0xFFu);
-  const int h = f.min_height + static_cast<int>(read_field(bits, at, f.height_bits) & 0xFFu);
-  out.xo = static_cast<std::int16_t>(
-      f.min_x_offset + static_cast<int>(read_field(bits, at, f.x_offset_bits) & 0xFFFFu));
-  out.yo = static_cast<std::int16_t>(
-      f.min_y_offset + static_cast<int>(read_field(bits, at, f.y_offset_bits) & 0xFFFFu));
-  out.advance = static_cast<std::int16_t>(
-      f.min_advance + static_cast<int>(read_field(bits, at, f.advance_bits) & 0xFFFFu));
-  out.mode = static_cast<std::uint8_t>(read_field(bits, at, f.mode_bits) & 3u);
+// The header from its fields, which next(n) gives in turn, n bits each.
+template <class Next>
+[[gnu::always_inline]] inline void header_from(const Font& f, Next next, GlyphHeader& out) {
+  // Sizes are at most 8 bits and offsets at most 16 bits wide; the masks
+  // keep the sums in int for any other widths.
+  out.offset = next(f.offset_bits);
+  const int w = f.min_width + static_cast<int>(next(f.width_bits) & 0xFFu);
+  const int h = f.min_height + static_cast<int>(next(f.height_bits) & 0xFFu);
+  out.xo =
+      static_cast<std::int16_t>(f.min_x_offset + static_cast<int>(next(f.x_offset_bits) & 0xFFFFu));
+  out.yo =
+      static_cast<std::int16_t>(f.min_y_offset + static_cast<int>(next(f.y_offset_bits) & 0xFFFFu));
+  out.advance =
+      static_cast<std::int16_t>(f.min_advance + static_cast<int>(next(f.advance_bits) & 0xFFFFu));
+  out.mode = static_cast<std::uint8_t>(next(f.mode_bits) & 3u);
   const bool sized = w <= 255 && h <= 255;
   out.w = static_cast<std::uint8_t>(sized ? w : 0);
   out.h = static_cast<std::uint8_t>(sized ? h : 0);
+}
+
+// The desktop's way through a font's headers, found once a text: field k
+// of a header is (window >> shift[k]) & mask[k] of the 64 bits from its
+// first bit, where a header takes 57 bits or fewer (`fits`).
+struct HeaderLayout {
+  unsigned bits;        // of one header
+  std::uint32_t bytes;  // of the table
+  bool fits;
+  std::uint8_t shift[7];
+  std::uint32_t mask[7];
+
+  explicit HeaderLayout(const Font& f)
+      : bits(f.header_bits()),
+        bytes((std::uint32_t{f.glyph_count} * bits + 7) / 8),
+        fits(bits <= 57),
+        shift{},
+        mask{} {
+    const unsigned widths[7] = {f.offset_bits,   f.width_bits,   f.height_bits, f.x_offset_bits,
+                                f.y_offset_bits, f.advance_bits, f.mode_bits};
+    unsigned from = 0;
+    for (unsigned k = 0; k < 7 && fits; ++k) {
+      const unsigned n = widths[k];
+      from += n;
+      // A field of no bits: the mask keeps nothing of any shift.
+      shift[k] = static_cast<std::uint8_t>(n == 0 ? 0 : 64 - from);
+      mask[k] = n == 0 ? 0u : static_cast<std::uint32_t>((std::uint64_t{1} << n) - 1u);
+    }
+  }
+};
+
+// The desktop's: the header of glyph g from one 64-bit window where it
+// fits one, else bit by bit.
+[[gnu::always_inline]] inline void header_of(const Font& f, const HeaderLayout& layout, unsigned g,
+                                             GlyphHeader& out) {
+  std::uint32_t at = g * layout.bits;
+  const std::uint8_t* const bits = f.headers;
+  if (!layout.fits) {
+    header_from(
+        f, [&](unsigned n) { return read_field(bits, at, n); }, out);
+    return;
+  }
+  // The header's bytes as one window from its first bit: eight at once
+  // where the table has them, else those that hold the header.
+  const std::uint8_t* const p = bits + (at >> 3);
+  const unsigned skip = at & 7u;
+  std::uint64_t window = 0;
+  if ((at >> 3) + 8 <= layout.bytes) {
+    std::memcpy(&window, p, sizeof window);
+    if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+  } else {
+    const unsigned bytes = (skip + layout.bits + 7) / 8;
+    for (unsigned i = 0; i < 8; ++i) window = (window << 8) | (i < bytes ? p[i] : 0u);
+  }
+  window <<= skip;
+  unsigned k = 0;
+  header_from(
+      f,
+      [&](unsigned) {
+        const auto field = static_cast<std::uint32_t>((window >> layout.shift[k]) & layout.mask[k]);
+        ++k;
+        return field;
+      },
+      out);
 }
 
 [[gnu::always_inline]] inline int glyph_advance(const Font& f, unsigned g) {
   const unsigned before =
       unsigned{f.offset_bits} + f.width_bits + f.height_bits + f.x_offset_bits + f.y_offset_bits;
   std::uint32_t at = g * f.header_bits() + before;
-  const std::uint32_t field = read_field(f.headers, at, f.advance_bits) & 0xFFFFu;
-  return static_cast<std::int16_t>(f.min_advance + static_cast<int>(field));
+  std::uint32_t field = 0;
+  for (unsigned n = f.advance_bits; n > 0; --n) field = (field << 1) | read_bit(f.headers, at++);
+  return static_cast<std::int16_t>(f.min_advance + static_cast<int>(field & 0xFFFFu));
 }
 
 std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} << 16) | r[1]; }
@@ -96,12 +179,12 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
   if (n == 0) return no_glyph;
   const std::uint16_t* const ranges = f.ranges;
   // The first range (ASCII, as a rule) directly, else the last range that
-  // starts at c or before, by halving [lo, hi).
+  // starts at c or before, by halving [lo, hi). A code point below a
+  // range's start lies more than 2^32 - 2^21 from it, unsigned: as far as
+  // no range reaches, since starts are code points too.
   unsigned lo = 0;
-  std::uint32_t start = range_start(ranges);
-  if (c < start || c - start >= ranges[2]) {
-    unsigned hi = n;
-    while (hi - lo > 1) {
+  if (c - range_start(ranges) >= ranges[2]) {
+    for (unsigned hi = n; hi - lo > 1;) {
       const unsigned mid = (lo + hi) / 2;
       if (range_start(ranges + 4 * mid) <= c) {
         lo = mid;
@@ -109,43 +192,31 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
         hi = mid;
       }
     }
-    start = range_start(ranges + 4 * lo);
-    if (c < start || c - start >= ranges[4 * lo + 2]) return no_glyph;
   }
-  const std::uint32_t g = ranges[4 * lo + 3] + (c - start);
+  const std::uint16_t* const range = ranges + 4 * lo;
+  const std::uint32_t from_start = c - range_start(range);
+  if (from_start >= range[2]) return no_glyph;
+  const std::uint32_t g = range[3] + from_start;
   return g < f.glyph_count ? g : no_glyph;
 }
 
-// The code point at p (before end) or ill_formed, moving p past it: a
-// well-formed sequence whole, else its longest start that some well-formed
-// sequence has, but at least one byte.
-[[gnu::always_inline]] inline std::uint32_t next_code_point(const char*& p, const char* end) {
+// The code point at p or ill_formed, moving p past it: a well-formed
+// sequence whole, else its longest start that some well-formed sequence
+// has, but at least one byte. The text ends at its NUL, which no sequence
+// holds past its lead: a sequence cut short by it ends before it.
+[[gnu::always_inline]] inline std::uint32_t next_code_point(const char*& p) {
   const auto byte = [](const char* at) { return static_cast<unsigned char>(*at); };
   const unsigned lead = byte(p++);
   if (lead < 0x80) return lead;
-  unsigned more;
-  std::uint32_t c;
+  if (lead < 0xC2 || lead > 0xF4) return ill_formed;
+  // Two, three or four bytes; the lead's bits below its length's.
+  unsigned more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  std::uint32_t c = lead & (0x3Fu >> more);
   // The range of the byte after the lead, narrower than 80 .. BF where that
   // keeps out overlong forms, surrogates and code points above U+10FFFF.
-  unsigned low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    c = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    c = lead & 0x0Fu;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    c = lead & 0x07u;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return ill_formed;
-  }
+  unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+  unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
   for (; more > 0; --more) {
-    if (p == end) return ill_formed;
     const unsigned b = byte(p);
     if (b < low || b > high) return ill_formed;
     c = (c << 6) | (b & 0x3Fu);
@@ -156,19 +227,26 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
   return c;
 }
 
-// The glyph that the text at p (before end) draws, no_glyph when it draws
-// nothing, in the low 16 bits; the bytes it takes above them.
-[[gnu::always_inline]] inline std::uint32_t glyph_at(const Font& f, const char* p,
-                                                     const char* end) {
+// The glyph that the text at p draws, no_glyph when it draws nothing, in
+// the low 16 bits; the bytes it takes above them.
+[[gnu::always_inline]] inline std::uint32_t glyph_at(const Font& f, const char* p) {
   const char* const start = p;
-  const std::uint32_t c = next_code_point(p, end);
+  const std::uint32_t c = next_code_point(p);
   unsigned g = find_glyph(f, c == ill_formed ? replacement_character : c);
   if (g == no_glyph && c != ill_formed && f.default_glyph < f.glyph_count) g = f.default_glyph;
   return g | (static_cast<std::uint32_t>(p - start) << 16);
 }
 
-[[gnu::noinline]] std::uint32_t next_glyph(const Font& f, const char* p, const char* end) {
-  return glyph_at(f, p, end);
+[[gnu::noinline]] std::uint32_t next_glyph(const Font& f, const char* p) { return glyph_at(f, p); }
+
+// A row of up to 64 pixels in a word, its first pixel the top bit, set or
+// cleared in the eight bytes from p on with one read-modify-write.
+[[gnu::always_inline]] inline void write_row_word(std::uint8_t* p, std::uint64_t row, bool color) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) row = __builtin_bswap64(row);
+  word = color ? word | row : word & ~row;
+  std::memcpy(p, &word, sizeof word);
 }
 
 }  // namespace
@@ -181,38 +259,69 @@ struct BoxLines {
   const char* line_next;
 };
 
+// The columns a text's glyphs ink, relative to its start: from the least
+// left to the greatest right end (left > right while none has ink).
+struct InkColumns {
+  std::int64_t left, right;
+};
+
 // Draws glyphs into a renderer's buffer inside its visible window, or a
-// part of it, alone or as the lines of a box; a friend of LowLevelRenderer.
+// part of it, alone or as the lines of a box, or only measures them; a
+// friend of LowLevelRenderer.
 class TextPainter {
  public:
   TextPainter(LowLevelRenderer& r, const Font& font, bool color)
       : buffer(r.buffer),
         width(static_cast<std::uint32_t>(r.width)),
+        zero(r.zero),
         x0(r.int_window().x0),
         y0(r.int_window().y0),
         x1(r.int_window().x1),
         y1(r.int_window().y1),
         font(font),
         color(color) {}
+  // A painter that draws nothing but notes the columns its glyphs ink.
+  explicit TextPainter(const Font& font)
+      : buffer(nullptr), width(0), x0(0), y0(0), x1(0), y1(0), font(font), color(false) {
+    measuring = true;
+    ink = {INT64_MAX, INT64_MIN};
+  }
 
   // The pen on the baseline: where a text starts and, once drawn, where it
   // ends.
   std::int64_t pen = 0, baseline = 0;
-  // Draws the text from p to end.
+  // Draws the text from p to end or to its NUL, whichever comes first: end
+  // lies where a glyph's bytes begin, or is null.
   [[gnu::noinline]] void draw(const char* p, const char* end) {
-    while (p < end) {
-      const std::uint32_t next = next_glyph(font, p, end);
+    // Unused in builds for size, which read headers bit by bit.
+    const HeaderLayout layout(font);
+    while (p != end && *p != 0) {
+      const std::uint32_t next = size_optimised ? next_glyph(font, p) : glyph_at(font, p);
       p += next >> 16;
       if ((next & 0xFFFFu) == no_glyph) continue;
-      state.glyph = GlyphState{};
-      read_header(font, next & 0xFFFFu, state.glyph.header);
-      if (place()) {
-        const unsigned mode = state.glyph.header.mode;
-        if (mode == 0) plain();
-        if (mode == 1) rows();
-        if (mode == 2) runs();
+      // The glyph's state in place of a line's (read_header and place set
+      // all of it).
+      state.glyph.at = 0;
+      GlyphHeader& header = state.glyph.header;
+      if constexpr (size_optimised) {
+        read_header(next & 0xFFFFu);
+      } else {
+        header_of(font, layout, next & 0xFFFFu, header);
       }
-      pen = add_to_pen(pen, state.glyph.header.advance);
+      if (measuring) {
+        if (header.has_ink()) {
+          const std::int64_t left = pen + header.xo, right = left + header.w;
+          if (left < ink.left) ink.left = left;
+          if (right > ink.right) ink.right = right;
+        }
+      } else if (size_optimised ? place() : placed()) {
+        if (!size_optimised && header.w <= 57 && whole_words()) {
+          paint_words();
+        } else {
+          paint();
+        }
+      }
+      pen = add_to_pen(pen, header.advance);
     }
   }
 
@@ -269,8 +378,12 @@ class TextPainter {
     return state.line.word_end;
   }
 
-  // The box, and the line of it being drawn.
-  BoxLines lines{};
+  // The box, and the line of it being drawn; or, when measuring, the inked
+  // columns.
+  union {
+    BoxLines lines{};
+    InkColumns ink;
+  };
 
  private:
   // Breaks the line of the box that starts at p: sets where the text it
@@ -289,7 +402,7 @@ class TextPainter {
         lines.line_next = q + 1;
         break;
       }
-      const std::uint32_t next = glyph_at(font, q, text_end);
+      const std::uint32_t next = glyph_at(font, q);
       const int advance = (next & 0xFFFFu) == no_glyph ? 0 : glyph_advance(font, next & 0xFFFFu);
       const std::int64_t moved = std::int64_t{s.pen} + advance;
       if (c == ' ') {
@@ -318,10 +431,22 @@ class TextPainter {
     }
   }
 
+  // Builds for size: the glyph's header, its fields read by one call each
+  // with the glyph's `at` as the header's bit, before place() sets it.
+  [[gnu::noinline]] void read_header(unsigned index) {
+    state.glyph.at = index * font.header_bits();
+    header_from(
+        font, [this](unsigned n) { return header_field(n); }, state.glyph.header);
+  }
+  [[gnu::noinline]] std::uint32_t header_field(unsigned n) {
+    return read_field(font.headers, state.glyph.at, n);
+  }
+
   // Whether the glyph has ink and its box meets the window at the pen; if
   // so, its visible columns c0 .. c1 - 1 and rows r0 .. r1 - 1 and the
   // buffer's bit of its pixel (c0, r0).
-  [[gnu::noinline]] bool place() {
+  [[gnu::noinline]] bool place() { return placed(); }
+  [[gnu::always_inline]] bool placed() {
     GlyphState& g = state.glyph;
     if (!g.header.has_ink()) return false;
     const std::int64_t left = pen + g.header.xo, top = baseline - g.header.yo - g.header.h;
@@ -343,74 +468,49 @@ class TextPainter {
     g.c1 = end(x1, l, g.header.w);
     g.r0 = first(y0, t);
     g.r1 = end(y1, t, g.header.h);
-    g.at = static_cast<std::uint32_t>(t + g.r0) * width + static_cast<std::uint32_t>(l + g.c0);
+    g.at = renderer_detail::row_start(static_cast<std::uint32_t>(t + g.r0), width, zero) +
+           static_cast<std::uint32_t>(l + g.c0);
     return g.c0 < g.c1 && g.r0 < g.r1;
   }
 
-  // Row r's visible columns from bit `from` of the bitmap, where the row's
-  // column 0 is.
-  [[gnu::always_inline]] void copy_row(unsigned r, std::uint32_t from) const {
-    const GlyphState& g = state.glyph;
-    const std::uint8_t* const bits = font.bitmaps;
-    std::uint32_t to = g.at + (r - g.r0) * width;
-    from += g.c0;
-    for (unsigned count = g.c1 - g.c0; count > 0;) {
-      const unsigned offset = to & 7u;
-      const unsigned n = count < 8 - offset ? count : 8 - offset;
-      const unsigned skip = from & 7u;
-      // The next byte of the bitmap only when the bits reach into it.
-      unsigned word = unsigned{bits[from >> 3]} << 8;
-      if (skip + n > 8) word |= bits[(from >> 3) + 1];
-      const unsigned mask = ((word >> (16 - skip - n)) & ((1u << n) - 1u)) << (8 - offset - n);
-      std::uint8_t& byte = buffer[to >> 3];
-      byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
-      to += n;
-      from += n;
-      count -= n;
-    }
-  }
-
-  // Mode 0: the rows one after another.
-  [[gnu::noinline]] void plain() const {
-    const GlyphState& g = state.glyph;
-    for (unsigned r = g.r0; r < g.r1; ++r) copy_row(r, g.header.offset + r * g.header.w);
-  }
-
-  // Mode 1: rows that repeat the one above, or come with their own bits.
-  [[gnu::noinline]] void rows() const {
-    const GlyphState& g = state.glyph;
-    std::uint32_t row = g.header.offset, next = g.header.offset + g.header.w;
-    for (unsigned r = 0; r < g.r1; ++r) {
-      if (r > 0 && read_bit(font.bitmaps, next++) == 0) {
-        row = next;
-        next += g.header.w;
-      }
-      if (r >= g.r0) copy_row(r, row);
-    }
-  }
-
-  // Mode 2: runs of clear and ink pixels, read up to the last visible row.
-  [[gnu::noinline]] void runs() {
-    // The header's offset walks through the bitmap from here on.
+  // The glyph's bitmap in any mode, pixel by pixel up to the last visible
+  // row, each visible ink pixel set or cleared alone: the least code, for
+  // builds for size and the desktop's widest glyphs. Few values live
+  // across the loop, so that the M0+ keeps them in registers.
+  [[gnu::noinline]] void paint() {
     GlyphState& g = state.glyph;
-    const unsigned w = g.header.w;
-    std::uint32_t run = 0;  // what is left of the current run
-    unsigned kind = 2;      // 0 clear, 1 ink; 2 before the first run
+    const unsigned mode = g.header.mode;
+    if (mode == 3) return;
+    // The header's offset walks through the bitmap from here on.
+    std::uint32_t row = 0;  // modes 0 and 1: the bit of the row's column 0
+    std::uint32_t run = 0;  // mode 2: what is left of the current run
+    unsigned kind = 1;      // mode 2: 0 clear, 1 ink (the first run is clear)
+    unsigned more = 0;      // mode 2: what a run adds to its number (0 for the first)
     for (unsigned r = 0; r < g.r1; ++r) {
-      for (unsigned c = 0; c < w;) {
-        if (run == 0) {
-          // The next run: its number, plus one but for the first run (a
-          // clear one, which may be empty).
-          const bool first = kind == 2;
-          kind = kind == 0 ? 1 : 0;
-          run = run_number(kind != 0 ? font.ink_run_bits : font.clear_run_bits);
-          if (!first) ++run;
-          if (run == 0) continue;
+      // Modes 0 and 1: a row of its own bits, else the one above again.
+      if (mode != 2 && (r == 0 || mode == 0 || read_bit(font.bitmaps, g.header.offset++) == 0)) {
+        row = g.header.offset;
+        g.header.offset += g.header.w;
+      }
+      for (unsigned c = 0; c < g.header.w; ++c) {
+        unsigned ink;
+        if (mode == 2) {
+          // The next run once the last one is used up (only the first, a
+          // clear one, may be empty).
+          while (run == 0) {
+            kind ^= 1;
+            run = run_number(kind != 0 ? font.ink_run_bits : font.clear_run_bits) + more;
+            more = 1;
+          }
+          --run;
+          ink = kind;
+        } else {
+          ink = read_bit(font.bitmaps, row + c);
         }
-        const unsigned take = run < w - c ? run : w - c;
-        if (kind == 1 && r >= g.r0) fill(r, c, take);
-        c += take;
-        run -= take;
+        if (ink != 0 && r >= g.r0 && c - unsigned{g.c0} < unsigned{g.c1} - g.c0) {
+          const std::uint32_t at = g.at + (r - g.r0) * width + (c - g.c0);
+          renderer_detail::write_bit_with_flip(buffer, at, color ? 0x00 : 0xFF);
+        }
       }
     }
   }
@@ -429,29 +529,111 @@ class TextPainter {
     }
   }
 
-  // The visible part of columns c .. c + n - 1 of row r, all ink.
-  [[gnu::always_inline]] void fill(unsigned r, unsigned c, unsigned n) const {
+  // Whether the eight bytes from the first of each visible row of the glyph
+  // on lie in the buffer, as they do for all rows when they do for the
+  // last: when they end before the window's last row does.
+  bool whole_words() const {
     const GlyphState& g = state.glyph;
-    const unsigned a = c > g.c0 ? c : g.c0, b = c + n < g.c1 ? c + n : g.c1;
-    if (a >= b) return;
-    std::uint32_t to = g.at + (r - g.r0) * width + (a - g.c0);
-    for (unsigned count = b - a; count > 0;) {
-      const unsigned offset = to & 7u;
-      const unsigned k = count < 8 - offset ? count : 8 - offset;
-      const unsigned mask = (0xFFu >> offset) & ~(0xFFu >> (offset + k));
-      std::uint8_t& byte = buffer[to >> 3];
-      byte = static_cast<std::uint8_t>(color ? byte | mask : byte & ~mask);
-      to += k;
-      count -= k;
+    const std::uint64_t last = g.at + (g.r1 - 1u - g.r0) * width;
+    return (last >> 3) + 8 <= std::uint64_t{width} * static_cast<std::uint32_t>(y1) / 8;
+  }
+
+  // The desktop's glyphs up to 57 pixels wide: the bitmap read in one pass
+  // through a 64-bit window, each row made in a word (its column 0 the top
+  // bit), cut to the visible columns and written with one read-modify-write
+  // of eight bytes, each mode and each colour a loop of its own.
+  void paint_words() {
+    const unsigned mode = state.glyph.header.mode;
+    if (mode == 0) paint_words_in<0>();
+    if (mode == 1) paint_words_in<1>();
+    if (mode == 2) paint_words_in<2>();
+  }
+
+  template <unsigned mode>
+  [[gnu::always_inline]] void paint_words_in() {
+    if (color) {
+      paint_words_in<mode, true>();
+    } else {
+      paint_words_in<mode, false>();
+    }
+  }
+
+  template <unsigned mode, bool set>
+  void paint_words_in() {
+    // The glyph in locals, which the buffer's stores cannot change.
+    const GlyphState& g = state.glyph;
+    const unsigned w = g.header.w, c0 = g.c0, r0 = g.r0, r1 = g.r1;
+    const std::uint32_t step = width;
+    std::uint8_t* const bytes = buffer;
+    const std::uint8_t clear_bits = font.clear_run_bits, ink_bits = font.ink_run_bits;
+    // The window: `have` bits from its top on are the bitmap's next ones. A
+    // byte is read only once the bits wanted reach into it.
+    const std::uint8_t* p = font.bitmaps + (g.header.offset >> 3);
+    std::uint64_t window = (std::uint64_t{*p++} << 56) << (g.header.offset & 7u);
+    unsigned have = 8 - (g.header.offset & 7u);
+    const auto take = [&](unsigned n) {  // 1 <= n <= 57
+      while (have < n) {
+        window |= std::uint64_t{*p++} << (56 - have);
+        have += 8;
+      }
+      const std::uint64_t bits = window & (~std::uint64_t{0} << (64 - n));
+      window <<= n;
+      have -= n;
+      return bits;
+    };
+    const std::uint64_t visible = ~std::uint64_t{0} << (64 - (g.c1 - c0));
+    std::uint32_t to = g.at;  // the visible row's first bit
+    std::uint64_t row = 0;
+    std::uint32_t run = 0;  // mode 2: what is left of the current run
+    unsigned kind = 2;      // mode 2: 0 clear, 1 ink; 2 before the first run
+    for (unsigned r = 0; r < r1; ++r) {
+      if constexpr (mode == 2) {
+        row = 0;
+        for (unsigned c = 0; c < w;) {
+          if (run == 0) {
+            const bool first = kind == 2;
+            kind = kind == 0 ? 1 : 0;
+            run = run_number_in(kind != 0 ? ink_bits : clear_bits, take);
+            if (!first) ++run;
+            if (run == 0) continue;
+          }
+          const unsigned n = run < w - c ? run : w - c;
+          if (kind == 1) row |= (~std::uint64_t{0} >> c) & ~(~std::uint64_t{0} >> (c + n));
+          c += n;
+          run -= n;
+        }
+      } else if (mode == 0 || r == 0 || (take(1) >> 63) == 0) {
+        row = take(w);
+      }
+      if (r >= r0) {
+        write_row_word(bytes + (to >> 3), ((row << c0) & visible) >> (to & 7u), set);
+        to += step;
+      }
+    }
+  }
+
+  // A run number as run_number reads it, from paint_words' window.
+  template <class Take>
+  [[gnu::always_inline]] static std::uint32_t run_number_in(unsigned b, Take& take) {
+    if (b > 16) b = 16;
+    if (b == 0) return 0;
+    const std::uint32_t all_ones = (std::uint32_t{1} << b) - 1u;
+    std::uint32_t n = 0;
+    for (;;) {
+      const auto field = static_cast<std::uint32_t>(take(b) >> (64 - b));
+      n += field;
+      if (field != all_ones || n > 0x10000u) return n;
     }
   }
 
   // The renderer's buffer and the window in it.
   std::uint8_t* buffer;
   std::uint32_t width;
+  std::uint32_t zero;  // the bit of pixel (0, 0), renderer_detail::row_start
   int x0, y0, x1, y1;
   const Font& font;
   bool color;
+  bool measuring = false;
 
  public:
   // How the lines of a box are aligned.
@@ -485,32 +667,20 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
   TextPainter painter(r, font, color);
   painter.pen = x;
   painter.baseline = y;
-  painter.draw(utf8, utf8 + std::strlen(utf8));
+  painter.draw(utf8, nullptr);
   return to_int(painter.pen);
 }
 
 TextMetrics measure_text(const char* utf8, const Font& font) {
-  std::int64_t pen = 0, ink_left = 0, ink_right = 0;
-  bool inked = false;
-  if (utf8 != nullptr) {
-    const char* const end = utf8 + std::strlen(utf8);
-    GlyphHeader header;
-    for (const char* p = utf8; p < end;) {
-      const std::uint32_t next = next_glyph(font, p, end);
-      p += next >> 16;
-      if ((next & 0xFFFFu) == no_glyph) continue;
-      read_header(font, next & 0xFFFFu, header);
-      if (header.has_ink()) {
-        const std::int64_t left = pen + header.xo, right = left + header.w;
-        if (!inked || left < ink_left) ink_left = left;
-        if (!inked || right > ink_right) ink_right = right;
-        inked = true;
-      }
-      pen = add_to_pen(pen, header.advance);
-    }
-  }
-  return {to_int(pen), to_int(ink_left), to_int(ink_right),
-          font.ascent, font.descent,     font.line_height};
+  TextPainter painter(font);
+  if (utf8 != nullptr) painter.draw(utf8, nullptr);
+  const bool inked = painter.ink.left <= painter.ink.right;
+  return {to_int(painter.pen),
+          inked ? to_int(painter.ink.left) : 0,
+          inked ? to_int(painter.ink.right) : 0,
+          font.ascent,
+          font.descent,
+          font.line_height};
 }
 
 int draw_text_box(LowLevelRenderer& r, int x, int y, int w, int h, const char* utf8,

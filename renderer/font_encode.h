@@ -661,6 +661,29 @@ consteval auto fixed() {
   return detail::fill<detail::sizes(Make)>(Make);
 }
 
+// Code point c as UTF-8 (any c up to 0x1FFFFF is written in the form of its
+// length, surrogates too, so that tests can write ill-formed text with it).
+inline std::string utf8(char32_t c) {
+  std::string s;
+  const auto put = [&s](char32_t v) { s += static_cast<char>(v); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
 // The tables as C++ definitions for a header that includes
 // "renderer/font.h": arrays NAME_headers, NAME_bitmaps and NAME_ranges
 // (those that are not empty) and `inline constexpr mono::Font NAME{...}`.

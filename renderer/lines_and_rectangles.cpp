@@ -15,6 +15,7 @@
 using renderer_detail::clamp_to_int;
 using renderer_detail::divide;
 using renderer_detail::Division;
+using renderer_detail::wide_product;
 
 namespace {
 
@@ -257,33 +258,35 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
   const std::int64_t t_hi = sn ? std::int64_t{n_hi} - n0 : std::int64_t{n0} - n_lo;
   if (t_lo > a || t_hi < 0) return;
   if (t_lo > 0) {
-    const std::uint64_t reach = std::uint64_t{b} * static_cast<std::uint32_t>(t_lo) - h0;
+    const std::uint64_t reach = wide_product(b, static_cast<std::uint32_t>(t_lo)) - h0;
     k0 = std::max(k0, divide(reach + a - 1, a).quotient);
   }
   if (t_hi < a) {
-    const std::uint64_t reach = std::uint64_t{b} * static_cast<std::uint32_t>(t_hi + 1) - h0;
+    const std::uint64_t reach = wide_product(b, static_cast<std::uint32_t>(t_hi + 1)) - h0;
     k1 = std::min(k1, divide(reach - 1, a).quotient);
   }
   if (k0 > k1) return;
 
   // The state at step k0: minor offset t and remainder h of (ak + h0) / b.
-  const Division start = k0 > 0 ? divide(std::uint64_t{a} * k0 + h0, b) : Division{0, h0};
+  const Division start = k0 > 0 ? divide(wide_product(a, k0) + h0, b) : Division{0, h0};
   const std::uint32_t m = static_cast<std::uint32_t>(m0) + k0;
   const std::uint32_t n = sn ? static_cast<std::uint32_t>(n0) + start.quotient
                              : static_cast<std::uint32_t>(n0) - start.quotient;
   const std::uint32_t minor_step = x_major ? (sn ? stride : 0u - stride) : (sn ? 1u : 0u - 1u);
-  auto bit = x_major ? n * stride + m : m * stride + n;
+  auto bit = x_major ? renderer_detail::row_start(n, stride, zero) + m
+                     : renderer_detail::row_start(m, stride, zero) + n;
   std::uint32_t left = k1 - k0 + 1;
 
   // A run lasts while h + a j < b; after the first, each run is
   // q = floor(b / a) steps, one more when its starting remainder is below
   // b mod a.
-  const std::uint32_t q = b / a;
-  const std::uint32_t b_mod_a = b - q * a;
+  const Division runs_of = renderer_detail::divide_32(b, a);
+  const std::uint32_t q = runs_of.quotient;
+  const std::uint32_t b_mod_a = runs_of.remainder;
   const std::uint32_t h = start.remainder;
   // From the first step (h = h0) the first run is floor((b - h0 - 1) / a)
   // + 1 steps, which b = q a + b mod a gives without a division.
-  std::uint32_t run = k0 > 0                    ? (b - h - 1) / a + 1
+  std::uint32_t run = k0 > 0 ? renderer_detail::divide_32(b - h - 1, a).quotient + 1
                       : forward && b_mod_a == 0 ? ((q - 1) >> 1) + 1
                                                 : (q >> 1) + 1;
   // The runs after it, from the remainder after it.
@@ -291,14 +294,15 @@ void LowLevelRenderer::draw_line(int x0, int y0, int x1, int y1, bool color) {
 
   if (x_major && q < 8 && stride >= 8) {
     // Row runs of at most 8 pixels: each lies in the 16-bit window at its
-    // first byte. Rows of 8 bits or more leave only a run on the buffer's
-    // last row with that window's second byte possibly past the end: on a
+    // first byte. Rows of 8 bits or more leave only a run on the last row
+    // drawing reaches with that window's second byte possibly past the
+    // buffer's end (the byte of the row's last bit, found here): on a
     // line going up that is the first run, on one going down one of the
     // last two, the runs that are written with a test.
     auto rows = [&](auto color) {
       // A copy of its own, which stores through `bytes` cannot change.
       LineRuns row_runs = runs;
-      const auto last_byte = static_cast<std::uint32_t>((std::int64_t{width} * height - 1) >> 3);
+      const std::uint32_t last_byte = (row_bit(end_row) - 1) >> 3;
       for (;;) {
         const std::uint32_t count = run < left ? run : left;
         const std::uint32_t offset = bit & 7;

@@ -4,7 +4,9 @@
 // Buffer layout: a W x H picture is one continuous run of W * H bits, row
 // after row with no padding between rows. Pixel (x, y) is bit p = y * W + x,
 // stored in byte p / 8 under the mask 0x80 >> (p % 8); 1 is a set pixel. The
-// same layout is used for the source bitmaps of draw_bitmap.
+// same layout is used for the source bitmaps of draw_bitmap. A buffer may
+// also hold only a band of a display's rows, a page, drawn in the display's
+// coordinates (the second constructor, and renderer/pages.h).
 //
 // Every drawing operation writes through set_pixel's rules: pixels outside
 // the buffer, or outside the clip rectangle while one is set, are skipped.
@@ -41,6 +43,30 @@ class LowLevelRenderer {
   // 2^32 bits (512 MiB), which are all the rows of any smaller buffer;
   // clear_buffer and invert_buffer cover the whole buffer.
   LowLevelRenderer(std::uint8_t* buffer, int width, int height);
+
+  // Binds the renderer to a page of a width x height display: a buffer that
+  // holds only the display's rows first_row .. first_row + rows - 1, for a
+  // display whose whole frame does not fit in memory. The page is packed as
+  // a width x rows buffer of its own ((width * rows + 7) / 8 bytes): its bit
+  // q is the display's bit first_row * width + q. Coordinates, the clip
+  // rectangle and every operation stay the display's, and drawing reaches
+  // only the page's rows, so the same calls drawn into each page of a set
+  // that covers the display give, page after page, the pixels of one draw
+  // into a full buffer. Where first_row * width is a multiple of 8 (a first
+  // row that is, or a width that is) the page's bytes are the full buffer's
+  // from byte first_row * width / 8 on; elsewhere the page starts inside a
+  // byte of the full buffer and its first pixel moves to the top bit of its
+  // first byte: concatenating the pages' pixels, width * rows bits each,
+  // gives the picture (and concatenating their bytes does when every page
+  // but the last holds a multiple of 8 pixels). clear_buffer and
+  // invert_buffer cover the whole page, all its rows. Rows of the page that
+  // are not display rows (first_row negative, or the page running past the
+  // last row) lie outside the drawable window, as do rows past the page's
+  // first 2^32 bits; a page wholly outside the display draws nothing, and
+  // only clear_buffer and invert_buffer touch it. A display or a page
+  // without positive sizes is empty: nothing touches the buffer.
+  // renderer/pages.h runs the loop over the pages.
+  LowLevelRenderer(std::uint8_t* buffer, int width, int height, int first_row, int rows);
 
   // Makes `font` the current font; nullptr keeps the current one.
   void set_font(const FontTable* font);
@@ -208,9 +234,19 @@ class LowLevelRenderer {
   template <class HasChar>
   void draw_scaled_cells(int x, int y, const char* text, int scale, int spacing, HasChar has_char);
 
+  // The bit where row y starts in the buffer, as renderer_detail::row_start
+  // finds it (defined with it, in renderer/bits.h).
+  std::uint32_t row_bit(int y) const;
+
   std::uint8_t* buffer;
   int width;
-  int height;       // the rows that drawing reaches
+  // The bit of pixel (0, 0) modulo 2^32: 0 for a full buffer, minus
+  // first_row * width for a page.
+  std::uint32_t zero;
+  // The rows that drawing reaches: top_row .. end_row - 1, in the display's
+  // coordinates (0 .. the display's height - 1 for a full buffer).
+  int top_row;
+  int end_row;
   int buffer_rows;  // the rows of the buffer
   const FontTable* font;
   bool clip_enabled;

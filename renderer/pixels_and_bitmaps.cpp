@@ -7,6 +7,7 @@
 #include "assets/fonts.h"
 #include "renderer/bits.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/wide.h"
 
 namespace {
 
@@ -15,18 +16,21 @@ namespace {
 // that exists has a size that size_t holds.
 std::size_t buffer_bytes(int width, int height) {
   if (width <= 0 || height <= 0) return 0;
-  const std::uint64_t pixels =
-      std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height);
+  const std::uint64_t pixels = renderer_detail::wide_product(static_cast<std::uint32_t>(width),
+                                                             static_cast<std::uint32_t>(height));
   return static_cast<std::size_t>((pixels + 7) >> 3);
 }
 
 // The rows that drawing reaches: those whose bit indices hold 32 bits, which
-// is every row of a buffer of up to 2^32 bits. In 32-bit divisions only.
-int drawable_rows(int width, int height) {
+// is every row of a buffer of up to 2^32 bits. In 32-bit divisions only;
+// inlined, so that a program that makes only full-buffer renderers keeps
+// its one constructor as small as it was.
+[[gnu::always_inline]] inline int drawable_rows(int width, int height) {
   if (width <= 0 || height <= 0) return height;
   const auto w = static_cast<std::uint32_t>(width);
   // floor(2^32 / w): one more than floor((2^32 - 1) / w) where w divides 2^32.
-  const std::uint64_t rows = std::uint64_t{UINT32_MAX / w} + ((w & (w - 1)) == 0 ? 1u : 0u);
+  const std::uint64_t rows = std::uint64_t{renderer_detail::divide_32(UINT32_MAX, w).quotient} +
+                             ((w & (w - 1)) == 0 ? 1u : 0u);
   return static_cast<std::uint64_t>(height) <= rows ? height : static_cast<int>(rows);
 }
 
@@ -35,15 +39,35 @@ int drawable_rows(int width, int height) {
 LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height)
     : buffer(buffer),
       width(width),
-      height(drawable_rows(width, height)),
+      zero(0),
+      top_row(0),
+      end_row(drawable_rows(width, height)),
       buffer_rows(height),
       font(&font_acme_5_outlines),
       clip_enabled(false),
       clip_x(0),
       clip_y(0),
       clip_w(width),
-      clip_h(this->height),
-      window{0, 0, width, this->height} {}
+      clip_h(end_row),
+      window{0, 0, width, end_row} {}
+
+// The page's rows that are display rows and lie within its first 2^32 bits,
+// in 64 bits, where no sum overflows; none (0 .. 0) when that leaves none,
+// or the display or the page has no positive size, which leaves no buffer.
+LowLevelRenderer::LowLevelRenderer(std::uint8_t* buffer, int width, int height, int first_row,
+                                   int rows)
+    : LowLevelRenderer(buffer, width, 0) {
+  if (width <= 0 || height <= 0 || rows <= 0) return;
+  buffer_rows = rows;
+  const std::int64_t from = std::max(first_row, 0);
+  const std::int64_t to =
+      std::min(std::int64_t{first_row} + drawable_rows(width, rows), std::int64_t{height});
+  if (from >= to) return;
+  top_row = static_cast<int>(from);
+  end_row = static_cast<int>(to);
+  zero = 0u - static_cast<std::uint32_t>(first_row) * static_cast<std::uint32_t>(width);
+  reset_clip_rect();
+}
 
 void LowLevelRenderer::set_font(const FontTable* font) {
   if (font != nullptr) this->font = font;
@@ -62,9 +86,9 @@ void LowLevelRenderer::reset_clip_rect() {
   clip_x = 0;
   clip_y = 0;
   clip_w = width;
-  clip_h = height;
+  clip_h = end_row;
   clip_enabled = false;
-  window = {0, 0, width, height};
+  window = {0, top_row, width, end_row};
 }
 
 bool LowLevelRenderer::is_clipping_enabled() const { return clip_enabled; }
@@ -94,13 +118,10 @@ void LowLevelRenderer::clear_buffer() {
 }
 
 void LowLevelRenderer::set_pixel(int x, int y, bool color) {
-  if (x < 0 || x >= width || y < 0 || y >= height) return;
+  if (x < 0 || x >= width || y < top_row || y >= end_row) return;
   if (!is_point_in_clip_rect(x, y)) return;
   // Inside the buffer, bit indices hold 32 bits.
-  renderer_detail::write_bit(buffer,
-                             static_cast<std::uint32_t>(y) * static_cast<std::uint32_t>(width) +
-                                 static_cast<std::uint32_t>(x),
-                             color);
+  renderer_detail::write_bit(buffer, row_bit(y) + static_cast<std::uint32_t>(x), color);
 }
 
 void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int w, int h,
@@ -122,10 +143,10 @@ void LowLevelRenderer::draw_bitmap(const std::uint8_t* bitmap, int x, int y, int
   if (i0 >= i1 || j0 >= j1) return;
   // From here on the visible part's bit indices in the buffer hold 32 bits.
   const auto stride = static_cast<std::uint32_t>(width);
-  std::uint32_t to =
-      (static_cast<std::uint32_t>(y) + i0) * stride + static_cast<std::uint32_t>(x) + j0;
+  std::uint32_t to = renderer_detail::row_start(static_cast<std::uint32_t>(y) + i0, stride, zero) +
+                     static_cast<std::uint32_t>(x) + j0;
   // The source is in memory, so its byte offsets hold a pointer.
-  std::uint64_t from = std::uint64_t{i0} * static_cast<std::uint32_t>(w) + j0;
+  std::uint64_t from = renderer_detail::wide_product(i0, static_cast<std::uint32_t>(w)) + j0;
   std::uint32_t rows = i1 - i0;
   std::uint32_t count = j1 - j0;
   if (count == static_cast<std::uint32_t>(w) && w == width) {

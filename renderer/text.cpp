@@ -76,8 +76,9 @@ inline GlyphRows glyph_rows(const LowLevelRenderer::FontTable* font, unsigned g)
   return rows;
 }
 
-// The same rows in two words, which stay in registers.
-inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
+// The same rows in two words, which stay in registers. (Compact builds call
+// neither this nor or_table_cell.)
+[[maybe_unused]] inline RowWords row_words(const LowLevelRenderer::FontTable* font, unsigned g) {
   if constexpr (compact_text) return transposed((*font)[g]);
   if (font != &font_acme_5_outlines) return transposed((*font)[g]);
   const std::uint8_t* const bytes = font_acme_5_outlines_rows.glyphs[g];
@@ -125,7 +126,8 @@ inline void or_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, Row r
 
 // The same for glyph g of the default font, from its row table; only the
 // rows that hold ink in some glyph are written.
-inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step, unsigned g) {
+[[maybe_unused]] inline void or_table_cell(std::uint8_t* at, unsigned offset, std::uint32_t step,
+                                           unsigned g) {
   const std::uint8_t* const rows = font_acme_5_outlines_rows.glyphs[g];
   or_cell(
       at, offset, step, [rows](unsigned j) { return unsigned{rows[j]}; },
@@ -139,13 +141,13 @@ void LowLevelRenderer::draw_char_vcol(int x, int y, char c) {
   // whose rows start on a byte, takes one test and the table's rows.
   if constexpr (!compact_text) {
     const unsigned g = glyph_index(c);
-    if (font == &font_acme_5_outlines && !clip_enabled && (width & 7) == 0 && x >= 0 && y >= 0 &&
-        x <= std::int64_t{width} - cell_width && y <= std::int64_t{height} - cell_height &&
-        g < glyph_count) {
+    if (font == &font_acme_5_outlines && !clip_enabled && (width & 7) == 0 && x >= 0 &&
+        y >= top_row && x <= std::int64_t{width} - cell_width &&
+        y <= std::int64_t{end_row} - cell_height && g < glyph_count) {
+      // Rows start on bytes, so the cell's byte is its row's plus x / 8.
       const auto step = static_cast<std::uint32_t>(width) >> 3;
-      or_table_cell(
-          buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3),
-          static_cast<unsigned>(x) & 7u, step, g);
+      or_table_cell(buffer + ((row_bit(y) + static_cast<std::uint32_t>(x)) >> 3),
+                    static_cast<unsigned>(x) & 7u, step, g);
       return;
     }
   }
@@ -165,8 +167,7 @@ void LowLevelRenderer::glyph(const IntWindow& w, int x, int y, char c) {
         y <= w.y1 - cell_height) {
       // A whole cell; rows converted from columns stay in registers.
       const std::uint32_t step = stride >> 3;
-      std::uint8_t* const at =
-          buffer + static_cast<std::uint32_t>(y) * step + (static_cast<std::uint32_t>(x) >> 3);
+      std::uint8_t* const at = buffer + ((row_bit(y) + static_cast<std::uint32_t>(x)) >> 3);
       const unsigned offset = static_cast<unsigned>(x) & 7u;
       if (font == &font_acme_5_outlines) {
         or_table_cell(at, offset, step, g);
@@ -189,9 +190,8 @@ void LowLevelRenderer::glyph(const IntWindow& w, int x, int y, char c) {
   const unsigned bottom = std::min(static_cast<unsigned>(cell_height),
                                    static_cast<unsigned>(w.y1) - static_cast<unsigned>(y));
   const unsigned keep = (0xFFu >> skip) & (0xFF00u >> end);
+  std::uint32_t bit = row_bit(y + top) + static_cast<std::uint32_t>(x + skip);
   std::uint8_t* const bytes = buffer;
-  std::uint32_t bit =
-      static_cast<std::uint32_t>(y + top) * stride + static_cast<std::uint32_t>(x + skip);
   for (auto j = static_cast<unsigned>(top); j < bottom; ++j, bit += stride) {
     // The row's visible ink, its first visible column in the top bit.
     const unsigned ink = ((rows.bytes[j] & keep) << skip) & 0xFFu;
@@ -301,11 +301,10 @@ void LowLevelRenderer::glyph_scaled(const IntWindow& w, std::int64_t x, int y, c
       for (++i; i < cell_width && ((row >> (7 - i)) & 1u); ++i) {
       }
       if (left < edges[i]) {
-        renderer_detail::write_block(
-            buffer, stride,
-            static_cast<std::uint32_t>(top) * stride + static_cast<std::uint32_t>(left),
-            static_cast<std::uint32_t>(edges[i] - 1 - left),
-            static_cast<std::uint32_t>(row_end - top), true);
+        renderer_detail::write_block(buffer, stride,
+                                     row_bit(top) + static_cast<std::uint32_t>(left),
+                                     static_cast<std::uint32_t>(edges[i] - 1 - left),
+                                     static_cast<std::uint32_t>(row_end - top), true);
       }
     }
   }

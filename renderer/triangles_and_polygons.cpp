@@ -33,8 +33,10 @@ namespace {
 // One call for both edges of a part.
 renderer_detail::SingleSteps edge_at(int x, int to, std::uint32_t dy, std::uint32_t first) {
   const float step =
-      dy == 0 ? 0.0f : renderer_detail::float_difference(to, x) / static_cast<float>(dy);
-  renderer_detail::SingleSteps edge(static_cast<float>(x), step);
+      dy == 0 ? 0.0f
+              : renderer_detail::single_quotient(renderer_detail::float_difference(to, x),
+                                                 renderer_detail::single_of_unsigned(dy));
+  renderer_detail::SingleSteps edge(renderer_detail::single_of_int(x), step);
   edge.advance(first);
   return edge;
 }
@@ -67,7 +69,7 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
                                  ? static_cast<std::uint32_t>(x0) - static_cast<std::uint32_t>(x2)
                                  : static_cast<std::uint32_t>(x2) - static_cast<std::uint32_t>(x0);
     const std::uint32_t q =
-        renderer_detail::divide(std::uint64_t{upper} * dx, upper + lower).quotient;
+        renderer_detail::divide(renderer_detail::wide_product(upper, dx), upper + lower).quotient;
     x3 = static_cast<int>(leftward ? static_cast<std::uint32_t>(x0) - q
                                    : static_cast<std::uint32_t>(x0) + q);
   }
@@ -83,8 +85,6 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
   int x = down ? x0 : x2;
   int y = down ? y0 : y2;
   std::uint32_t dy = down ? upper : lower;
-  std::uint8_t* const bytes = buffer;
-  const auto stride = static_cast<std::uint32_t>(width);
   for (;;) {
     // The rows i = 0 .. last (row y + i going down, y - i going up) that
     // lie in the window; the window's far edge lies at or beyond row y.
@@ -100,10 +100,13 @@ void LowLevelRenderer::draw_filled_triangle(int x0, int y0, int x1, int y1, int 
     if (first <= last) {
       renderer_detail::SingleSteps left = edge_at(x, end_left, dy, first);
       renderer_detail::SingleSteps right = edge_at(x, end_right, dy, first);
+      // Read after the calls above, so that they need not keep them.
+      std::uint8_t* const bytes = buffer;
+      const auto stride = static_cast<std::uint32_t>(width);
       // Bit indices of the buffer hold 32 bits.
-      std::uint32_t row =
-          (down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first) *
-          stride;
+      std::uint32_t row = renderer_detail::row_start(
+          down ? static_cast<std::uint32_t>(y) + first : static_cast<std::uint32_t>(y) - first,
+          stride, zero);
       const std::uint32_t next = down ? stride : 0u - stride;
       for (std::uint32_t count = last - first + 1; count != 0; --count, row += next) {
         // Columns left of 0 read as -1: the window starts at 0 or right of it.

@@ -50,6 +50,16 @@ namespace renderer_detail {
   return products_from_halves ? unsigned_product_of_halves(a, b) : std::uint64_t{a} * b;
 }
 
+// The same, for the products outside the walks' loops: one called copy
+// where products come from halves in builds for size.
+[[gnu::noinline]] inline std::uint64_t called_product_of_halves(std::uint32_t a, std::uint32_t b) {
+  return unsigned_product_of_halves(a, b);
+}
+[[gnu::always_inline]] inline std::uint64_t wide_product(std::uint32_t a, std::uint32_t b) {
+  if constexpr (products_from_halves && size_optimised) return called_product_of_halves(a, b);
+  return unsigned_product_32(a, b);
+}
+
 class Wide {
  public:
   constexpr Wide() = default;
@@ -183,17 +193,50 @@ class Wide {
   std::uint64_t hi = 0;
 };
 
-// The quotient and remainder of n / d for n < d * 2^32, so that the
-// quotient holds 32 bits: in one 32-bit division when n fits there, else
-// bit by bit, with no 64-bit division.
+// A quotient and its remainder.
 struct Division {
   std::uint32_t quotient;
   std::uint32_t remainder;
 };
+
+// n / d and n % d for d > 0 in 32 bits, packed as quotient | remainder << 32
+// (returned in two registers): d shifted up to the quotient's top bit, then
+// one subtraction a bit, so that small quotients take few steps; the
+// largest, of a division by 1 (a line one row or column across), take none.
+[[gnu::noinline]] inline std::uint64_t shift_subtract_division(std::uint32_t n, std::uint32_t d) {
+  if (d == 1) return n;
+  std::uint32_t shifted = d;
+  std::uint32_t bit = 1;
+  while (shifted <= (n >> 1)) {
+    shifted <<= 1;
+    bit <<= 1;
+  }
+  std::uint32_t q = 0;
+  for (; bit != 0; bit >>= 1, shifted >>= 1) {
+    if (n >= shifted) {
+      n -= shifted;
+      q |= bit;
+    }
+  }
+  return q | std::uint64_t{n} << 32;
+}
+// n / d and n % d for d > 0: the core's division, or the loop above where it
+// has none.
+[[gnu::always_inline]] inline Division divide_32(std::uint32_t n, std::uint32_t d) {
+  if constexpr (divide_in_software) {
+    const std::uint64_t both = shift_subtract_division(n, d);
+    return {static_cast<std::uint32_t>(both), static_cast<std::uint32_t>(both >> 32)};
+  }
+  return {n / d, n % d};
+}
+
+// The quotient and remainder of n / d for n < d * 2^32, so that the
+// quotient holds 32 bits: in one 32-bit division when n fits there, else
+// bit by bit, with no 64-bit division.
 inline Division divide(std::uint64_t n, std::uint32_t d) {
   auto high = static_cast<std::uint32_t>(n >> 32);  // the remainder, below d
   auto low = static_cast<std::uint32_t>(n);         // the quotient's bits come in below
-  if (high == 0) return {low / d, low % d};
+  if (high == 0) return divide_32(low, d);
   for (int i = 0; i < 32; ++i) {
     const bool carry = (high >> 31) != 0;
     high = (high << 1) | (low >> 31);

@@ -39,6 +39,12 @@ struct Triangle {
 struct RoundedRectangle {
   int x, y, w, h, r;
 };
+// A string of W14 and the left end of its baseline.
+inline constexpr int text_length = 20;
+struct Text {
+  int x, y;
+  char text[text_length + 1];
+};
 
 // W4: 1000 lines (x0, y0, x1, y1).
 inline std::vector<Quad> lines() {
@@ -113,6 +119,23 @@ inline std::vector<RoundedRectangle> rounded_rectangles() {
     const Quad box = small_box(g);
     const int r = 1 + g.r(20);
     out.push_back({box.a, box.b, box.c, box.d, r});
+  }
+  return out;
+}
+
+// W14: 200 strings of 20 printable ASCII characters (32 .. 126), drawn in a
+// proportional font (testing/text_font.h): the baseline's left end at x from
+// -20 to width - 61 and y from 0 to height + 9, so that some strings run off
+// the left or the right edge and some lines off the top or the bottom.
+inline std::vector<Text> texts() {
+  Generator g(14);
+  std::vector<Text> out;
+  for (int i = 0; i < 200; ++i) {
+    Text t{};
+    t.x = g.r(width - 40) - 20;
+    t.y = g.r(height + 10);
+    for (int k = 0; k < text_length; ++k) t.text[k] = static_cast<char>(32 + g.r(95));
+    out.push_back(t);
   }
   return out;
 }

@@ -421,6 +421,41 @@ TEST(DrawArc, large_arcs_keep_exactly_the_points_of_the_angle_test) {
   }
 }
 
+// Points of large circles that lie closer to a whole degree than a
+// floating-point angle tells apart (found from the continued fraction of
+// tan e), each just below e degrees: turned by quarter turns it stays just
+// below e + 90 k, mirrored in the diagonal it lies just above 90 - e.
+TEST(DrawArc, points_nearer_a_boundary_than_a_double_tells_keep_their_side) {
+  struct Near {
+    int e, dx, dy, r;
+  };
+  const Near cases[] = {{1, 446622687, 7795828, 446690721},
+                        {35, 104452573, 73138479, 127513048},
+                        {42, 1442127022, 1298497003, 1940573322}};
+  for (const Near& n : cases) {
+    for (int turns = 0; turns < 4; ++turns) {
+      for (const bool mirrored : {false, true}) {
+        int dx = mirrored ? n.dy : n.dx;
+        int dy = mirrored ? n.dx : n.dy;
+        for (int k = 0; k < turns; ++k) {  // 90 degrees on
+          const int t = dx;
+          dx = -dy;
+          dy = t;
+        }
+        const int e = (mirrored ? 90 - n.e : n.e) + 90 * turns;
+        const auto kept = [&](int start, int end) {
+          Canvas canvas(5, 5);
+          canvas.renderer.draw_arc(2 - dx, 2 - dy, n.r, start, end, true);
+          return canvas.pixel(2, 2);
+        };
+        SCOPED_TRACE(::testing::Message() << "(" << dx << ", " << dy << ") near " << e);
+        EXPECT_EQ(kept(e - 1, e), !mirrored);
+        EXPECT_EQ(kept(e, e + 1), mirrored);
+      }
+    }
+  }
+}
+
 TEST(DrawArc, radius_zero_and_negative) {
   EXPECT_EQ(arc_offsets(0, 0, 90), (Pixels{{0, 0}}));
   EXPECT_EQ(arc_offsets(0, 300, 10), (Pixels{{0, 0}}));

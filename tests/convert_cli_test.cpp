@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,10 +21,13 @@
 #include <vector>
 
 #include "preview/frames/png_file.h"
+#include "renderer/font_encode.h"
 #include "tests/canvas.h"
 #include "tools/convert/command_line.h"
+#include "tools/convert/font_file.h"
 #include "tools/convert/header.h"
 #include "tools/convert/names.h"
+#include "tools/convert/preview.h"
 
 namespace {
 
@@ -185,12 +189,94 @@ TEST_F(ConvertTool, scaling_dithering_and_the_size_kept_in_proportion) {
   }
 }
 
+void write_logo(const fs::path& path);
+
+TEST_F(ConvertTool, accent_plane_holds_the_pixels_near_red_or_yellow_and_the_black_plane_the_rest) {
+  // One pixel of each: black, white, red, yellow, near red, near yellow,
+  // dark grey, orange, a red too dark for its chroma, pale pink; then a dark
+  // red whose chroma is just enough, and reds 20 degrees toward yellow (just
+  // near enough) and 22 (too far).
+  struct Pixel {
+    int r, g, b;
+    char as_red;     // '#' black, 'r' accent, '.' ground, with --accent red
+    char as_yellow;  // the same with --accent yellow
+  };
+  const Pixel pixels[] = {
+      {0, 0, 0, '#', '#'},       {255, 255, 255, '.', '.'}, {255, 0, 0, 'r', '#'},
+      {255, 255, 0, '.', 'r'},   {200, 40, 50, 'r', '#'},   {230, 210, 60, '.', 'r'},
+      {90, 90, 90, '#', '#'},    {255, 140, 0, '.', '.'},   {80, 0, 0, '#', '#'},
+      {255, 190, 190, '.', '.'}, {96, 0, 0, 'r', '#'},      {255, 85, 0, 'r', '#'},
+      {255, 95, 0, '.', '.'},
+  };
+  constexpr int count = sizeof pixels / sizeof pixels[0];
+  std::string ppm = "P3\n" + std::to_string(count) + " 1\n255\n";
+  for (const Pixel& p : pixels) {
+    ppm += std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) + "\n";
+  }
+  write(dir / "colours.ppm", ppm);
+  for (const char* colour : {"red", "yellow"}) {
+    SCOPED_TRACE(colour);
+    // At its own size, and at twice it, where each pixel is a 2 x 2 block.
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(scale);
+      const Outcome r = run({"image", "colours.ppm", "--accent", colour, "--width",
+                             std::to_string(count * scale), "-o", "c.h", "--preview", "c.png"});
+      ASSERT_EQ(r.status, 0) << r.err;
+      convert::Header header;
+      ASSERT_EQ(convert::parse_header(read(dir / "c.h"), header), "");
+      ASSERT_EQ(header.width, count * scale);
+      ASSERT_EQ(header.accent.size(), header.bytes.size());
+      std::string got;
+      std::string want;
+      for (int x = 0; x < count * scale; ++x) {
+        const bool black = convert::bit_at(header.bytes, header.width, x, 0);
+        const bool accent = convert::bit_at(header.accent, header.width, x, 0);
+        got += accent ? (black ? '!' : 'r') : black ? '#' : '.';
+        const Pixel& p = pixels[x / scale];
+        want += colour[0] == 'r' ? p.as_red : p.as_yellow;
+      }
+      EXPECT_EQ(got, want);
+      // Both rows of a scaled picture are the same.
+      if (scale == 2) {
+        for (int x = 0; x < header.width; ++x) {
+          EXPECT_EQ(convert::bit_at(header.accent, header.width, x, 1),
+                    convert::bit_at(header.accent, header.width, x, 0));
+        }
+      }
+      // The picture shows the accent in grey.
+      preview::png::GreyImage preview;
+      ASSERT_TRUE(preview::png::read_grey((dir / "c.png").string(), preview));
+      const int red = 2 * scale;  // the third pixel
+      const int at = red * (preview.width / header.width);
+      EXPECT_EQ(preview.pixels[static_cast<std::size_t>(at)], colour[0] == 'r' ? 150 : 0);
+    }
+  }
+  // The colours the rule leaves out are as without --accent: the black plane
+  // of a picture with accent pixels is the plain conversion less them.
+  write_logo(dir / "logo.png");
+  ASSERT_EQ(run({"image", "logo.png", "--width", "160", "-o", "plain.h"}).status, 0);
+  ASSERT_EQ(run({"image", "logo.png", "--width", "160", "--accent", "red", "-o", "two.h"}).status,
+            0);
+  convert::Header plain;
+  convert::Header two;
+  ASSERT_EQ(convert::parse_header(read(dir / "plain.h"), plain), "");
+  ASSERT_EQ(convert::parse_header(read(dir / "two.h"), two), "");
+  EXPECT_TRUE(plain.accent.empty());
+  ASSERT_EQ(two.bytes.size(), plain.bytes.size());
+  int accent_pixels = 0;
+  for (std::size_t i = 0; i < plain.bytes.size(); ++i) {
+    EXPECT_EQ(two.bytes[i], plain.bytes[i] & ~two.accent[i]) << "byte " << i;
+    accent_pixels += std::popcount(two.accent[i]);
+  }
+  EXPECT_GT(accent_pixels, 0);
+}
+
 TEST_F(ConvertTool, font_with_missing_glyphs_warns_in_one_line) {
   write(dir / "tiny.bdf",
         "STARTFONT 2.1\nFONTBOUNDINGBOX 6 8 0 -1\nCHARS 2\n"
         "STARTCHAR A\nENCODING 65\nBBX 1 2 0 0\nBITMAP\n80\n80\nENDCHAR\n"
         "STARTCHAR B\nENCODING 66\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
-  const Outcome r = run({"font", "tiny.bdf", "-o", "tiny.h", "--preview", "tiny.png"});
+  const Outcome r = run({"font", "tiny.bdf", "--cell", "-o", "tiny.h", "--preview", "tiny.png"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "mono-convert: warning: tiny.bdf: no glyphs for 32-64, 67-126, left blank\n");
   convert::Header header;
@@ -331,11 +417,19 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
         "BBX 8 8 0 -1\nBITMAP\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nFF\nENDCHAR\nENDFONT\n");
   write(dir / "none.bdf", "STARTFONT 2.1\nFONTBOUNDINGBOX 6 8 0 -1\nCHARS 0\nENDFONT\n");
   write(dir / "text.h", "int x;\n");
+  // A proportional font header whose fields promise more glyphs than its
+  // tables hold.
+  std::string broken = convert::proportional_font_header(
+      "broken", mono::font_encode::encode(std::vector<mono::font_encode::Glyph>{}, {}), "broken");
+  broken.replace(broken.find(".glyph_count = 0,"), 17, ".glyph_count = 5,");
+  broken.replace(broken.find(".advance_bits = 0,"), 18, ".advance_bits = 8,");
+  write(dir / "broken_font.h", broken);
+  const std::string dejavu = DEJAVU_SANS;
   fs::create_directory(dir / "folder");
   write(dir / "out.h", "previous");
   struct Case {
     std::vector<std::string> args;
-    const char* line;  // the whole message, or its start when it ends in '*'
+    std::string line;  // the whole message, or its start when it ends in '*'
   };
   const Case cases[] = {
       {{"image", "missing.png", "-o", "x.h"},
@@ -374,6 +468,16 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
        "see mono-convert --help"},
       {{"image", "ok.pgm", "--scale", "0", "--preview", "p.png", "-o", "x.h"},
        "mono-convert: --scale: *"},
+      {{"image", "ok.pgm", "--accent", "blue", "-o", "x.h"},
+       "mono-convert: --accent: unknown colour 'blue' (red or yellow); see mono-convert --help"},
+      {{"image", "ok.pgm", "-o", "x.h", "--accent"},
+       "mono-convert: --accent: needs a value; see mono-convert --help"},
+      {{"image", "ok.pgm", "--accent=red", "--invert", "-o", "x.h"},
+       "mono-convert: --accent and --invert exclude each other; see mono-convert --help"},
+      {{"font", "big.bdf", "--accent", "red", "-o", "x.h"},
+       "mono-convert: font: --accent is for images; see mono-convert --help"},
+      {{"image", "short.pgm", "--accent", "red", "-o", "x.h"},
+       "mono-convert: short.pgm: PNM data ends early"},
       {{"image", "ok.pgm", "--colour", "-o", "x.h"},
        "mono-convert: unknown option --colour; see mono-convert --help"},
       {{"image", "ok.pgm", "-o"}, "mono-convert: -o: needs a value; see mono-convert --help"},
@@ -386,11 +490,55 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
       {{"font", "big.bdf", "--dither", "ordered", "-o", "x.h"}, "mono-convert: font: --width, *"},
       {{"convert", "ok.pgm"}, "mono-convert: unknown verb 'convert' (image, font or preview)*"},
       {{}, "mono-convert: no verb given (image, font or preview); see mono-convert --help"},
-      {{"font", "big.bdf", "-o", "x.h"},
+      {{"font", "big.bdf", "--cell", "-o", "x.h"},
        "mono-convert: big.bdf: glyph 77 'M' is 8 x 8 pixels, larger than the 6 x 8 cell"},
-      {{"font", "none.bdf", "-o", "x.h"},
+      {{"font", "none.bdf", "--cell", "-o", "x.h"},
        "mono-convert: none.bdf: no glyphs for the characters 32 to 127"},
-      {{"font", "ok.pgm", "-o", "x.h"}, "mono-convert: ok.pgm: not a BDF font (no STARTFONT line)"},
+      {{"font", "ok.pgm", "--cell", "-o", "x.h"},
+       "mono-convert: ok.pgm: not a BDF font (no STARTFONT line)"},
+      // Proportional fonts.
+      {{"font", "ok.pgm", "-o", "x.h"},
+       "mono-convert: ok.pgm: not a BDF, PCF, TrueType or OpenType font"},
+      {{"font", "photo.jpg", "-o", "x.h"},
+       "mono-convert: photo.jpg: not a BDF, PCF, TrueType or OpenType font"},
+      {{"font", "big.bdf", "-o", "x.h"},
+       "mono-convert: big.bdf: line 4: glyph 77 'M' has no DWIDTH (its advance)"},
+      {{"font", "none.bdf", "-o", "x.h"},
+       "mono-convert: none.bdf: no glyphs for the code points 32-126"},
+      {{"font", "none.bdf", "--size", "12", "-o", "x.h"},
+       "mono-convert: none.bdf: is 8 px, not the 12 px of --size"},
+      {{"font", dejavu, "-o", "x.h"},
+       "mono-convert: " + dejavu + ": a scalable font needs its pixel height (--size PX)"},
+      {{"font", dejavu, "--size", "12", "--range", "0xE000-0xE0FF", "-o", "x.h"},
+       "mono-convert: " + dejavu + ": no glyphs for the code points 57344-57599"},
+      {{"font", dejavu, "--size", "12", "--default", "0x10FFFD", "-o", "x.h"},
+       "mono-convert: " + dejavu + ": no glyph for the default code point 1114109 (--default)"},
+      {{"font", "big.bdf", "--size", "0", "-o", "x.h"},
+       "mono-convert: --size: expected a whole number from 1 to 255, got '0'; see mono-convert "
+       "--help"},
+      {{"font", "big.bdf", "--size=256", "-o", "x.h"}, "mono-convert: --size: expected *"},
+      {{"font", "big.bdf", "--range", "126-32", "-o", "x.h"},
+       "mono-convert: --range: '126-32' ends before it starts; see mono-convert --help"},
+      {{"font", "big.bdf", "--range", "32-126,", "-o", "x.h"},
+       "mono-convert: --range: an empty item (each is a code point or FIRST-LAST); see "
+       "mono-convert --help"},
+      {{"font", "big.bdf", "--range", "U+0041", "-o", "x.h"},
+       "mono-convert: --range: 'U+0041' is not a code point or FIRST-LAST (decimal or 0x hex, 0 "
+       "to 0x10FFFF); see mono-convert --help"},
+      {{"font", "big.bdf", "--default", "0xD800", "-o", "x.h"},
+       "mono-convert: --default: expected a code point (decimal or 0x hex, 0 to 0x10FFFF, not a "
+       "surrogate), got '0xD800'; see mono-convert --help"},
+      {{"font", "big.bdf", "--default", "?", "-o", "x.h"}, "mono-convert: --default: expected *"},
+      {{"font", "big.bdf", "--cell", "--range", "32-126", "-o", "x.h"},
+       "mono-convert: font: --size, --range and --default are not for --cell (its table holds "
+       "the characters 32 to 127); see mono-convert --help"},
+      {{"image", "ok.pgm", "--size", "12", "-o", "x.h"},
+       "mono-convert: image: --size, --range, --default and --cell are for fonts; see "
+       "mono-convert --help"},
+      {{"preview", "text.h", "--cell"}, "mono-convert: preview: --size, --range, *"},
+      {{"preview", "broken_font.h", "-o", "x.png"},
+       "mono-convert: broken_font.h: not a proportional font written by mono-convert (glyph "
+       "headers shorter than glyph_count headers)"},
       {{"preview", "text.h", "-o", "x.png"},
        "mono-convert: text.h: not a header written by mono-convert"},
       {{"preview", "text.h", "--name", "n"}, "mono-convert: preview: --name and --preview *"},
@@ -421,6 +569,82 @@ TEST_F(ConvertTool, every_failure_is_one_line_exit_2_and_no_output_file) {
     EXPECT_EQ(files(), before);
   }
   EXPECT_EQ(read(dir / "out.h"), "previous");
+}
+
+TEST_F(ConvertTool, fonts_of_each_format_become_headers_and_pictures_of_their_glyphs) {
+  const std::string source = std::string(MONO_SOURCE_DIR) + "/tests/fonts/proportional.bdf";
+  fs::copy_file(source, dir / "test.bdf");
+  ASSERT_STRNE(BDFTOPCF, "") << "bdftopcf is missing: install xfonts-utils (make deps-test)";
+  const std::string make_pcf =
+      std::string("'") + BDFTOPCF + "' -o test.pcf test.bdf && gzip -c test.pcf > test.pcf.gz";
+  ASSERT_EQ(run_shell(make_pcf).status, 0);
+  const std::string missing =
+      "no glyphs for 86 code points (33-44, 47-62, 64, 66-83, 85-94, 97-105, 107-126), left out\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;
+    std::string warning;  // after "mono-convert: warning: "
+    std::string comment;  // the header's first line
+    int glyphs;
+  };
+  const Case cases[] = {
+      {{"font", "test.bdf", "--range", "0x20-0x7E,233, 0x301,0x20AC,0xFFFD"},
+       "font_test",
+       "test.bdf: " + missing,
+       "// test.bdf: -mono-Testing-Medium-R-Normal--9-90-75-75-P-50-ISO10646-1 (BDF), 9 px.",
+       13},
+      {{"font", "test.pcf.gz", "--size", "9"},
+       "font_test",
+       "test.pcf.gz: " + missing,
+       "// test.pcf.gz: -mono-Testing-Medium-R-Normal--9-90-75-75-P-50-ISO10646-1 (PCF), 9 px.",
+       9},
+      // The default code point is read, though the range leaves it out.
+      {{"font", "test.pcf", "--range", "65", "--default", "0x20AC", "--name", "euro"},
+       "euro",
+       "",
+       "// test.pcf: -mono-Testing-Medium-R-Normal--9-90-75-75-P-50-ISO10646-1 (PCF), 9 px.",
+       2},
+      {{"font", DEJAVU_SANS, "--size", "12"},
+       "font_DejaVuSans",
+       "",
+       "// DejaVuSans.ttf: DejaVu Sans Book (TrueType), 12 px.",
+       95},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", "font.h", "--preview", "font.png"});
+    std::string command;
+    for (const std::string& a : args) command += " " + a;
+    SCOPED_TRACE("mono-convert" + command);
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.warning.empty() ? "" : "mono-convert: warning: " + c.warning);
+    const std::string text = read(dir / "font.h");
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.comment);
+    convert::Header header;
+    ASSERT_EQ(convert::parse_header(text, header), "");
+    EXPECT_TRUE(header.proportional);
+    EXPECT_EQ(header.name, c.name);
+    EXPECT_EQ(header.tables.info.glyph_count, c.glyphs);
+    // The picture of every glyph, made again from the header by preview.
+    preview::png::GreyImage picture;
+    ASSERT_TRUE(preview::png::read_grey((dir / "font.png").string(), picture));
+    EXPECT_GT(std::count(picture.pixels.begin(), picture.pixels.end(), 0), 0);
+    ASSERT_EQ(run({"preview", "font.h", "-o", "again.png"}).status, 0);
+    EXPECT_EQ(read(dir / "again.png"), read(dir / "font.png"));
+  }
+  // The default glyph is the one asked for, else '?' when the font has it.
+  convert::Header header;
+  ASSERT_EQ(
+      run({"font", "test.pcf", "--range", "65", "--default", "0x20AC", "-o", "euro.h"}).status, 0);
+  ASSERT_EQ(convert::parse_header(read(dir / "euro.h"), header), "");
+  EXPECT_EQ(header.tables.info.default_glyph, 1);
+  ASSERT_EQ(run({"font", "test.bdf", "-o", "ascii.h"}).status, 0);
+  ASSERT_EQ(convert::parse_header(read(dir / "ascii.h"), header), "");
+  EXPECT_EQ(header.tables.info.default_glyph, 3);  // space - . ? ...
+  ASSERT_EQ(run({"font", "test.bdf", "--range", "65-90", "-o", "capitals.h"}).status, 0);
+  ASSERT_EQ(convert::parse_header(read(dir / "capitals.h"), header), "");
+  EXPECT_EQ(header.tables.info.default_glyph, 0xFFFF);
 }
 
 // A command line of the documents, and the files it reads and writes.
@@ -492,7 +716,8 @@ Documented documented(const std::string& line) {
       word = word.substr(0, equals);
     } else if (word == "-o" || word == "--name" || word == "--width" || word == "--height" ||
                word == "--threshold" || word == "--dither" || word == "--preview" ||
-               word == "--scale") {
+               word == "--scale" || word == "--size" || word == "--range" || word == "--default" ||
+               word == "--accent") {
       value = i + 1 < words.size() ? words[++i] : "";
     } else if (word[0] != '-') {
       (verb.empty() ? verb : d.input) = word;
@@ -756,10 +981,10 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   write(dir / "in.pbm", "P1\n2 2\n10\n01\n");
   write(dir / "in.bdf", tiny_bdf);
   fs::create_directory(dir / "named");
-  // The headers of bitmaps and of fonts, each kind in a file of its own, each
-  // name once.
-  std::string sources[2] = {prelude, prelude};
-  std::set<std::string> declared[2];
+  // The headers of bitmaps, 6 x 8 fonts, proportional fonts and bitmaps with
+  // an accent plane, each kind in a file of its own, each name once.
+  std::string sources[4] = {prelude, prelude, prelude, prelude};
+  std::set<std::string> declared[4];
   int count = 0;
   // Runs the command line in this process; its status and what it printed.
   const auto convert = [](const std::vector<std::string>& args, std::string& err) {
@@ -774,7 +999,8 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     return status;
   };
   const auto add = [&](std::vector<std::string> args) {
-    const bool font = args[0] == "font";
+    const bool accent = std::find(args.begin(), args.end(), "--accent") != args.end();
+    const int kind = args[0] == "image" ? (accent ? 3 : 0) : args.back() == "--cell" ? 1 : 2;
     const std::string header = "header" + std::to_string(count++) + ".h";
     args.insert(args.end(), {"-o", (dir / header).string()});
     std::string err;
@@ -782,11 +1008,13 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     convert::Header parsed;
     ASSERT_EQ(convert::parse_header(read(dir / header), parsed), "");
     const std::string& name = parsed.name;
-    if (!declared[font].insert(name).second) return;
-    sources[font] += "#include \"" + header + "\"\n";
-    sources[font] += font ? "static_assert(sizeof " + name + " == 576);\n"
-                          : "static_assert(sizeof " + name + " == 1 && " + name +
-                                "_width == 2 && " + name + "_height == 2);\n";
+    if (!declared[kind].insert(name).second) return;
+    sources[kind] += "#include \"" + header + "\"\n";
+    sources[kind] += kind == 1   ? "static_assert(sizeof " + name + " == 576);\n"
+                     : kind == 2 ? "static_assert(" + name + ".glyph_count == 6);\n"
+                                 : "static_assert(sizeof " + name + " == 1 && " + name +
+                                       "_width == 2 && " + name + "_height == 2);\n";
+    if (kind == 3) sources[kind] += "static_assert(sizeof " + name + "_accent == 1);\n";
   };
   for (const std::string name : tricky_names) {
     SCOPED_TRACE(name);
@@ -795,10 +1023,13 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     fs::copy_file(dir / "in.pbm", picture);
     fs::copy_file(dir / "in.bdf", font);
     add({"image", picture.string()});
+    add({"font", font.string(), "--cell"});
     add({"font", font.string()});
     const std::string why = convert::name_problem(name);
     if (why.empty()) {
       add({"image", (dir / "in.pbm").string(), "--name", name});
+      add({"image", (dir / "in.pbm").string(), "--name", name, "--accent", "red"});
+      add({"font", (dir / "in.bdf").string(), "--name", name, "--cell"});
       add({"font", (dir / "in.bdf").string(), "--name", name});
     } else {
       for (const char* verb : {"image", "font"}) {
@@ -814,7 +1045,9 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
   }
   write(dir / "bitmaps.cpp", sources[0]);
   write(dir / "fonts.cpp", sources[1]);
-  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp"}));
+  write(dir / "proportional.cpp", sources[2]);
+  write(dir / "accent.cpp", sources[3]);
+  EXPECT_TRUE(compiles(dir, {"bitmaps.cpp", "fonts.cpp", "proportional.cpp", "accent.cpp"}));
   // The names it refuses would not have compiled: the faults this guards against.
   for (const char* name : {"main", "exit", "read", "NULL", "uint8_t"}) {
     SCOPED_TRACE(name);
@@ -822,6 +1055,32 @@ TEST_F(ConvertTool, headers_compile_beside_the_libraries_whatever_their_names) {
     write(dir / "refused.cpp", std::string(prelude) + "#include \"refused.h\"\n");
     EXPECT_FALSE(compiles(dir, {"refused.cpp"}));
   }
+}
+
+TEST_F(ConvertTool, font_headers_compile_whatever_the_fonts_notices_hold) {
+  // Notices as a font could give them, each a way to end the comment or to
+  // run it on into the next line, or a warning that -Werror stops at.
+  const std::string notices =
+      "Copyright \xC2\xA9 2024\n#error a line of its own\r\nint x = 1; */ int y = 2;\n"
+      "a backslash joins the next line\\\nstatic_assert(false);\n"
+      "a lone carriage return ends a line\rstatic_assert(false);\n\x1b[31mred\x1b[0m\n"
+      "\xE2\x80\xAEreversed\xE2\x80\xAC and not UTF-8: "
+      "\xFF\xFE\n\xE2\x80\xA8static_assert(false);\n"
+      "*/\n\\";
+  const mono::font_encode::Encoded empty =
+      mono::font_encode::encode(std::vector<mono::font_encode::Glyph>{}, {});
+  write(dir / "notices.h", convert::proportional_font_header("font_notices", empty, notices));
+  write(dir / "notices.cpp", std::string(prelude) +
+                                 "#include \"notices.h\"\n"
+                                 "static_assert(font_notices.glyph_count == 0);\n");
+  EXPECT_TRUE(compiles(dir, {"notices.cpp"})) << read(dir / "notices.h");
+  // As // lines broken at '\n' only the same notices do not compile: the
+  // faults this guards against.
+  std::string raw = "// ";
+  for (char c : notices) raw += c == '\n' ? std::string("\n// ") : std::string(1, c);
+  write(dir / "raw.h", raw + "\n#pragma once\n");
+  write(dir / "raw.cpp", std::string(prelude) + "#include \"raw.h\"\n");
+  EXPECT_FALSE(compiles(dir, {"raw.cpp"}));
 }
 
 }  // namespace

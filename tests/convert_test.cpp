@@ -5,17 +5,33 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "renderer/font.h"
 #include "tests/canvas.h"
 #include "tools/convert/bdf.h"
+#include "tools/convert/font_file.h"
 #include "tools/convert/grey_image.h"
 #include "tools/convert/header.h"
 #include "tools/convert/names.h"
+// Fonts written by mono-convert at build time (mono_add_font): the test
+// font, and DejaVu Sans at 12 and 24 pixels when fonts-dejavu-core is there.
+#include "written_proportional.h"
+#if __has_include("dejavu_sans_12.h")
+#include "dejavu_sans_12.h"
+#include "dejavu_sans_24.h"
+#define HAVE_DEJAVU 1
+#endif
 
 namespace {
+
+using mono::font_encode::utf8;
 
 using convert::GreyImage;
 using convert::Method;
@@ -153,6 +169,39 @@ TEST(ConvertDecode, png_alpha_is_composited_over_white) {
   EXPECT_NEAR(image.value[1], 255.0f, 0.01);
   EXPECT_NEAR(image.value[2], 127.0f, 0.01);
   EXPECT_NEAR(image.value[3], 100.0f, 0.01);
+}
+
+TEST(ConvertDecode, colour_planes_of_pnm_and_png_with_alpha_over_white) {
+  struct Case {
+    const char* what;
+    std::string data;
+    std::vector<float> want;  // red, green and blue of each pixel
+  };
+  const Case cases[] = {
+      {"plain colour", "P3\n2 1\n255\n255 0 0  10 20 30\n", {255, 0, 0, 10, 20, 30}},
+      {"raw colour, 16 bits",
+       std::string("P6 1 1 65535\n\xff\xff\x00\x00\x80\x00", 19),
+       {255, 0, 127.5f}},
+      {"grey in every plane", "P2\n2 1\n255\n0 200\n", {0, 0, 0, 200, 200, 200}},
+      {"bitmap", "P1\n2 1\n10", {0, 0, 0, 255, 255, 255}},
+      // Opaque red, transparent blue, half-transparent red.
+      {"png",
+       png_bytes(3, 1, {255, 0, 0, 255, 0, 0, 255, 0, 255, 0, 0, 128}),
+       {255, 0, 0, 255, 255, 255, 255, 127, 127}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    convert::ColourImage image;
+    ASSERT_EQ(convert::decode_colour_image(c.data, image), "");
+    ASSERT_EQ(image.red.value.size() * 3, c.want.size());
+    for (std::size_t p = 0; p < image.red.value.size(); ++p) {
+      EXPECT_NEAR(image.red.value[p], c.want[3 * p], 0.01);
+      EXPECT_NEAR(image.green.value[p], c.want[3 * p + 1], 0.01);
+      EXPECT_NEAR(image.blue.value[p], c.want[3 * p + 2], 0.01);
+    }
+  }
+  convert::ColourImage image;
+  EXPECT_EQ(convert::decode_colour_image("P6\n2 2\n255\nab", image), "PNM data ends early");
 }
 
 TEST(ConvertDecode, broken_files_name_their_fault) {
@@ -427,6 +476,10 @@ TEST(ConvertHeader, names_from_file_names_are_usable_identifiers) {
       // The built-in fonts' names.
       {"5x5.bdf", true, "font_font_5x5"},
       {"font_zxpix.bdf", true, "font_font_zxpix"},
+      // Gzipped fonts are named without ".gz" and the format before it.
+      {"/usr/share/fonts/helvR12.pcf.gz", true, "font_helvR12"},
+      {"9x15.pcf", true, "font_9x15"},
+      {"logo.png.gz", false, "logo_png"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convert::default_name(c.path, c.font), c.name) << c.path;
@@ -547,6 +600,452 @@ TEST(ConvertHeader, font_header_reads_back_whatever_its_comments_hold) {
   EXPECT_NE(
       convert::parse_header(convert::bitmap_header("b", 3, 3, {0xFF}, "one byte short"), header),
       "");
+}
+
+// Proportional fonts.
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string test_font_path = std::string(MONO_SOURCE_DIR) + "/tests/fonts/proportional.bdf";
+// Every code point of the test font, for which its header was written.
+const char* const test_font_ranges = "32,45-46,63,65,84,95-96,106,0xE9,0x301,0x20AC,0xFFFD";
+
+convert::FontRequest request(const char* ranges, int size = 0) {
+  convert::FontRequest r;
+  EXPECT_EQ(convert::parse_ranges(ranges, r.ranges), "");
+  r.size = size;
+  return r;
+}
+
+// Whether `drawn` has the metrics of the font read and draws each of its
+// glyphs alone, with the pen at a point, as exactly the glyph's pixels
+// placed by its offsets, moving the pen by its advance.
+testing::AssertionResult draws_the_glyphs(const mono::Font& drawn,
+                                          const convert::LoadedFont& read) {
+  if (drawn.ascent != read.ascent || drawn.descent != read.descent ||
+      drawn.line_height != read.line_height || drawn.glyph_count != read.glyphs.size()) {
+    return testing::AssertionFailure() << "metrics or glyph count differ";
+  }
+  for (const mono::font_encode::Glyph& g : read.glyphs) {
+    const int pen = 2 + std::max(0, -g.xo);
+    const int baseline = 2 + std::max(0, g.yo + g.h);
+    Canvas canvas(pen + std::max(0, g.xo + g.w) + 2, baseline + std::max(0, -g.yo) + 2);
+    const int end =
+        mono::draw_text(canvas.renderer, pen, baseline, utf8(g.code_point).c_str(), drawn);
+    int ink = 0;
+    for (int y = 0; y < g.h; ++y) {
+      for (int x = 0; x < g.w; ++x) {
+        const bool want = g.pixels[static_cast<std::size_t>(y * g.w + x)] != 0;
+        ink += want ? 1 : 0;
+        if (canvas.pixel(pen + g.xo + x, baseline - g.yo - g.h + y) != want) {
+          return testing::AssertionFailure()
+                 << convert::glyph_label(static_cast<long>(g.code_point)) << " differs at (" << x
+                 << ", " << y << ")";
+        }
+      }
+    }
+    if (end != pen + g.advance || canvas.count_set() != ink) {
+      return testing::AssertionFailure() << convert::glyph_label(static_cast<long>(g.code_point))
+                                         << ": advance or ink outside its box";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(ConvertFont, written_headers_draw_the_glyphs_the_converter_reads) {
+  struct Case {
+    const char* what;
+    const mono::Font* font;
+    std::string path;
+    const char* ranges;
+    int size;
+  };
+  std::vector<Case> cases = {
+      {"the test font", &written_proportional, test_font_path, test_font_ranges, 0},
+  };
+#ifdef HAVE_DEJAVU
+  cases.push_back({"DejaVu Sans 12 px", &dejavu_sans_12, DEJAVU_SANS, "32-126", 12});
+  cases.push_back({"DejaVu Sans 24 px", &dejavu_sans_24, DEJAVU_SANS, "32-126", 24});
+#else
+  ADD_FAILURE() << DEJAVU_SANS << " is missing: install fonts-dejavu-core (make deps-test)";
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    convert::LoadedFont font;
+    ASSERT_EQ(convert::read_font(read_file(c.path), request(c.ranges, c.size), font), "");
+    EXPECT_TRUE(draws_the_glyphs(*c.font, font));
+  }
+}
+
+TEST(ConvertFont, bdf_glyphs_keep_their_offsets_advances_and_empty_boxes) {
+  // A from the baseline up; ` a box without ink; j one column left of the
+  // pen and two rows under the baseline; é then a combining acute of advance
+  // 0 three columns left of the pen; a space; T in a box wider and higher
+  // than its ink; _ under the baseline; B, which the font lacks, as its
+  // default '?'; a stray byte as U+FFFD.
+  convert::LoadedFont font;
+  ASSERT_EQ(convert::read_bdf(read_file(test_font_path), request(test_font_ranges), font), "");
+  EXPECT_EQ(font.ascent, 7);
+  EXPECT_EQ(font.descent, 2);
+  EXPECT_EQ(font.line_height, 9);
+  EXPECT_EQ(font.size, 9);
+  const mono::font_encode::Encoded encoded = mono::font_encode::encode(
+      font.glyphs,
+      {.ascent = font.ascent, .descent = font.descent, .line_height = font.line_height});
+  ASSERT_EQ(encoded.error, nullptr);
+  Canvas canvas(54, 11);
+  EXPECT_EQ(mono::draw_text(canvas.renderer, 1, 8, "A`j-\xC3\xA9\xCC\x81 T_B\xFF", encoded.font()),
+            49);
+  EXPECT_TRUE(canvas.shows(0, 0, R"(
+      .....................#................................
+      ...#................#..................##..#####......
+      ..#.#.......#......#.......#####......#..#.#...#......
+      .#...#.............##........#...........#.#.#.#......
+      .#...#......#.###.#..#.......#..........#..#...#......
+      .#####......#.....####.......#.........#...#.#.#......
+      .#...#......#.....#..........#.............#...#......
+      .#...#......#......###.......#.........#...#####......
+      ............#.........................................
+      ..........##.....................#####................
+      ......................................................
+  )"));
+}
+
+TEST(ConvertFont, bdf_faults_name_their_line_and_glyph) {
+  // STARTCHAR is on line 10 of these fonts.
+  const std::string no_ascent =
+      "STARTFONT 2.1\nCHARS 1\n" + glyph('A', "1 1 0 0", "80\n") + "ENDFONT\n";
+  const std::string bad_ascent = "STARTFONT 2.1\nFONT_ASCENT seven\nFONT_DESCENT 1\nCHARS 1\n" +
+                                 glyph('A', "1 1 0 0", "80\n") + "ENDFONT\n";
+  const std::string no_advance = "STARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
+  const std::string bad_advance =
+      "STARTCHAR A\nENCODING 65\nDWIDTH x 0\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    convert::FontRequest request;
+    const char* cause;
+  };
+  convert::FontRequest smiley;
+  smiley.default_code_point = 0x263A;
+  smiley.default_given = true;
+  const Case cases[] = {
+      {"no DWIDTH", bdf(no_advance, 1), {}, "line 10: glyph 65 'A' has no DWIDTH (its advance)"},
+      {"bad DWIDTH", bdf(bad_advance, 1), {}, "line 10: glyph 65 'A' has a bad DWIDTH"},
+      {"no BBX",
+       bdf("STARTCHAR A\nENCODING 65\nDWIDTH 1 0\nENDCHAR\n", 1),
+       {},
+       "line 10: glyph 65 'A' has no BBX"},
+      {"rows missing",
+       bdf(glyph('A', "3 3 0 0", "E0\nE0\n"), 1),
+       {},
+       "line 10: glyph 65 'A' has 2 BITMAP rows for a BBX height of 3"},
+      {"bad hex",
+       bdf(glyph('A', "3 1 0 0", "G0\n"), 1),
+       {},
+       "line 10: glyph 65 'A' has a bad BITMAP row"},
+      {"short row",
+       bdf(glyph('A', "9 1 0 0", "FF\n"), 1),
+       {},
+       "line 10: glyph 65 'A' has a bad BITMAP row"},
+      {"negative size",
+       bdf(glyph('A', "-1 1 0 0", "80\n"), 1),
+       {},
+       "line 10: glyph 65 'A' has a negative BBX size"},
+      {"too wide",
+       bdf(glyph('W', "256 1 0 0", std::string(64, 'F') + "\n"), 1),
+       {},
+       "line 10: glyph 87 'W' is 256 x 1 pixels, larger than 255 x 255"},
+      {"offset beyond 16 bits",
+       bdf(glyph('A', "1 1 40000 0", "80\n"), 1),
+       {},
+       "line 10: glyph 65 'A' has an offset or advance outside -32768 .. 32767"},
+      {"bad FONT_ASCENT", bad_ascent, {}, "line 2: bad FONT_ASCENT"},
+      {"no ascent", no_ascent, {}, "no FONT_ASCENT and FONT_DESCENT, nor a FONTBOUNDINGBOX"},
+      {"nothing in the ranges",
+       bdf(glyph(300, "1 1 0 0", "80\n"), 1),
+       {},
+       "no glyphs for the code points 32-126"},
+      {"the default given is not there", bdf(glyph('A', "1 1 0 0", "80\n"), 1), smiley,
+       "no glyph for the default code point 9786 (--default)"},
+      {"not BDF", "P1\n1 1\n1\n", {}, "not a BDF, PCF, TrueType or OpenType font"},
+      {"cut short",
+       bdf(glyph('A', "1 1 0 0", "80\n"), 1).substr(0, 200),
+       {},
+       "file ends inside a glyph (no ENDCHAR)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    convert::LoadedFont font;
+    EXPECT_EQ(convert::read_font(c.text, c.request, font), c.cause);
+  }
+  // Glyphs outside the ranges are not read: broken ones are no fault.
+  convert::LoadedFont font;
+  EXPECT_EQ(convert::read_font(
+                bdf(glyph(300, "3 3 0 0", "ZZ\n") + glyph('A', "1 1 0 0", "80\n"), 2), {}, font),
+            "");
+  ASSERT_EQ(font.glyphs.size(), 1u);
+  EXPECT_EQ(font.glyphs[0].code_point, U'A');
+}
+
+TEST(ConvertFont, ranges_parse_into_sorted_code_points_or_name_their_fault) {
+  using convert::CodeRange;
+  struct Case {
+    const char* text;
+    std::vector<CodeRange> ranges;  // empty: a fault
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"32-126", {{32, 126}}, ""},
+      {"65", {{65, 65}}, ""},
+      {"0x41-0x5A", {{65, 90}}, ""},
+      {" 0XA0 - 0xff ,32", {{32, 32}, {160, 255}}, ""},
+      {"100-200,150-300,301,0-5", {{0, 5}, {100, 301}}, ""},
+      {"0x10FFFF", {{0x10FFFF, 0x10FFFF}}, ""},
+      {"0-0x10FFFF", {{0, 0x10FFFF}}, ""},
+      {"", {}, "an empty item (each is a code point or FIRST-LAST)"},
+      {"32,,64", {}, "an empty item (each is a code point or FIRST-LAST)"},
+      {"32,", {}, "an empty item (each is a code point or FIRST-LAST)"},
+      {"200-100", {}, "'200-100' ends before it starts"},
+      {"0x110000",
+       {},
+       "'0x110000' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"a-z", {}, "'a-z' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"-5", {}, "'-5' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"5-", {}, "'5-' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"1-2-3", {}, "'1-2-3' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"0x", {}, "'0x' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"99999999999",
+       {},
+       "'99999999999' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+      {"0x41g", {}, "'0x41g' is not a code point or FIRST-LAST (decimal or 0x hex, 0 to 0x10FFFF)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<CodeRange> ranges = {{7, 7}};
+    EXPECT_EQ(convert::parse_ranges(c.text, ranges), c.fault);
+    if (*c.fault != '\0') {
+      EXPECT_EQ(ranges.size(), 1u);  // left as it was
+      continue;
+    }
+    ASSERT_EQ(ranges.size(), c.ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      EXPECT_EQ(ranges[i].first, c.ranges[i].first);
+      EXPECT_EQ(ranges[i].last, c.ranges[i].last);
+    }
+  }
+}
+
+TEST(ConvertFont, missing_code_points_are_the_gaps_between_the_glyphs_of_the_ranges) {
+  using convert::CodeRange;
+  struct Case {
+    const char* ranges;
+    std::vector<char32_t> glyphs;
+    const char* missing;  // as range_text writes them
+  };
+  const Case cases[] = {
+      {"60-70", {65, 66, 70}, "60-64, 67-69"},
+      {"60-70", {60, 70}, "61-69"},
+      {"60-70", {}, "60-70"},
+      {"65", {65}, ""},
+      {"65,67", {64, 66, 68}, "65, 67"},
+      {"10-12,20-22", {11, 21, 22}, "10, 12, 20"},
+      // Surrogates are no code points a font can have.
+      {"0xD7FE-0xE001", {0xD7FE}, "55295, 57344-57345"},
+      {"0x10FFFE-0x10FFFF", {0x10FFFF}, "1114110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ranges);
+    convert::LoadedFont font;
+    for (char32_t g : c.glyphs) font.glyphs.push_back({g, 0, 0, 0, 0, 1, {}});
+    convert::find_missing(request(c.ranges), font);
+    EXPECT_EQ(convert::range_text(font.missing), c.missing);
+  }
+}
+
+TEST(ConvertFont, pcf_made_from_the_bdf_reads_as_the_bdf_does_gzipped_or_not) {
+  ASSERT_STRNE(BDFTOPCF, "") << "bdftopcf is missing: install xfonts-utils (make deps-test)";
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "convert-pcf";
+  std::filesystem::create_directories(dir);
+  const std::string pcf = (dir / "test.pcf").string();
+  const std::string command = std::string("'") + BDFTOPCF + "' -o '" + pcf + "' '" +
+                              test_font_path + "' && gzip -c '" + pcf + "' > '" + pcf + ".gz'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const convert::FontRequest wanted = request(test_font_ranges);
+  convert::LoadedFont from_bdf;
+  ASSERT_EQ(convert::read_font(read_file(test_font_path), wanted, from_bdf), "");
+  const mono::font_encode::Encoded bdf_tables = mono::font_encode::encode(from_bdf.glyphs, {});
+  for (const std::string& path : {pcf, pcf + ".gz"}) {
+    SCOPED_TRACE(path);
+    convert::LoadedFont font;
+    ASSERT_EQ(convert::read_font(read_file(path), wanted, font), "");
+    EXPECT_EQ(font.format, "PCF");
+    EXPECT_EQ(font.name, from_bdf.name);
+    EXPECT_EQ(font.size, 9);
+    EXPECT_EQ(font.ascent, from_bdf.ascent);
+    EXPECT_EQ(font.descent, from_bdf.descent);
+    EXPECT_EQ(font.line_height, from_bdf.line_height);
+    EXPECT_EQ(font.notices, from_bdf.notices);
+    EXPECT_EQ(convert::range_text(font.missing), convert::range_text(from_bdf.missing));
+    // The same glyphs once trimmed to their ink, which is what the tables hold.
+    const mono::font_encode::Encoded tables = mono::font_encode::encode(font.glyphs, {});
+    ASSERT_EQ(tables.error, nullptr);
+    EXPECT_EQ(tables.headers, bdf_tables.headers);
+    EXPECT_EQ(tables.bitmaps, bdf_tables.bitmaps);
+    EXPECT_EQ(tables.ranges, bdf_tables.ranges);
+    // A bitmap font has its own size.
+    convert::FontRequest other = wanted;
+    other.size = 12;
+    EXPECT_EQ(convert::read_font(read_file(path), other, font), "is 9 px, not the 12 px of --size");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ConvertFont, truetype_is_hinted_and_rendered_to_one_bit_at_its_pixel_height) {
+#ifndef HAVE_DEJAVU
+  FAIL() << DEJAVU_SANS << " is missing: install fonts-dejavu-core (make deps-test)";
+#else
+  const std::string data = read_file(DEJAVU_SANS);
+  const auto glyph_of = [](const convert::LoadedFont& font, char32_t c) {
+    return *std::find_if(font.glyphs.begin(), font.glyphs.end(),
+                         [c](const auto& g) { return g.code_point == c; });
+  };
+  int cap_height[2] = {};
+  for (int px : {12, 24}) {
+    SCOPED_TRACE(std::to_string(px) + " px");
+    convert::LoadedFont font;
+    ASSERT_EQ(convert::read_font(data, request("32-126,0x20AC", px), font), "");
+    EXPECT_EQ(font.format, "TrueType");
+    EXPECT_EQ(font.name, "DejaVu Sans Book");
+    EXPECT_EQ(font.size, px);
+    ASSERT_FALSE(font.notices.empty());
+    EXPECT_NE(font.notices[0].find("Bitstream"), std::string::npos);
+    EXPECT_EQ(font.glyphs.size(), 96u);
+    EXPECT_TRUE(font.missing.empty());
+    // Line metrics of about the em, whole pixels.
+    EXPECT_GE(font.ascent + font.descent, px);
+    EXPECT_LE(font.ascent + font.descent, px * 3 / 2);
+    EXPECT_GE(font.line_height, px);
+    // H stands on the baseline, its two stems from its top to its foot;
+    // p hangs below; the space has an advance and no ink.
+    const mono::font_encode::Glyph h = glyph_of(font, U'H');
+    EXPECT_EQ(h.yo, 0);
+    int stems = 0;
+    for (int x = 0; x < h.w; ++x) {
+      bool full = true;
+      for (int y = 0; y < h.h; ++y) full = full && h.pixels[static_cast<std::size_t>(y * h.w + x)];
+      stems += full ? 1 : 0;
+    }
+    EXPECT_GE(stems, 2);
+    cap_height[px / 24] = h.h;
+    EXPECT_LT(glyph_of(font, U'p').yo, 0);
+    const mono::font_encode::Glyph space = glyph_of(font, U' ');
+    EXPECT_GT(space.advance, 0);
+    EXPECT_EQ(std::count(space.pixels.begin(), space.pixels.end(), 1), 0);
+    EXPECT_GT(glyph_of(font, U'\u20AC').w, 0);
+  }
+  EXPECT_NEAR(cap_height[1], 2 * cap_height[0], 1);
+  convert::LoadedFont font;
+  EXPECT_EQ(convert::read_font(data, {}, font),
+            "a scalable font needs its pixel height (--size PX)");
+#endif
+}
+
+TEST(ConvertHeader, comment_lines_cannot_end_the_comment_or_run_on) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+    std::size_t width = 40;
+  };
+  const Case cases[] = {
+      {"plain", "Copyright (c) 2024 Someone", {"Copyright (c) 2024 Someone"}},
+      {"line breaks of every kind",
+       "a\nb\r\nc\rd\xE2\x80\xA8"
+       "e",
+       {"a", "b", "c", "d", "e"}},
+      {"a block comment's end", "x */ y", {"x * / y"}},
+      {"stars and slashes", "**/*/", {"** /* /"}},
+      {"a backslash that would join the next line", "a\\\nb \\ c\\", {"a/", "b \\ c/"}},
+      {"a backslash before blanks", "a\\  \t", {"a/"}},
+      {"control characters",
+       std::string("a\x01\x1b[2Jb\x7f\xC2\x85"
+                   "c\0d",
+                   14),
+       {"a[2Jbcd"}},
+      {"tabs", "a\tb", {"a b"}},
+      {"bidirectional marks",
+       "a\xE2\x80\xAE"
+       "b\xE2\x81\xA6"
+       "c\xE2\x80\x8F",
+       {"abc"}},
+      {"not UTF-8", "caf\xE9 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80", {"caf? ?? ??? ????"}},
+      {"UTF-8 kept",
+       "\xC2\xA9 Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       {"\xC2\xA9 Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC \xF0\x9F\x98\x80"}},
+      {"blank lines once, none at the ends", "\n\na\n\n\n  \nb\n\n", {"a", "", "b"}},
+      {"wrapped at blanks",
+       "aaa bbb ccc dddddddddddd e",
+       {"aaa bbb", "ccc", "dddddddddddd", "e"},
+       8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(convert::comment_lines(c.text, c.width), c.lines);
+  }
+}
+
+TEST(ConvertHeader, proportional_font_header_reads_back_its_tables) {
+  convert::LoadedFont font;
+  ASSERT_EQ(convert::read_font(read_file(test_font_path), request(test_font_ranges), font), "");
+  const mono::font_encode::Encoded encoded = mono::font_encode::encode(
+      font.glyphs,
+      {.ascent = font.ascent, .descent = font.descent, .line_height = font.line_height});
+  const std::string text = convert::proportional_font_header("font_t", encoded, "note */ {}");
+  convert::Header header;
+  ASSERT_EQ(convert::parse_header(text, header), "");
+  EXPECT_TRUE(header.proportional);
+  EXPECT_FALSE(header.font);
+  EXPECT_EQ(header.name, "font_t");
+  EXPECT_EQ(header.tables.headers, encoded.headers);
+  EXPECT_EQ(header.tables.bitmaps, encoded.bitmaps);
+  EXPECT_EQ(header.tables.ranges, encoded.ranges);
+  EXPECT_TRUE(draws_the_glyphs(header.tables.font(), font));
+  // Tables that point outside themselves are refused, not drawn from.
+  struct Case {
+    const char* what;
+    std::string from, to;
+  };
+  ASSERT_EQ(encoded.info.glyph_count, 13);
+  const std::string range_count =
+      ".range_count = " + std::to_string(encoded.info.range_count) + ",";
+  const Case broken[] = {
+      {"more glyphs than headers", ".glyph_count = 13,", ".glyph_count = 200,"},
+      {"fewer ranges than the table holds", range_count, ".range_count = 1,"},
+      {"a field too wide", ".offset_bits = ", ".offset_bits = 4"},
+      {"run fields of no bits", ".clear_run_bits = 1,", ".clear_run_bits = 0,"},
+      {"no field", ".ascent = 7,", ""},
+  };
+  for (const Case& c : broken) {
+    SCOPED_TRACE(c.what);
+    std::string changed = text;
+    const std::size_t at = changed.find(c.from);
+    ASSERT_NE(at, std::string::npos) << text;
+    changed.replace(at, c.from.size(), c.to);
+    EXPECT_NE(convert::parse_header(changed, header), "");
+  }
+  // Bitmaps cut short: each glyph's bitmap lies inside them.
+  std::string cut = text;
+  const std::size_t last = cut.rfind(", 0x", cut.find("_ranges[]"));
+  ASSERT_NE(last, std::string::npos);
+  cut.erase(last, 6);
+  EXPECT_EQ(
+      convert::parse_header(cut, header).find("reaches past the bitmaps") != std::string::npos,
+      true)
+      << convert::parse_header(cut, header);
 }
 
 }  // namespace

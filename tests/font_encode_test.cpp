@@ -15,29 +15,10 @@
 
 namespace {
 
+using mono::font_encode::utf8;
+
 using mono::font_encode::Encoded;
 using mono::font_encode::Glyph;
-
-std::string utf8(char32_t c) {
-  std::string s;
-  const auto put = [&s](unsigned v) { s += static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // Glyphs whose pixels favour one way of writing bitmaps: noise (plain),
 // stems and bars (rows repeat), large blobs (runs).

@@ -3,6 +3,8 @@
 // adding step by step gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -307,6 +309,94 @@ TEST(FloatSteps, differences_of_ints_round_to_nearest_even) {
   }
 }
 
+// A normal float with its exponent field in lo .. hi, either sign.
+std::uint32_t normal_float(calls::Random& random, int lo, int hi) {
+  return (random.chance(50) ? 0x80000000u : 0u) |
+         static_cast<std::uint32_t>(random.range(lo, hi)) << 23 |
+         static_cast<std::uint32_t>(random.range(0, 0x7FFFFF));
+}
+
+// The integer single-precision operations of cores without an FPU against
+// the hardware's, on the values the fills make and on normal floats.
+TEST(FloatSteps, integer_conversions_and_quotients_round_as_the_hardware) {
+  using renderer_detail::soft_single;
+  using renderer_detail::soft_single_quotient;
+  calls::Random random(16);
+  const std::uint32_t edges[] = {0,          1,          0xFFFFFF,   0x1000000,  0x1000001,
+                                 0x1000003,  0x2000005,  0x7FFFFFBF, 0x7FFFFFC0, 0x80000000,
+                                 0xFFFFFF7F, 0xFFFFFF80, 0xFFFFFFFF};
+  for (const std::uint32_t v : edges) {
+    ASSERT_EQ(std::bit_cast<float>(soft_single(v, false)), static_cast<float>(v)) << v;
+    if (v != 0) {
+      ASSERT_EQ(std::bit_cast<float>(soft_single(v, true)), -static_cast<float>(v)) << v;
+    }
+  }
+  for (int trial = 0; trial < 200000; ++trial) {
+    const auto v =
+        static_cast<std::uint32_t>(random.range(INT32_MIN, INT32_MAX)) >> random.range(0, 31);
+    const bool negative = v != 0 && random.chance(50);
+    ASSERT_EQ(std::bit_cast<float>(soft_single(v, negative)),
+              negative ? -static_cast<float>(v) : static_cast<float>(v))
+        << v;
+    // An edge's step: an int difference over a row count, and any two
+    // normal floats whose quotient is normal.
+    const auto dy =
+        std::max(1u, static_cast<std::uint32_t>(random.range(1, INT32_MAX)) >> random.range(0, 30));
+    const float num = static_cast<float>(v) * (negative ? -1.0f : 1.0f);
+    ASSERT_EQ(std::bit_cast<float>(
+                  soft_single_quotient(std::bit_cast<std::uint32_t>(num),
+                                       std::bit_cast<std::uint32_t>(static_cast<float>(dy)))),
+              num / static_cast<float>(dy))
+        << num << " / " << dy;
+    const std::uint32_t a = normal_float(random, 60, 190);
+    const std::uint32_t b = normal_float(random, 80, 170) & 0x7FFFFFFFu;
+    ASSERT_EQ(soft_single_quotient(a, b),
+              std::bit_cast<std::uint32_t>(std::bit_cast<float>(a) / std::bit_cast<float>(b)))
+        << std::hex << a << " / " << b;
+  }
+}
+
+TEST(FloatSteps, integer_sums_round_as_the_hardware) {
+  using renderer_detail::soft_single_sum;
+  calls::Random random(17);
+  auto expect_sum = [](std::uint32_t a, std::uint32_t b) {
+    const float want = std::bit_cast<float>(a) + std::bit_cast<float>(b);
+    ASSERT_EQ(soft_single_sum(a, b), std::bit_cast<std::uint32_t>(want))
+        << std::hex << a << " + " << b;
+  };
+  for (const std::uint32_t zero : {0u, 0x80000000u}) {
+    for (const std::uint32_t other : {0u, 0x80000000u, 0x3F800000u, 0xBF800000u}) {
+      expect_sum(zero, other);
+      expect_sum(other, zero);
+    }
+  }
+  for (int trial = 0; trial < 400000; ++trial) {
+    const std::uint32_t a = normal_float(random, 60, 190);
+    std::uint32_t b;
+    switch (random.range(0, 3)) {
+      case 0:  // exponents up to 40 apart, past every rounding bit
+        b = normal_float(random, 60, 190);
+        b = (b & 0x807FFFFFu) |
+            static_cast<std::uint32_t>(
+                std::clamp(static_cast<int>((a >> 23) & 0xFF) - random.range(-40, 40), 1, 254))
+                << 23;
+        break;
+      case 1:  // nearly the negation: cancellation down to a few bits
+        b = (a ^ 0x80000000u) + static_cast<std::uint32_t>(random.range(-300, 300));
+        break;
+      case 2:  // a few units of the spacing, as the fills' steps near a binade
+        b = ((a & 0xFF800000u) - static_cast<std::uint32_t>(random.range(1, 25)) * 0x800000u) |
+            static_cast<std::uint32_t>(random.range(0, 0x7FFFFF)) >> random.range(0, 23);
+        break;
+      default:  // any two
+        b = normal_float(random, 60, 190);
+        break;
+    }
+    expect_sum(a, b);
+    expect_sum(b, a);
+  }
+}
+
 // 64-bit operands with every magnitude from 0 to 2^63, both signs, and the
 // extremes.
 std::int64_t wide_operand(calls::Random& random) {
@@ -346,6 +436,17 @@ TEST(Wide, products_quotients_and_comparisons_are_exact) {
     ASSERT_EQ(n < m, nn < native(m));
     ASSERT_EQ(n == Wide{c}, nn == Native{c});
 #endif
+  }
+}
+
+TEST(Wide, quotients_by_shifting_and_subtracting_are_the_built_in_ones) {
+  calls::Random random(18);
+  for (int trial = 0; trial < 200000; ++trial) {
+    const auto n = static_cast<std::uint32_t>(wide_operand(random));
+    auto d = static_cast<std::uint32_t>(wide_operand(random)) >> random.range(0, 31);
+    if (d == 0 || random.chance(5)) d = 1 + static_cast<std::uint32_t>(random.range(0, 2));
+    const std::uint64_t both = renderer_detail::shift_subtract_division(n, d);
+    ASSERT_EQ(both, (n / d) | std::uint64_t{n % d} << 32) << n << " / " << d;
   }
 }
 

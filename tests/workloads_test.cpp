@@ -2,6 +2,7 @@
 // its generator promises, and the same calls from the same seed every time.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -31,6 +32,19 @@ Calls calls_of(const std::vector<workloads::Triangle>& triangles) {
 Calls calls_of(const std::vector<workloads::RoundedRectangle>& boxes) {
   Calls out;
   for (const auto& b : boxes) out.push_back({b.x, b.y, b.w, b.h, b.r});
+  return out;
+}
+// A text as its position and then its bytes up to its NUL (all of them
+// without one).
+Calls calls_of(const std::vector<workloads::Text>& texts) {
+  Calls out;
+  for (const auto& t : texts) {
+    Call c{t.x, t.y};
+    for (std::size_t k = 0; k < sizeof t.text && t.text[k] != 0; ++k) {
+      c.push_back(static_cast<unsigned char>(t.text[k]));
+    }
+    out.push_back(c);
+  }
   return out;
 }
 
@@ -76,6 +90,16 @@ const Workload all[] = {
      }},
     {"W13 rounded rectangles", [] { return calls_of(workloads::rounded_rectangles()); }, 200,
      [](const Call& c) { return small_box(c) && within(c[4], 1, 20); }},
+    // 20 printable characters before the NUL; positions near the buffer,
+    // some past its edges.
+    {"W14 texts", [] { return calls_of(workloads::texts()); }, 200,
+     [](const Call& c) {
+       if (c.size() != 2 + workloads::text_length) return false;
+       for (std::size_t k = 2; k < c.size(); ++k) {
+         if (!within(c[k], 32, 126)) return false;
+       }
+       return within(c[0], -20, w - 61) && within(c[1], 0, h + 9);
+     }},
 };
 
 TEST(Workloads, have_their_counts_and_keep_their_bounds) {

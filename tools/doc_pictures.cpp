@@ -7,6 +7,7 @@
 #include "testing/font_showcase.h"
 #include "tools/architecture_pictures.h"
 #include "tools/drawing_pictures.h"
+#include "tools/font_pictures.h"
 
 namespace doc_pictures {
 
@@ -33,6 +34,14 @@ const Picture pictures[picture_count] = {
      architecture_pictures::layers_height, 2, architecture_pictures::layers},
     {"architecture-processes.png", architecture_pictures::processes_width,
      architecture_pictures::processes_height, 2, architecture_pictures::processes},
+    {"fonts-sans-12.png", font_pictures::text_width, font_pictures::sans_height, 2,
+     font_pictures::sans_12},
+    {"fonts-digits-40.png", font_pictures::digits_width, font_pictures::digits_height, 1,
+     font_pictures::digits_40},
+    {"fonts-bdf.png", font_pictures::text_width, font_pictures::serif_height, 2,
+     font_pictures::serif_bdf},
+    {"fonts-truetype.png", font_pictures::truetype_width, font_pictures::truetype_height, 1,
+     font_pictures::truetype, font_pictures::truetype_source},
 };
 
 preview::png::GreyImage render(const Picture& picture) {

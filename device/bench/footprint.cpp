@@ -1,9 +1,12 @@
 // One small program per measurement of flash: built with FOOTPRINT set to
 // one of the names below, it calls just that (an empty program, one
-// operation, the ten common operations, or every operation once), with
-// arguments the compiler cannot see, so that each image holds exactly the
-// code those calls need. The flash of an operation is its image's size over
-// the empty image's.
+// operation, the ten common operations, the same ten drawn in pages of 8
+// rows - ten_pages - or every operation once), with arguments the compiler
+// cannot see, so that each image holds exactly the code those calls need.
+// The flash of an operation is its image's size over the empty image's; that
+// of proportional text (draw_text with measure_text) is the text image's
+// over text_data's, which only references the same font's tables, so that no
+// font's data is counted.
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -11,7 +14,10 @@
 #include <utility>
 
 #include "assets/fonts.h"
+#include "renderer/font.h"
 #include "renderer/low_level_renderer.h"
+#include "renderer/pages.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -22,6 +28,9 @@ const std::uint8_t icon[32] = {0x07, 0xE0, 0x18, 0x18, 0x20, 0x04, 0x40, 0x02, 0
                                0x40, 0x02, 0x20, 0x04, 0x18, 0x18, 0x07, 0xE0, 0x00, 0x00};
 volatile int input[8] = {10, 20, 30, 40, 5, 60, 70, 1};
 const char* volatile text = "Hello, world";
+
+// A font of a few small glyphs, out of the compiler's sight.
+const mono::Font* volatile proportional = &test_fonts::small;
 
 int arg(int i) { return input[i]; }
 bool colour() { return input[7] != 0; }
@@ -100,13 +109,31 @@ void operations(LowLevelRenderer& r) {
   if constexpr (wants("set_font")) r.set_font(&font_acme_5_outlines);
   if constexpr (wants("invert_buffer")) r.invert_buffer();
   if constexpr (wants("clear_buffer")) r.clear_buffer();
+  if constexpr (which == "text_data") {
+    const mono::Font& f = *proportional;
+    input[0] = f.headers[arg(0)] + f.bitmaps[arg(1)] + f.ranges[arg(2)];
+  }
+  if constexpr (which == "text") {
+    const mono::Font& f = *proportional;
+    input[0] = f.headers[arg(0)] + f.bitmaps[arg(1)] + f.ranges[arg(2)];
+    input[1] = mono::draw_text(r, arg(0), arg(1), text, f, colour());
+    input[2] = mono::measure_text(text, f).advance;
+  }
 }
 
 }  // namespace
 
+// The ten drawn in pages of 8 rows into a buffer of 400 bytes.
+std::uint8_t page[400 * 8 / 8];
+void send(const std::uint8_t* bytes) { frame[arg(0)] = bytes[arg(1)]; }
+
 int main() {
   if constexpr (which == "empty") {
     frame[arg(0)] = 1;  // the program without the renderer
+  } else if constexpr (which == "ten_pages") {
+    mono::for_each_page(
+        page, 400, 300, 8, [](LowLevelRenderer& r) { ten(r); },
+        [](LowLevelRenderer&, int, int) { send(page); });
   } else {
     LowLevelRenderer r(frame, 400, 300);
     operations(r);

@@ -1,6 +1,8 @@
 // Runs on the emulated board under QEMU's -icount shift=0 and prints
-//   workload <name> <instructions>   for the standard workloads W1 .. W13
+//   workload <name> <instructions>   for the standard workloads W1 .. W14
 //   stack <operation> <bytes>        the deepest stack of each operation
+//   page-workload <name> <instructions>, page-stack <operation> <bytes>
+//                                    the same drawn in pages of 8 rows
 // Instructions are timer ticks of the board's 25 MHz clock times 40 (one
 // instruction is 1 ns of virtual time); a workload's arguments are made
 // before its timed loop. The stack is measured by painting it: fill the
@@ -16,11 +18,14 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "device/board/board.h"
 #include "device/tests/sequences.h"
 #include "renderer/font.h"
+#include "renderer/pages.h"
 #include "renderer/panel_output.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
@@ -119,6 +124,107 @@ void run_workloads() {
     start();
     for (const RoundedRectangle& q : args) r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
     stop("W13");
+  }
+  {
+    const auto args = texts();
+    start();
+    for (const Text& t : args) r.draw_text(t.x, t.y, t.text, text_font, true);
+    stop("W14");
+  }
+}
+
+// The same screen drawn in pages of 8 rows into a buffer of 400 bytes
+// (mono::for_each_page): each workload's calls once per page, the pages'
+// clearing included, which the full buffer's figures leave out.
+constexpr int page_rows = 8;
+std::uint8_t page[mono::page_bytes(workloads::width, page_rows)];
+
+template <class Draw>
+void paged(const char* name, Draw draw) {
+  const std::uint32_t begun = board::timer_ticks();
+  mono::for_each_page(page, workloads::width, workloads::height, page_rows, draw,
+                      [](LowLevelRenderer&, int, int) {
+                        asm volatile("" ::: "memory");  // the page goes out here
+                      });
+  const std::uint32_t ticks = board::timer_ticks() - begun;
+  std::printf("page-workload %s %lu\n", name,
+              static_cast<unsigned long>(ticks * board::instructions_per_tick));
+}
+
+void run_paged_workloads() {
+  using namespace workloads;
+  using R = LowLevelRenderer;
+  paged("W1", [](R&) {});
+  paged("W2", [](R& r) { r.draw_filled_rectangle(0, 0, width, height, true); });
+  paged("W3", [](R& r) {
+    for (int y = 0; y < height; ++y) r.draw_line(0, y, width - 1, y, true);
+  });
+  {
+    const auto args = lines();
+    paged("W4", [&](R& r) {
+      for (const Quad& q : args) r.draw_line(q.a, q.b, q.c, q.d, true);
+    });
+  }
+  {
+    const auto args = rectangles();
+    paged("W5", [&](R& r) {
+      for (const Quad& q : args) r.draw_rectangle(q.a, q.b, q.c, q.d, true);
+    });
+  }
+  {
+    const auto args = filled_rectangles();
+    paged("W6", [&](R& r) {
+      for (const Quad& q : args) r.draw_filled_rectangle(q.a, q.b, q.c, q.d, true);
+    });
+  }
+  {
+    const auto args = circles(7);
+    paged("W7", [&](R& r) {
+      for (const Circle& c : args) r.draw_circle(c.cx, c.cy, c.r, true);
+    });
+  }
+  {
+    const auto args = circles(8);
+    paged("W8", [&](R& r) {
+      for (const Circle& c : args) r.draw_filled_circle(c.cx, c.cy, c.r, true);
+    });
+  }
+  {
+    const auto args = triangles();
+    paged("W9", [&](R& r) {
+      for (const Triangle& t : args)
+        r.draw_filled_triangle(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2, true);
+    });
+  }
+  {
+    // The cells made in advance: the M0+ divides in software, and a page's
+    // calls would count the divisions once per page.
+    struct Cell {
+      std::int16_t x, y;
+      char c;
+    };
+    std::vector<Cell> cells;
+    for (int i = 0; i < 2000; ++i) {
+      cells.push_back({static_cast<std::int16_t>((i % 66) * 6),
+                       static_cast<std::int16_t>((i / 66) * 8), static_cast<char>(32 + i % 95)});
+    }
+    paged("W10", [&](R& r) {
+      for (const Cell& cell : cells) r.draw_char_vcol(cell.x, cell.y, cell.c);
+    });
+  }
+  paged("W11", [](R& r) {
+    for (int i = 0; i < 200; ++i) r.draw_line(-100000, (i * 3) / 2, 100000, (i * 3) / 2 + 1, true);
+  });
+  paged("W11c", [](R& r) {
+    for (int i = 0; i < 200; ++i) r.draw_line(0, (i * 3) / 2, 399, (i * 3) / 2 + 1, true);
+  });
+  paged("W12", [](R& r) { r.draw_filled_circle(200, 150, 30000, true); });
+  {
+    const auto args = rounded_rectangles();
+    paged("W13", [&](R& r) {
+      for (const RoundedRectangle& q : args)
+        r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
+    });
   }
 }
 
@@ -340,7 +446,7 @@ int deepest_of_streams() {
   return deepest;
 }
 
-void run_stacks() {
+void run_stacks(const char* label) {
   // What the measuring calls take themselves.
   const int own = stack_of(nullptr);
   constexpr int calls_per_range = 150;
@@ -361,12 +467,12 @@ void run_stacks() {
       if (depth > deepest) deepest = depth;
     }
     deepest = std::max(deepest, deepest_of_deep_calls(m.kind));
-    std::printf("stack %s %d\n", m.name, deepest - own);
+    std::printf("%s %s %d\n", label, m.name, deepest - own);
   }
   for (const MeasuredText& m : measured_texts) {
-    std::printf("stack %s %d\n", m.name, deepest_of_texts(m) - own);
+    std::printf("%s %s %d\n", label, m.name, deepest_of_texts(m) - own);
   }
-  std::printf("stack panel_stream %d\n", deepest_of_streams() - own);
+  std::printf("%s panel_stream %d\n", label, deepest_of_streams() - own);
   renderer.reset_clip_rect();
 }
 
@@ -375,7 +481,13 @@ void run_stacks() {
 int main() {
   board::start_timer();
   run_workloads();
-  run_stacks();
+  run_stacks("stack");
+  run_paged_workloads();
+  // The same calls on a renderer of the page of rows 144 .. 151.
+  const LowLevelRenderer full = renderer;
+  renderer = LowLevelRenderer(page, workloads::width, workloads::height, 144, page_rows);
+  run_stacks("page-stack");
+  renderer = full;
   std::printf("end\n");
   return 0;
 }

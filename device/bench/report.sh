@@ -21,6 +21,18 @@ declare -A target=(
   [W5]="395920 381880" [W6]="5691040 5213840" [W7]="2129800 2498280" [W8]="7838160 7237120"
   [W9]="6024480 10196040" [W10]="3181400 4043760" [W11]="234984240 278066480"
   [W11c]="5297840 6341840" [W12]="2575120 2771000" [W13]="923760 1077000")
+# W14, proportional text: its 200 strings of 20 glyphs, and its targets per
+# glyph (M4F, M0+), beside those of two other libraries measured on the same
+# terms.
+text_glyphs=4000
+text_target=(2800 3700)
+text_others="5 644 / 7 380 and 2 929 / 3 989"
+target[W14]="$(( text_target[0] * text_glyphs )) $(( text_target[1] * text_glyphs ))"
+# The flash of draw_text with measure_text, over a program that references
+# the same font's tables (footprint_text over footprint_text_data): targets
+# (M4F, M0+) and another library's figure.
+text_flash_target=(1200 1400)
+text_flash_other="1 388 / 1 496"
 # This renderer's own figures when the device work began (with a software
 # stand-in for the 128-bit type), for comparison.
 declare -A before=(
@@ -28,19 +40,33 @@ declare -A before=(
   [W5]="896200 2778080" [W6]="1026040 2056600" [W7]="1891960 5053280" [W8]="16610360 35232360"
   [W9]="13100560 62692160" [W10]="1435800 3037480" [W11]="3653040 6135240"
   [W11c]="3655240 6073120" [W12]="8280 10320" [W13]="2379040 7461040")
+before[W14]="– –"
 declare -A workload_title=(
   [W1]="W1 clear" [W2]="W2 fill" [W3]="W3 hlines" [W4]="W4 lines" [W5]="W5 rects"
   [W6]="W6 fillrects" [W7]="W7 circles" [W8]="W8 fillcircles" [W9]="W9 filltri"
   [W10]="W10 text" [W11]="W11 offscreen" [W11c]="W11c onscreen" [W12]="W12 bigcircle"
-  [W13]="W13 rounded rects")
-workloads=(W1 W2 W3 W4 W5 W6 W7 W8 W9 W10 W11 W11c W12 W13)
+  [W13]="W13 rounded rects" [W14]="W14 proportional text")
+workloads=(W1 W2 W3 W4 W5 W6 W7 W8 W9 W10 W11 W11c W12 W13 W14)
 operations=(set_pixel draw_bitmap draw_line draw_rectangle draw_filled_rectangle
   draw_rounded_rectangle draw_corner_arc draw_circle draw_filled_circle draw_ellipse
   draw_filled_ellipse draw_arc draw_triangle draw_filled_triangle draw_polygon
   draw_filled_polygon draw_char_vcol draw_string draw_char_scaled draw_string_scaled clip set_font
   invert_buffer clear_buffer)
+# The operations of proportional text, whose stack is measured beside the
+# others'.
+text_operations=(draw_text draw_text_box measure_text)
 # What the drawing paths must not need on the device.
 forbidden='^(__aeabi_d.*|__aeabi_ldivmod|__aeabi_uldivmod|sqrt|atan2)$'
+# Division and 64-bit product helpers, which the ten-operation program must
+# not need either (the M0+ has neither instruction).
+division='^(__aeabi_u?idiv(mod)?|__u?divsi3|__aeabi_fdiv|__divsf3|__aeabi_lmul|__muldi3)$'
+# The flash targets, from targets.cmake.
+flash_target() {
+  sed -nE "s/^set\($1 ([0-9]+)\)$/\1/p" "$(dirname "$0")/targets.cmake"
+}
+ten_m4f=$(flash_target MONO_FLASH_TEN_M4F)
+ten_m0plus=$(flash_target MONO_FLASH_TEN_M0PLUS)
+all_m4f=$(flash_target MONO_FLASH_ALL_M4F)
 
 flash() { arm-none-eabi-size "$1" | awk 'NR == 2 { print $1 + $2 }'; }
 # 1234567 as "1 234 567".
@@ -94,10 +120,13 @@ for core in "${cores[@]}"; do
   dir=$root/device-$core/bench
   library_symbols "$core"
   empty=$(flash "$dir/footprint_empty.elf")
-  for name in ten all "${operations[@]}"; do
+  for name in ten all ten_pages "${operations[@]}"; do
     result[$core,flash,$name]=$(( $(flash "$dir/footprint_$name.elf") - empty ))
     result[$core,forbidden,$name]=$(helpers "$core" "$dir/footprint_$name.elf" | forbidden_in)
   done
+  result[$core,division,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | tr '= ' '\n\n' |
+    grep -E "$division" | sort -u | tr '\n' ' ' | sed 's/ $//' || true)
+  result[$core,flash,text]=$(( $(flash "$dir/footprint_text.elf") - $(flash "$dir/footprint_text_data.elf") ))
   result[$core,helpers,ten]=$(helpers "$core" "$dir/footprint_ten.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
   result[$core,callers]=$(callers "$core" "$dir/footprint_all.elf")
   result[$core,helpers,all]=$(helpers "$core" "$dir/footprint_all.elf" | awk '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }')
@@ -119,7 +148,7 @@ for core in "${cores[@]}"; do
   fi
   while read -r kind name value; do
     result[$core,$kind,$name]=$value
-  done <<< "$(grep -E '^(workload|stack) ' <<< "$run")"
+  done <<< "$(grep -E '^(workload|stack|page-workload|page-stack) ' <<< "$run")"
 done
 
 {
@@ -133,8 +162,9 @@ done
   echo
   echo "| program | M4F | M0+ | target |"
   echo "|---|---:|---:|---|"
-  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ 8 192 on the M4F |"
-  echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ 16 384 on the M4F |"
+  echo "| ten common operations | $(group "${result[m4f,flash,ten]}") | $(group "${result[m0plus,flash,ten]}") | ≤ $(group "$ten_m4f") on the M4F, ≤ $(group "$ten_m0plus") on the M0+ |"
+  echo "| every operation, one font | $(group "${result[m4f,flash,all]}") | $(group "${result[m0plus,flash,all]}") | ≤ $(group "$all_m4f") on the M4F |"
+  echo "| ten common operations, drawn in pages of 8 rows | $(group "${result[m4f,flash,ten_pages]}") | $(group "${result[m0plus,flash,ten_pages]}") | |"
   echo "| (before: ten operations) | 23 728 | 35 132 | |"
   echo "| (before: every operation) | 36 280 | 49 380 | |"
   for name in "${operations[@]}"; do
@@ -150,7 +180,7 @@ done
   echo
   echo "| operation | M4F | M0+ | target |"
   echo "|---|---:|---:|---|"
-  for name in "${operations[@]}"; do
+  for name in "${operations[@]}" "${text_operations[@]}"; do
     [[ -n ${result[m4f,stack,$name]:-} ]] || continue
     echo "| \`$name\` | ${result[m4f,stack,$name]} | ${result[m0plus,stack,$name]} | ≤ 256 |"
   done
@@ -173,6 +203,41 @@ done
   echo
   echo "The W11 and W12 targets were measured with x only to ±16 383 and with r = 16 383."
   echo
+  echo "### Paged drawing: the same 400 × 300 screen in pages of 8 rows"
+  echo
+  echo "mono::for_each_page draws each workload's calls once per page into a 400-byte buffer (38 pages, the last of 4 rows; the full buffer is 15 000 bytes), each page cleared first, which the full buffer's figures leave out."
+  echo
+  echo "| workload | M4F full | M4F pages | × | M0+ full | M0+ pages | × |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  for w in "${workloads[@]}"; do
+    [[ -n ${result[m4f,page-workload,$w]:-} ]] || continue
+    m4=${result[m4f,workload,$w]}
+    m0=${result[m0plus,workload,$w]}
+    p4=${result[m4f,page-workload,$w]}
+    p0=${result[m0plus,page-workload,$w]}
+    times() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+    echo "| ${workload_title[$w]} | $(group "$m4") | $(group "$p4") | $(times "$p4" "$m4") | $(group "$m0") | $(group "$p0") | $(times "$p0" "$m0") |"
+  done
+  echo
+  echo "Deepest stack of each operation on the renderer of the page of rows 144 .. 151, as above:"
+  echo
+  echo "| operation | M4F | M0+ | target |"
+  echo "|---|---:|---:|---|"
+  for name in "${operations[@]}" draw_text draw_text_box; do
+    [[ -n ${result[m4f,page-stack,$name]:-} ]] || continue
+    echo "| \`$name\` | ${result[m4f,page-stack,$name]} | ${result[m0plus,page-stack,$name]} | ≤ 256 |"
+  done
+  echo
+  echo "### Proportional text"
+  echo
+  echo "W14 draws $(group $text_glyphs) glyphs of the font named in \`testing/text_font.h\`. The flash of \`draw_text\` with \`measure_text\` is footprint_text's over footprint_text_data's, which references the same font's tables alone."
+  echo
+  echo "| | M4F | target | M0+ | target | others (M4F / M0+) |"
+  echo "|---|---:|---:|---:|---:|---|"
+  per_glyph() { awk -v n="$1" -v g="$text_glyphs" 'BEGIN { printf "%.0f", n / g }'; }
+  echo "| W14 instructions per glyph | $(group "$(per_glyph "${result[m4f,workload,W14]}")") | ≤ $(group "${text_target[0]}") | $(group "$(per_glyph "${result[m0plus,workload,W14]}")") | ≤ $(group "${text_target[1]}") | $text_others |"
+  echo "| \`draw_text\` with \`measure_text\`, flash bytes | $(group "${result[m4f,flash,text]}") | ≤ $(group "${text_flash_target[0]}") | $(group "${result[m0plus,flash,text]}") | ≤ $(group "${text_flash_target[1]}") | $text_flash_other |"
+  echo
   echo "### Helpers from libgcc and libm (bytes)"
   echo
   for core in "${cores[@]}"; do
@@ -184,7 +249,7 @@ done
   echo
   for core in "${cores[@]}"; do
     echo "- ${title[$core]}:"
-    while read -r line; do echo "  - $line"; done <<< "${result[$core,callers]}"
+    while read -r line; do [[ -n $line ]] && echo "  - $line"; done <<< "${result[$core,callers]}"
   done
   echo
   echo "Operations that need software double, 64-bit division, sqrt or atan2:"
@@ -202,16 +267,23 @@ done
   for core in "${cores[@]}"; do
     bad=${result[$core,forbidden,ten]}
     echo "- ${title[$core]}: ten-operation program free of software double, 64-bit division, sqrt, atan2: $([[ -z $bad ]] && echo ok || echo "FAIL ($bad)")"
+    bad=${result[$core,division,ten]}
+    echo "- ${title[$core]}: ten-operation program free of division and 64-bit multiply helpers: $([[ -z $bad ]] && echo ok || echo "FAIL ($bad)")"
   done
   for core in "${cores[@]}"; do
     deep=""
-    for name in "${operations[@]}"; do
+    for name in "${operations[@]}" "${text_operations[@]}"; do
       v=${result[$core,stack,$name]:-0}
       (( v > 256 )) && deep+="${deep:+, }$name $v"
     done
+    for name in "${operations[@]}" draw_text draw_text_box; do
+      v=${result[$core,page-stack,$name]:-0}
+      (( v > 256 )) && deep+="${deep:+, }$name $v in a page"
+    done
     echo "- ${title[$core]}: every operation's stack ≤ 256 B: $([[ -z $deep ]] && echo ok || echo "FAIL ($deep)")"
   done
-  echo "- Cortex-M4F: ten-operation program ≤ 8 192 B: $(( result[m4f,flash,ten] <= 8192 )) (${result[m4f,flash,ten]} B); every operation ≤ 16 384 B: $(( result[m4f,flash,all] <= 16384 )) (${result[m4f,flash,all]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
+  echo "- Cortex-M4F: ten-operation program ≤ $(group "$ten_m4f") B: $(( result[m4f,flash,ten] <= ten_m4f )) (${result[m4f,flash,ten]} B); every operation ≤ $(group "$all_m4f") B: $(( result[m4f,flash,all] <= all_m4f )) (${result[m4f,flash,all]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
+  echo "- Cortex-M0+: ten-operation program ≤ $(group "$ten_m0plus") B: $(( result[m0plus,flash,ten] <= ten_m0plus )) (${result[m0plus,flash,ten]} B)" | sed 's/: 1 (/: ok (/g; s/: 0 (/: FAIL (/g'
   for core in "${cores[@]}"; do
     slow=""
     index=$([[ $core == m4f ]] && echo 0 || echo 1)
@@ -220,6 +292,11 @@ done
       (( result[$core,workload,$w] > gfx[index] )) && slow+="${slow:+, }$w"
     done
     echo "- ${title[$core]}: instructions at or below the target on every workload: $([[ -z $slow ]] && echo ok || echo "FAIL ($slow)")"
+  done
+  for core in "${cores[@]}"; do
+    index=$([[ $core == m4f ]] && echo 0 || echo 1)
+    v=${result[$core,flash,text]}
+    echo "- ${title[$core]}: \`draw_text\` with \`measure_text\` ≤ ${text_flash_target[index]} B: $(( v <= text_flash_target[index] ? 1 : 0 )) ($v B)" | sed 's/: 1 (/: ok (/; s/: 0 (/: FAIL (/'
   done
 } | tee "$out"
 rm -f "$root"/.library-symbols-* "$root/.image-symbols"

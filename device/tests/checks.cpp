@@ -8,6 +8,7 @@
 //   seq/<i>            random sequences of every operation
 //   text/<i>           random UTF-8 in proportional fonts, alone and in boxes
 //   stream/<f>/<l>     panel::stream of a frame in each layout, whole and in parts
+//   page/<i>           random sequences drawn page by page, the pages put together
 // The same program runs on the device and on the host; the two outputs must
 // be equal. On the host, `describe NAME...` prints the calls of checks.
 #include <climits>
@@ -23,6 +24,7 @@
 #include "testing/demo_scene.h"
 #include "testing/font_showcase.h"
 #include "testing/operations.h"
+#include "testing/text_font.h"
 #include "testing/workloads.h"
 #include "tests/test_fonts.h"
 
@@ -32,6 +34,7 @@ constexpr int random_sequences = 5000;
 constexpr int wild_sequences = 1000;
 constexpr int edge_calls_per_kind = 32;
 constexpr int text_checks = 400;
+constexpr int paged_sequences = 300;
 
 std::uint8_t frame[font_showcase::width * font_showcase::height / 8];
 
@@ -100,6 +103,8 @@ void workload_frames() {
     r.draw_rounded_rectangle(q.x, q.y, q.w, q.h, q.r, true);
   }
   done("workload/W13");
+  for (const Text& t : texts()) r.draw_text(t.x, t.y, t.text, text_font, true);
+  done("workload/W14");
 }
 
 // Each operation of the table in colour on a clear buffer, without colour
@@ -202,6 +207,45 @@ void run_sequence(const char* name, std::uint32_t seed, bool wild, int kind, boo
   fill_random(s.start_seed, bytes_of(s.width, s.height));
   LowLevelRenderer r(frame, s.width, s.height);
   for (std::size_t i = 0; i < s.calls.size(); ++i) apply(s.calls[i], i % 2 == 1, r);
+  report(name, s.width, s.height);
+}
+
+// Copies `count` bits from bit `from` of `source` to bit `to` of `dest`.
+void copy_bits(std::uint8_t* dest, std::uint32_t to, const std::uint8_t* source, std::uint32_t from,
+               std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i, ++to, ++from) {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (to & 7));
+    const bool on = ((source[from >> 3] >> (7 - (from & 7))) & 1) != 0;
+    dest[to >> 3] = static_cast<std::uint8_t>(on ? dest[to >> 3] | mask : dest[to >> 3] & ~mask);
+  }
+}
+
+// The sequence of seq/<seed> drawn page by page, in pages of 1, 7 or 8 rows
+// (by seed), each page starting as its rows of the frame and put back into
+// it when drawn: the frame's pixels end as one full draw leaves them.
+void run_paged_sequence(const char* name, std::uint32_t seed, bool describe) {
+  static constexpr int page_rows[] = {1, 7, 8};
+  const int rows = page_rows[seed % 3];
+  const Sequence s = make_sequence(seed, false, sequences::any);
+  if (describe) {
+    std::printf(
+        "%s: the calls of seq/%lu drawn in pages of %d rows, each page starting as its "
+        "rows of that frame and put back into it\n",
+        name, static_cast<unsigned long>(seed), rows);
+    return;
+  }
+  static std::uint8_t page[400 * 8 / 8];
+  fill_random(s.start_seed, bytes_of(s.width, s.height));
+  const auto w = static_cast<std::uint32_t>(s.width);
+  for (int first = 0; first < s.height; first += rows) {
+    const int n = rows < s.height - first ? rows : s.height - first;
+    const std::uint32_t at = static_cast<std::uint32_t>(first) * w;
+    const std::uint32_t count = static_cast<std::uint32_t>(n) * w;
+    copy_bits(page, 0, frame, at, count);
+    LowLevelRenderer r(page, s.width, s.height, first, n);
+    for (std::size_t i = 0; i < s.calls.size(); ++i) apply(s.calls[i], i % 2 == 1, r);
+    copy_bits(frame, at, page, 0, count);
+  }
   report(name, s.width, s.height);
 }
 
@@ -397,6 +441,11 @@ void checks(const char* wanted) {
     std::snprintf(name, sizeof name, "seq/%d", i);
     if (describe && std::strcmp(wanted, name) != 0) continue;
     run_sequence(name, static_cast<std::uint32_t>(i), false, sequences::any, describe);
+  }
+  for (int i = 0; i < paged_sequences; ++i) {
+    std::snprintf(name, sizeof name, "page/%d", i);
+    if (describe && std::strcmp(wanted, name) != 0) continue;
+    run_paged_sequence(name, static_cast<std::uint32_t>(i), describe);
   }
   for (int i = 0; i < text_checks; ++i) {
     std::snprintf(name, sizeof name, "text/%d", i);

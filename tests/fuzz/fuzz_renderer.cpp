@@ -1,6 +1,7 @@
 // libFuzzer target: the input picks a buffer size and a sequence of calls of
-// every operation with arbitrary arguments, clip rectangles and fonts. For
-// each call it checks that nothing is written past the buffer, that the call
+// every operation with arbitrary arguments, clip rectangles and fonts, and
+// proportional text (any bytes as UTF-8, in the bundled and the test fonts,
+// at any position). For each call it checks that nothing is written past the buffer, that the call
 // ends within its time bound, and, while every call so far has stayed inside
 // the range where the reference transcription is exact and quick, that the
 // buffer is byte for byte the reference's.
@@ -9,12 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "assets/fonts.h"
+#include "renderer/font.h"
 #include "renderer/low_level_renderer.h"
 #include "testing/calls.h"
 #include "tests/fuzz/limits.h"
 #include "tests/reference/reference_renderer.h"
+#include "tests/test_fonts.h"
 
 namespace {
 
@@ -105,6 +110,36 @@ calls::Call next_call(Bytes& in, int width, int height) {
   std::abort();
 }
 
+// Proportional text: a font, a position (any int) and up to 40 bytes of
+// text, which need not be UTF-8.
+struct TextCall {
+  const mono::Font* font;
+  int x, y;
+  bool color;
+  std::string text;
+};
+
+TextCall next_text(Bytes& in, int width, int height) {
+  static const mono::Font* const fonts[] = {&font_sans_12,      &font_digits_40,
+                                            &test_fonts::small, &test_fonts::bare,
+                                            &test_fonts::sans,  &test_fonts::blocks};
+  TextCall t{fonts[in.byte() % std::size(fonts)], 0, 0, false, {}};
+  t.x = in.argument(width);
+  t.y = in.argument(height);
+  t.color = (in.byte() & 1) != 0;
+  for (int n = in.byte() % 41; n > 0; --n) {
+    const char c = static_cast<char>(in.byte());
+    if (c != 0) t.text += c;
+  }
+  return t;
+}
+
+[[noreturn]] void fail_text(const char* what, const TextCall& t, int width, int height) {
+  std::fprintf(stderr, "%s in a %d x %d buffer after draw_text(%d, %d, <%zu bytes>, %s)\n", what,
+               width, height, t.x, t.y, t.text.size(), t.color ? "true" : "false");
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +160,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReferenceRenderer ref(reference.data(), width, height);
   bool comparing = true;
   for (int n = 0; n < 64 && !in.empty(); ++n) {
+    if (in.byte() % 8 == 0) {
+      const TextCall t = next_text(in, width, height);
+      const auto start = std::chrono::steady_clock::now();
+      const int end = r.draw_text(t.x, t.y, t.text.c_str(), *t.font, t.color);
+      if (std::chrono::steady_clock::now() - start > time_bound)
+        fail_text("a call over its time bound", t, width, height);
+      for (std::size_t i = bytes; i < fast.size(); ++i) {
+        if (fast[i] != guard_byte) fail_text("a write past the buffer", t, width, height);
+      }
+      if (comparing) {
+        if (ref.draw_text(t.x, t.y, t.text.c_str(), *t.font, t.color) != end)
+          fail_text("a pen position unlike the reference's", t, width, height);
+        if (std::memcmp(fast.data(), reference.data(), bytes) != 0)
+          fail_text("a buffer unlike the reference's", t, width, height);
+      }
+      continue;
+    }
     const calls::Call call = next_call(in, width, height);
     const auto start = std::chrono::steady_clock::now();
     calls::apply(call, r);

@@ -1,5 +1,7 @@
-// Reading a BDF font into a 6 x 8 font table.
+// Reading BDF fonts: into a 6 x 8 font table (parse_bdf), or as glyphs of
+// any size for the proportional format (read_bdf).
 //
+// The 6 x 8 table.
 // Each glyph of the characters 32 to 127 is placed in the cell by its own
 // offsets: the glyph origin is the left edge of the cell, on a baseline
 // `descent` rows above the bottom of the cell, where descent is the font's
@@ -14,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/convert/font_file.h"
+
 namespace convert {
 
 struct BdfFont {
@@ -27,6 +31,21 @@ struct BdfFont {
 // that does not fit the cell. Glyphs of other codes, up to U+10FFFF, and
 // glyphs without one (ENCODING -1, or none) are skipped.
 std::string parse_bdf(std::string_view text, BdfFont& font);
+
+// The glyphs of the request's code points (and its default code point when
+// given), each box and bitmap as the file has it and its advance from its
+// DWIDTH (or the font's DWIDTH, which BDF 2.2 allows before the glyphs);
+// the first glyph of a code point counts, glyphs of other codes and
+// unencoded ones are skipped unread. Ascent and descent are FONT_ASCENT and
+// FONT_DESCENT, else from the FONTBOUNDINGBOX; the line height is their
+// sum; the size is PIXEL_SIZE, else the SIZE line's points at its
+// resolution. COPYRIGHT and NOTICE are the notices. Empty on success,
+// otherwise the cause, with the line it is on.
+std::string read_bdf(std::string_view text, const FontRequest& request, LoadedFont& font);
+
+// "glyph 65 'A'": a glyph named by its code, with the character when it is
+// printable ASCII.
+std::string glyph_label(long code);
 
 // "32, 65-90, 126": codes as a short list of runs.
 std::string code_ranges(const std::vector<int>& codes);

@@ -18,10 +18,11 @@ namespace convert {
 
 const char usage[] =
     "usage: mono-convert image FILE.png|.pbm|.pgm|.ppm -o OUT.h [options]\n"
-    "       mono-convert font FILE.bdf -o OUT.h [options]\n"
+    "       mono-convert font FILE.bdf|.pcf|.pcf.gz|.ttf|.otf -o OUT.h [options]\n"
+    "       mono-convert font FILE.bdf --cell -o OUT.h [options]\n"
     "       mono-convert preview OUT.h [-o FILE.png] [--scale N]\n"
     "\n"
-    "Turns pictures and BDF fonts into C++ headers for LowLevelRenderer.\n"
+    "Turns pictures and fonts into C++ headers for the renderer.\n"
     "\n"
     "image: a packed bitmap NAME[] for draw_bitmap, with NAME_width and NAME_height.\n"
     "  Dark pixels become set bits (ink); alpha is composited over white.\n"
@@ -30,11 +31,25 @@ const char usage[] =
     "  --threshold T          pixels darker than T (0 to 255) are ink; default 128\n"
     "  --dither METHOD        floyd-steinberg, atkinson or ordered instead\n"
     "  --invert               light pixels become ink instead of dark ones\n"
-    "font: a LowLevelRenderer::FontTable NAME of the characters 32 to 127 from a\n"
-    "  BDF font whose glyphs fit 6 x 8, each placed by its offsets from a baseline\n"
-    "  FONT_DESCENT rows above the bottom of the cell. Characters 32 to 126 the\n"
-    "  font lacks are blank and named in a warning; 127 (DEL) is blank unless the\n"
-    "  font has a glyph for it. Glyphs of other codes are skipped.\n"
+    "  --accent red|yellow    for a three-colour panel: also NAME_accent[], set where\n"
+    "                         the pixel is red (or yellow), and those pixels left out\n"
+    "                         of NAME[] (see docs/converter.md for the rule)\n"
+    "font: a proportional mono::Font NAME for draw_text, with each glyph's own size,\n"
+    "  offsets and advance, from BDF or PCF (gzipped too), or from TrueType or\n"
+    "  OpenType rendered at a pixel height to one bit. Code points in the ranges the\n"
+    "  font lacks are left out and named in a warning.\n"
+    "  --range LIST           the code points: FIRST-LAST or single ones, decimal or\n"
+    "                         0x hex, separated by commas; default 32-126\n"
+    "  --default CODE         the glyph drawn for code points the font lacks, read\n"
+    "                         even outside the ranges; default '?' when it is there\n"
+    "  --size PX              the pixel height: needed for TrueType and OpenType; for\n"
+    "                         BDF and PCF it must be the font's own (PIXEL_SIZE)\n"
+    "  --cell                 a LowLevelRenderer::FontTable instead: characters 32 to\n"
+    "                         127 of a BDF font whose glyphs fit 6 x 8, each placed by\n"
+    "                         its offsets from a baseline FONT_DESCENT rows above the\n"
+    "                         bottom of the cell; characters 32 to 126 the font lacks\n"
+    "                         are blank and named in a warning, 127 (DEL) is blank\n"
+    "                         unless the font has it; glyphs of other codes are skipped\n"
     "preview: a PNG of a header written by mono-convert, OUT.preview.png beside\n"
     "  OUT.h unless -o names another file.\n"
     "\n"
@@ -226,6 +241,23 @@ Result convert_image(const Options& options) {
   }
   if (width != image.width || height != image.height) image = scale_area(image, width, height);
 
+  // The accent's pixels, judged by their colour at the output's size, are
+  // ground in the black plane, so that they spread no dither error.
+  std::vector<std::uint8_t> accent;
+  if (options.accent != Accent::none) {
+    ColourImage colour;
+    if (error = decode_colour_image(data, colour); !error.empty()) return {options.input, error};
+    if (colour.red.width != width || colour.red.height != height) {
+      for (GreyImage* plane : {&colour.red, &colour.green, &colour.blue}) {
+        *plane = scale_area(*plane, width, height);
+      }
+    }
+    accent = accent_pixels(colour, options.accent);
+    for (std::size_t p = 0; p < accent.size(); ++p) {
+      if (accent[p] != 0) image.value[p] = 255.0f;
+    }
+  }
+
   std::vector<std::uint8_t> ink = to_ink(image, options.method, options.threshold);
   if (options.invert) {
     for (std::uint8_t& p : ink) p = p ? 0 : 1;
@@ -235,6 +267,7 @@ Result convert_image(const Options& options) {
   header.width = width;
   header.height = height;
   header.bytes = pack_bits(ink);
+  if (!accent.empty()) header.accent = pack_bits(accent);
 
   std::string note = base_name(options.input) + ", " + std::to_string(width) + " x " +
                      std::to_string(height) + ", ";
@@ -242,11 +275,19 @@ Result convert_image(const Options& options) {
               ? "threshold " + std::to_string(options.threshold)
               : std::string(method_name(options.method)) + " dither";
   if (options.invert) note += ", inverted";
+  if (options.accent != Accent::none) {
+    const std::string colour = accent_name(options.accent);
+    note += ", accent " + colour;
+    return write_outputs(
+        options,
+        two_plane_header(header.name, width, height, header.bytes, header.accent, colour, note),
+        header);
+  }
   return write_outputs(options, bitmap_header(header.name, width, height, header.bytes, note),
                        header);
 }
 
-Result convert_font(const Options& options, std::FILE* err) {
+Result convert_cell_font(const Options& options, std::FILE* err) {
   std::string data;
   std::string error;
   if (!read_file(options.input, data, error)) return {options.input, error};
@@ -262,6 +303,76 @@ Result convert_font(const Options& options, std::FILE* err) {
   if (result.error.empty() && !font.missing.empty()) {
     std::fprintf(err, "mono-convert: warning: %s: no glyphs for %s, left blank\n",
                  options.input.c_str(), code_ranges(font.missing).c_str());
+  }
+  return result;
+}
+
+// "63 '?'": a code point, with its character when it is printable ASCII.
+std::string code_label(char32_t c) {
+  std::string label = std::to_string(static_cast<unsigned long>(c));
+  if (c > 32 && c < 127) label += std::string(" '") + static_cast<char>(c) + "'";
+  return label;
+}
+
+// The comment of a proportional font's header: the file, the font's name,
+// format and size, the code points, the default glyph and line metrics,
+// then its notices.
+std::string font_comment(const std::string& file, const LoadedFont& font,
+                         const FontRequest& request, const mono::Font& encoded) {
+  std::string text = file + ": ";
+  if (!font.name.empty()) text += font.name + " ";
+  text += "(" + font.format + "), " + std::to_string(font.size) + " px.\n";
+  text += "Code points " + range_text(request.ranges);
+  if (encoded.default_glyph < encoded.glyph_count) {
+    text += ", default " + code_label(font.glyphs[encoded.default_glyph].code_point);
+  } else {
+    text += ", no default glyph";
+  }
+  text += "; ascent " + std::to_string(font.ascent) + ", descent " + std::to_string(font.descent) +
+          ", line height " + std::to_string(font.line_height) + ".\n";
+  for (const std::string& notice : font.notices) text += "\n" + notice + "\n";
+  return text;
+}
+
+// "3 code points (32, 65-66)": how many, and the first ranges of them.
+std::string missing_text(const std::vector<CodeRange>& missing) {
+  std::size_t count = 0;
+  for (const CodeRange& r : missing) count += r.last - r.first + 1;
+  constexpr std::size_t shown = 8;
+  std::string text = std::to_string(count) + (count == 1 ? " code point (" : " code points (");
+  text += range_text(std::vector<CodeRange>(
+      missing.begin(),
+      missing.begin() + static_cast<std::ptrdiff_t>(std::min(shown, missing.size()))));
+  if (missing.size() > shown) text += ", ...";
+  return text + ")";
+}
+
+Result convert_font(const Options& options, std::FILE* err) {
+  if (options.cell) return convert_cell_font(options, err);
+  std::string data;
+  std::string error;
+  if (!read_file(options.input, data, error)) return {options.input, error};
+  LoadedFont font;
+  if (error = read_font(data, options.font, font); !error.empty()) return {options.input, error};
+  const mono::font_encode::Encoded encoded = mono::font_encode::encode(
+      font.glyphs, {.ascent = font.ascent,
+                    .descent = font.descent,
+                    .line_height = font.line_height,
+                    .default_code_point = options.font.default_code_point});
+  if (encoded.error != nullptr) {
+    return {options.input, std::string("cannot encode the glyphs: ") + encoded.error};
+  }
+  Header header;
+  header.proportional = true;
+  header.name = options.name.empty() ? default_name(options.input, true) : options.name;
+  header.tables = encoded;
+  const std::string comment =
+      font_comment(base_name(options.input), font, options.font, encoded.info);
+  Result result =
+      write_outputs(options, proportional_font_header(header.name, encoded, comment), header);
+  if (result.error.empty() && !font.missing.empty()) {
+    std::fprintf(err, "mono-convert: warning: %s: no glyphs for %s, left out\n",
+                 options.input.c_str(), missing_text(font.missing).c_str());
   }
   return result;
 }
@@ -299,9 +410,20 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       options.help = true;
       return "";
     }
+    if (arg == "--accent") {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return arg + ": needs a value";
+        value = args[++i];
+      }
+      if (!accent_from_name(value, options.accent)) {
+        return "--accent: unknown colour '" + value + "' (red or yellow)";
+      }
+      continue;
+    }
     const bool takes_value = arg == "-o" || arg == "--name" || arg == "--width" ||
                              arg == "--height" || arg == "--threshold" || arg == "--dither" ||
-                             arg == "--preview" || arg == "--scale";
+                             arg == "--preview" || arg == "--scale" || arg == "--size" ||
+                             arg == "--range" || arg == "--default";
     if (takes_value && !has_value) {
       if (i + 1 >= args.size()) return arg + ": needs a value";
       value = args[++i];
@@ -337,6 +459,24 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
       if (!parse_int(value, 1, 16, options.scale)) return range_error(arg, value, 1, 16);
     } else if (arg == "--invert") {
       options.invert = true;
+    } else if (arg == "--size") {
+      if (!parse_int(value, 1, 255, options.font.size)) return range_error(arg, value, 1, 255);
+    } else if (arg == "--range") {
+      if (std::string why = parse_ranges(value, options.font.ranges); !why.empty()) {
+        return "--range: " + why;
+      }
+      options.range_given = true;
+    } else if (arg == "--default") {
+      char32_t code = 0;
+      if (!parse_code_point(value, code) || (code >= 0xD800 && code <= 0xDFFF)) {
+        return "--default: expected a code point (decimal or 0x hex, 0 to 0x10FFFF, not a "
+               "surrogate), got '" +
+               value + "'";
+      }
+      options.font.default_code_point = code;
+      options.font.default_given = true;
+    } else if (arg == "--cell") {
+      options.cell = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + arg;
     } else if (options.verb.empty()) {
@@ -359,6 +499,19 @@ std::string parse_options(const std::vector<std::string>& args, Options& options
   if (!image && (options.width || options.height || options.threshold_given ||
                  options.dither_given || options.invert)) {
     return options.verb + ": --width, --height, --threshold, --dither and --invert are for images";
+  }
+  if (options.accent != Accent::none) {
+    if (!image) return options.verb + ": --accent is for images";
+    if (options.invert) return "--accent and --invert exclude each other";
+  }
+  const bool font_options =
+      options.font.size != 0 || options.range_given || options.font.default_given;
+  if (options.verb != "font" && (font_options || options.cell)) {
+    return options.verb + ": --size, --range, --default and --cell are for fonts";
+  }
+  if (options.cell && font_options) {
+    return "font: --size, --range and --default are not for --cell (its table holds the "
+           "characters 32 to 127)";
   }
   if (options.verb == "preview") {
     if (!options.name.empty() || !options.preview.empty()) {

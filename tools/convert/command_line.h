@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/convert/font_file.h"
 #include "tools/convert/grey_image.h"
 
 namespace convert {
@@ -22,7 +23,14 @@ struct Options {
   bool threshold_given = false;
   bool dither_given = false;
   bool invert = false;
+  // --accent: a second plane of the accent colour's pixels.
+  Accent accent = Accent::none;
   int scale = 0;  // of previews; 0: chosen from the size
+  // Fonts: the code points, pixel height and default code point to read,
+  // or the 6 x 8 table instead.
+  FontRequest font;
+  bool range_given = false;
+  bool cell = false;
   bool help = false;
 };
 

@@ -86,9 +86,44 @@ class PnmReader {
 
 float luma(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
-}  // namespace
+// Where the decoders put each pixel: its grey (the luma of a colour), or
+// its colour. A PNM pixel comes as one grey sample or three colour samples,
+// 0 to 255; a PNG pixel as its RGBA bytes, composited over white.
+struct GreySink {
+  GreyImage& image;
+  void start(int width, int height) { allocate(image, width, height); }
+  void pnm(std::size_t p, const float* sample, int channels) {
+    image.value[p] = channels == 3 ? luma(sample[0], sample[1], sample[2]) : sample[0];
+  }
+  void png(std::size_t p, const std::uint8_t* px) {
+    const float alpha = static_cast<float>(px[3]) / 255.0f;
+    const float grey = luma(px[0], px[1], px[2]);
+    image.value[p] = grey * alpha + 255.0f * (1.0f - alpha);
+  }
+};
 
-std::string decode_pnm(std::string_view data, GreyImage& image) {
+struct ColourSink {
+  ColourImage& image;
+  void start(int width, int height) {
+    for (GreyImage* plane : {&image.red, &image.green, &image.blue}) {
+      allocate(*plane, width, height);
+    }
+  }
+  void pnm(std::size_t p, const float* sample, int channels) {
+    image.red.value[p] = sample[0];
+    image.green.value[p] = sample[channels == 3 ? 1 : 0];
+    image.blue.value[p] = sample[channels == 3 ? 2 : 0];
+  }
+  void png(std::size_t p, const std::uint8_t* px) {
+    const float alpha = static_cast<float>(px[3]) / 255.0f;
+    image.red.value[p] = static_cast<float>(px[0]) * alpha + 255.0f * (1.0f - alpha);
+    image.green.value[p] = static_cast<float>(px[1]) * alpha + 255.0f * (1.0f - alpha);
+    image.blue.value[p] = static_cast<float>(px[2]) * alpha + 255.0f * (1.0f - alpha);
+  }
+};
+
+template <class Sink>
+std::string read_pnm(std::string_view data, Sink sink) {
   if (data.size() < 2 || data[0] != 'P' || data[1] < '1' || data[1] > '6') {
     return "not a PNM file";
   }
@@ -119,7 +154,7 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
                    : static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>(height))
           : (plain ? 2 * samples - 1 : samples * (maxval > 255 ? 2 : 1));
   if (in.rest().size() < least) return "PNM data ends early";
-  allocate(image, static_cast<int>(width), static_cast<int>(height));
+  sink.start(static_cast<int>(width), static_cast<int>(height));
   const float scale = 255.0f / static_cast<float>(maxval);
 
   if (plain) {
@@ -130,7 +165,8 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
         if (!in.bit(black)) {
           return in.at_end() ? "PNM data ends early" : "corrupt PNM data (not a 0 or 1)";
         }
-        image.value[p] = black ? 0.0f : 255.0f;
+        const float grey = black ? 0.0f : 255.0f;
+        sink.pnm(p, &grey, 1);
         continue;
       }
       for (int c = 0; c < channels; ++c) {
@@ -141,7 +177,7 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
         if (v > maxval) return "corrupt PNM data (sample above maxval)";
         sample[c] = static_cast<float>(v) * scale;
       }
-      image.value[p] = channels == 3 ? luma(sample[0], sample[1], sample[2]) : sample[0];
+      sink.pnm(p, sample, channels);
     }
     return "";
   }
@@ -151,13 +187,12 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
   if (bitmap) {
     const std::size_t row_bytes = static_cast<std::size_t>((width + 7) / 8);
     if (raw.size() < row_bytes * static_cast<std::size_t>(height)) return "PNM data ends early";
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
+    for (long long y = 0; y < height; ++y) {
+      for (long long x = 0; x < width; ++x) {
         const auto byte = static_cast<unsigned char>(
             raw[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8)]);
-        const bool black = ((byte >> (7 - x % 8)) & 1) != 0;
-        image.value[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                    static_cast<std::size_t>(x)] = black ? 0.0f : 255.0f;
+        const float grey = ((byte >> (7 - x % 8)) & 1) != 0 ? 0.0f : 255.0f;
+        sink.pnm(static_cast<std::size_t>(y * width + x), &grey, 1);
       }
     }
     return "";
@@ -175,12 +210,13 @@ std::string decode_pnm(std::string_view data, GreyImage& image) {
       if (v > maxval) return "corrupt PNM data (sample above maxval)";
       sample[c] = static_cast<float>(v) * scale;
     }
-    image.value[p] = channels == 3 ? luma(sample[0], sample[1], sample[2]) : sample[0];
+    sink.pnm(p, sample, channels);
   }
   return "";
 }
 
-std::string decode_png(std::string_view data, GreyImage& image) {
+template <class Sink>
+std::string read_png(std::string_view data, Sink sink) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
@@ -198,23 +234,38 @@ std::string decode_png(std::string_view data, GreyImage& image) {
     png_image_free(&png);
     return message;
   }
-  allocate(image, static_cast<int>(png.width), static_cast<int>(png.height));
-  for (std::size_t p = 0; p < image.value.size(); ++p) {
-    const std::uint8_t* px = &rgba[p * 4];
-    const float alpha = static_cast<float>(px[3]) / 255.0f;
-    const float grey = luma(px[0], px[1], px[2]);
-    image.value[p] = grey * alpha + 255.0f * (1.0f - alpha);
-  }
+  sink.start(static_cast<int>(png.width), static_cast<int>(png.height));
+  const std::size_t pixels = static_cast<std::size_t>(png.width) * png.height;
+  for (std::size_t p = 0; p < pixels; ++p) sink.png(p, &rgba[p * 4]);
   return "";
 }
 
-std::string decode_image(std::string_view data, GreyImage& image) {
+template <class Sink>
+std::string read_image(std::string_view data, Sink sink) {
   static constexpr char png_signature[] = "\x89PNG\r\n\x1a\n";
-  if (data.substr(0, 8) == std::string_view(png_signature, 8)) return decode_png(data, image);
+  if (data.substr(0, 8) == std::string_view(png_signature, 8)) return read_png(data, sink);
   if (data.size() >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') {
-    return decode_pnm(data, image);
+    return read_pnm(data, sink);
   }
   return "unsupported format (not a PNG, PBM, PGM or PPM file)";
+}
+
+}  // namespace
+
+std::string decode_pnm(std::string_view data, GreyImage& image) {
+  return read_pnm(data, GreySink{image});
+}
+
+std::string decode_png(std::string_view data, GreyImage& image) {
+  return read_png(data, GreySink{image});
+}
+
+std::string decode_image(std::string_view data, GreyImage& image) {
+  return read_image(data, GreySink{image});
+}
+
+std::string decode_colour_image(std::string_view data, ColourImage& image) {
+  return read_image(data, ColourSink{image});
 }
 
 namespace {
@@ -275,6 +326,58 @@ GreyImage scale_area(const GreyImage& image, int width, int height) {
     }
   }
   return result;
+}
+
+const char* accent_name(Accent accent) {
+  switch (accent) {
+    case Accent::red:
+      return "red";
+    case Accent::yellow:
+      return "yellow";
+    case Accent::none:
+      break;
+  }
+  return nullptr;
+}
+
+bool accent_from_name(std::string_view name, Accent& accent) {
+  for (Accent a : {Accent::red, Accent::yellow}) {
+    if (name == accent_name(a)) {
+      accent = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_accent(float red, float green, float blue, Accent accent) {
+  if (accent == Accent::none) return false;
+  const float high = std::max({red, green, blue});
+  const float chroma = high - std::min({red, green, blue});
+  if (!(chroma >= accent_min_chroma)) return false;
+  // The hue on the colour wheel, 0 to 360 degrees: red 0, yellow 60, green
+  // 120, blue 240.
+  float hue = 0;
+  if (high == red) {
+    hue = 60.0f * (green - blue) / chroma;
+  } else if (high == green) {
+    hue = 60.0f * (blue - red) / chroma + 120.0f;
+  } else {
+    hue = 60.0f * (red - green) / chroma + 240.0f;
+  }
+  if (hue < 0) hue += 360.0f;
+  const float target = accent == Accent::red ? 0.0f : 60.0f;
+  const float distance = std::fabs(hue - target);
+  return std::min(distance, 360.0f - distance) <= accent_max_hue_distance;
+}
+
+std::vector<std::uint8_t> accent_pixels(const ColourImage& image, Accent accent) {
+  std::vector<std::uint8_t> out(image.red.value.size(), 0);
+  for (std::size_t p = 0; p < out.size(); ++p) {
+    out[p] =
+        is_accent(image.red.value[p], image.green.value[p], image.blue.value[p], accent) ? 1 : 0;
+  }
+  return out;
 }
 
 const char* method_name(Method method) {

@@ -29,6 +29,14 @@ struct GreyImage {
   }
 };
 
+// A picture in colour: a plane of each of red, green and blue, 0 to 255,
+// all of one size.
+struct ColourImage {
+  GreyImage red;
+  GreyImage green;
+  GreyImage blue;
+};
+
 // Each decoder returns an empty string on success, otherwise the cause.
 // PNM: P1 to P6, comments in the header, maxval 1 to 65535; a 1 in a bitmap
 // (P1, P4) is black.
@@ -37,10 +45,35 @@ std::string decode_pnm(std::string_view data, GreyImage& image);
 std::string decode_png(std::string_view data, GreyImage& image);
 // Either of the two, chosen by the file's first bytes.
 std::string decode_image(std::string_view data, GreyImage& image);
+// The same in colour: grey PNM samples give all three planes, alpha is
+// composited over white; the same causes for the same faults.
+std::string decode_colour_image(std::string_view data, ColourImage& image);
 
 // The picture at width x height (1 or more each); each new pixel is the mean
 // of the area of the old picture that it covers.
 GreyImage scale_area(const GreyImage& image, int width, int height);
+
+// The accent colour of a three-colour panel, for pictures with a second
+// plane of bits.
+enum class Accent { none, red, yellow };
+
+// "red" or "yellow"; nullptr for none.
+const char* accent_name(Accent accent);
+bool accent_from_name(std::string_view name, Accent& accent);
+
+// The smallest chroma (the largest of red, green and blue less the
+// smallest, 0 to 255) of an accent pixel, and how far its hue may be from
+// the accent's (red 0 degrees, yellow 60), in degrees.
+inline constexpr float accent_min_chroma = 96;
+inline constexpr float accent_max_hue_distance = 20;
+
+// Whether a pixel of this colour (each 0 to 255) is the accent: its chroma
+// at least accent_min_chroma and its hue within accent_max_hue_distance of
+// the accent's. Never for Accent::none.
+bool is_accent(float red, float green, float blue, Accent accent);
+
+// One byte per pixel, 1 for the accent.
+std::vector<std::uint8_t> accent_pixels(const ColourImage& image, Accent accent);
 
 enum class Method { threshold, floyd_steinberg, atkinson, ordered };
 

@@ -523,8 +523,9 @@ std::string name_problem(std::string_view name) {
     return "";
   };
   if (std::string_view why = listed(name); !why.empty()) return std::string(why);
-  // A bitmap's header also declares NAME_width and NAME_height.
-  for (const char* suffix : {"_width", "_height"}) {
+  // A bitmap's header also declares NAME_width and NAME_height, and one with
+  // an accent plane NAME_accent.
+  for (const char* suffix : {"_width", "_height", "_accent"}) {
     const std::string form = std::string(name) + suffix;
     if (std::string_view why = listed(form); !why.empty()) {
       return "as " + form + ": " + std::string(why);
@@ -534,7 +535,9 @@ std::string name_problem(std::string_view name) {
 }
 
 std::string default_name(std::string_view path, bool font) {
-  const std::string stem = std::filesystem::path(path).stem().string();
+  std::filesystem::path file = std::filesystem::path(path).filename();
+  if (font && file.extension() == ".gz") file = file.stem();  // helvR12.pcf.gz: helvR12
+  const std::string stem = file.stem().string();
   std::string name;
   for (char c : stem) {
     const char k = (is_letter(c) || is_digit(c)) ? c : '_';

@@ -1,10 +1,10 @@
 // The names of the variables the converter's headers declare.
 //
-// A header declares NAME (and a bitmap's NAME_width and NAME_height too) in
-// the global namespace of every file that includes it, beside the
-// renderer's header, the C and C++ standard libraries and whatever else that
-// file includes. So a name must not only be an identifier: it must be none
-// of the names those already take there.
+// A header declares NAME (and a bitmap's NAME_width and NAME_height too, and
+// NAME_accent with an accent plane) in the global namespace of every file
+// that includes it, beside the renderer's header, the C and C++ standard
+// libraries and whatever else that file includes. So a name must not only be
+// an identifier: it must be none of the names those already take there.
 #pragma once
 
 #include <string>
@@ -37,7 +37,9 @@ std::string name_problem(std::string_view name);
 // front when that is refused by name_problem (4k.png: image_4k, exit.png:
 // image_exit). Fonts are "font_" and the stem, unless the stem starts with
 // "font_" already, and get another "font_" in front when that is refused
-// (5x5.bdf: font_font_5x5, not the built-in font_5x5).
+// (5x5.bdf: font_font_5x5, not the built-in font_5x5); the stem of a
+// gzipped font is that of its name without ".gz" (helvR12.pcf.gz:
+// font_helvR12).
 std::string default_name(std::string_view path, bool font);
 
 }  // namespace convert

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "renderer/font_encode.h"
+#include "tools/convert/header.h"
 
 namespace convert {
 
@@ -15,6 +19,7 @@ constexpr int margin = 2;
 constexpr std::uint8_t ink_grey = 0;
 constexpr std::uint8_t paper_grey = 255;
 constexpr std::uint8_t cell_grey = 224;
+constexpr std::uint8_t accent_grey = 150;
 
 }  // namespace
 
@@ -66,7 +71,60 @@ preview::png::GreyImage font_preview(const LowLevelRenderer::FontTable& font, in
   });
 }
 
+std::string proportional_preview(const mono::Font& font, int scale,
+                                 preview::png::GreyImage& image) {
+  // The cell: from the leftmost ink or the pen to the furthest ink or
+  // advance, from the highest ink or the ascent to the lowest ink or the
+  // descent.
+  int left = 0, right = 1, top = std::max(1, int{font.ascent}),
+      bottom = std::max(0, int{font.descent});
+  for (unsigned g = 0; g < font.glyph_count; ++g) {
+    const GlyphFields f = glyph_fields(font, g);
+    right = std::max(right, f.advance);
+    if (f.w == 0 || f.h == 0) continue;
+    left = std::min(left, f.xo);
+    right = std::max(right, f.xo + f.w);
+    top = std::max(top, f.yo + f.h);
+    bottom = std::max(bottom, -f.yo);
+  }
+  std::vector<char32_t> code_points;
+  for (unsigned r = 0; r < font.range_count; ++r) {
+    const std::uint16_t* range = font.ranges + 4 * r;
+    const char32_t first = (char32_t{range[0]} << 16) | range[1];
+    for (char32_t c = first; c < first + range[2]; ++c) code_points.push_back(c);
+  }
+  const long long step_x = right - left + 2, step_y = top + bottom + 2;
+  const long long rows =
+      std::max<long long>(1, (static_cast<long long>(code_points.size()) + 15) / 16);
+  const long long width = margin + 16 * step_x, height = margin + rows * step_y;
+  if (width * scale > 16384 || height * scale > 16384) {
+    return "too large for a preview at scale " + std::to_string(scale);
+  }
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  std::vector<std::uint8_t> frame(
+      (static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 7) / 8, 0);
+  LowLevelRenderer renderer(frame.data(), w, h);
+  for (std::size_t i = 0; i < code_points.size(); ++i) {
+    const std::string text = mono::font_encode::utf8(code_points[i]);
+    const long long x = margin + static_cast<long long>(i % 16) * step_x - left;
+    const long long y = margin + static_cast<long long>(i / 16) * step_y + top;
+    mono::draw_text(renderer, static_cast<int>(x), static_cast<int>(y), text.c_str(), font);
+  }
+  const int cell_w = right - left, cell_h = top + bottom;
+  image = enlarged(w, h, scale, [&](int x, int y) {
+    if (bit_at(frame, w, x, y)) return ink_grey;
+    if (x < margin || y < margin) return paper_grey;
+    const long long column = (x - margin) / step_x, row = (y - margin) / step_y;
+    const bool in_cell = (x - margin) % step_x < cell_w && (y - margin) % step_y < cell_h &&
+                         row * 16 + column < static_cast<long long>(code_points.size());
+    return in_cell ? cell_grey : paper_grey;
+  });
+  return "";
+}
+
 std::string header_preview(const Header& header, int scale, preview::png::GreyImage& image) {
+  if (header.proportional)
+    return proportional_preview(header.tables.font(), scale > 0 ? scale : 4, image);
   if (header.font) {
     LowLevelRenderer::FontTable table;
     std::memcpy(table, header.bytes.data(), sizeof table);
@@ -79,6 +137,18 @@ std::string header_preview(const Header& header, int scale, preview::png::GreyIm
     return "too large for a preview at scale " + std::to_string(scale);
   }
   image = bitmap_preview(header.bytes.data(), header.width, header.height, scale);
+  if (!header.accent.empty()) {
+    // The accent's pixels, which cover the first plane's, in a grey between
+    // ink and paper.
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (bit_at(header.accent, header.width, x / scale, y / scale)) {
+          image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                       static_cast<std::size_t>(x)] = accent_grey;
+        }
+      }
+    }
+  }
   return "";
 }
 

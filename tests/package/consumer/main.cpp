@@ -15,6 +15,7 @@
 #include "preview/golden.h"
 #include "renderer/low_level_renderer.h"
 #include "tiny.h"
+#include "tiny_text.h"
 
 namespace {
 bool pixel(const std::uint8_t* frame, int x, int y) {
@@ -53,6 +54,12 @@ int main(int argc, char** argv) {
   renderer.draw_string(0, 0, "A_B", 0);
   ok = ok && pixel(frame, 0, 0) && pixel(frame, 0, 6) && !pixel(frame, 0, 7) &&
        pixel(frame, 6, 7) && pixel(frame, 11, 7) && !pixel(frame, 6, 6) && !pixel(frame, 12, 7);
+
+  // The same glyphs proportional, 'B' drawn as the default glyph '_'.
+  renderer.clear_buffer();
+  ok = ok && mono::draw_text(renderer, 0, 7, "A_B", tiny_text) == 18 && pixel(frame, 0, 0) &&
+       pixel(frame, 0, 6) && !pixel(frame, 0, 7) && pixel(frame, 6, 7) && pixel(frame, 17, 7) &&
+       !pixel(frame, 18, 7) && !pixel(frame, 6, 6);
 
   if (!ok) {
     std::puts("consumer: wrong pixels");
