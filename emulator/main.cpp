@@ -29,6 +29,62 @@ bool frames_too_large(const emulator::Options& options, int width, int height) {
   return true;
 }
 
+// Loads the scene for a headless run; false, with one line, when it
+// cannot be loaded.
+bool load_scene(const emulator::Options& options, preview::SceneHost& scene) {
+  // The window waits for a scene file to appear; a headless run cannot.
+  if (access(options.scene.c_str(), F_OK) != 0) {
+    std::fprintf(stderr, "mono-preview: tick 1: scene %s: %s\n", options.scene.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  std::string message;
+  if (!scene.load_now(message)) {
+    std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
+    return false;
+  }
+  return true;
+}
+
+preview::SceneHost::Mode scene_mode(const emulator::Options& options) {
+  return options.in_process ? preview::SceneHost::Mode::in_process
+                            : preview::SceneHost::Mode::child;
+}
+
+// The scene on its e-paper panel.
+int run_headless_on_panel(const emulator::Options& options, const preview::HeadlessRun& run) {
+  namespace panel = preview::panel;
+  preview::SceneHost scene(options.scene, scene_mode(options));
+  if (!load_scene(options, scene)) return 1;
+  const panel::Profile& profile = *options.panel;
+  const std::string problem = emulator::panel_size_problem(options, scene.width(), scene.height());
+  if (!problem.empty()) {
+    std::fprintf(stderr, "mono-preview: scene %s: %s\n", options.scene.c_str(), problem.c_str());
+    return 1;
+  }
+  preview::PanelShow show(profile, options.panel_speed, options.full_every, options.rotation,
+                          *options.theme);
+  const panel::Size shown = show.display_size();
+  if (frames_too_large(options, shown.width, shown.height)) return 2;
+  panel::Schedule& schedule = show.schedule();
+  scene.set_panel_calls({profile.has_accent(), [&schedule](std::span<const std::uint8_t> frame,
+                                                           std::span<const std::uint8_t> accent) {
+                           return schedule.offer({frame, accent});
+                         }});
+  return preview::run_headless(
+      run, show, options.panel_log,
+      [&scene](int tick, preview::PanelTick& out, std::string& error) {
+        if (!scene.draw_now(tick, error)) return false;
+        out.black = scene.frame();
+        out.accent = scene.accent();
+        if (const auto& answer = scene.refresh_answer()) {
+          out.answer = panel::SceneAnswer{answer->kind, answer->what};
+        }
+        return true;
+      },
+      stderr);
+}
+
 int run_headless(const emulator::Options& options) {
   using namespace emulator;
   preview::HeadlessRun run;
@@ -57,19 +113,9 @@ int run_headless(const emulator::Options& options) {
   }
 
   run.tick_ms = options.tick_ms;
-  // The window waits for a scene file to appear; a headless run cannot.
-  if (access(options.scene.c_str(), F_OK) != 0) {
-    std::fprintf(stderr, "mono-preview: tick 1: scene %s: %s\n", options.scene.c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
-  preview::SceneHost scene(options.scene, options.in_process ? preview::SceneHost::Mode::in_process
-                                                             : preview::SceneHost::Mode::child);
-  std::string message;
-  if (!scene.load_now(message)) {
-    std::fprintf(stderr, "mono-preview: tick 1: %s\n", message.c_str());
-    return 1;
-  }
+  if (options.panel) return run_headless_on_panel(options, run);
+  preview::SceneHost scene(options.scene, scene_mode(options));
+  if (!load_scene(options, scene)) return 1;
   if (frames_too_large(options, scene.width(), scene.height())) return 2;
   return preview::run_headless(
       run, scene.width(), scene.height(),
@@ -94,6 +140,9 @@ int main(int argc, char** argv) {
       return 0;
     case Action::version:
       std::fputs(version_text().c_str(), stdout);
+      return 0;
+    case Action::list_panels:
+      std::fputs(preview::panel::profile_listing().c_str(), stdout);
       return 0;
     case Action::usage_error:
       std::fprintf(stderr, "mono-preview: %s\n%s", command_line.error.c_str(),

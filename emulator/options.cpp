@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "preview/frames/shown_frame.h"
+#include "preview/panel/panel.h"
 #include "preview/scene/layout.h"
 
 namespace emulator {
@@ -48,7 +49,7 @@ struct OptionRule {
   Apply apply;
 };
 
-const std::array<OptionRule, 10> option_rules{{
+const std::array<OptionRule, 15> option_rules{{
     {"--scene", true,
      [](Options& o, std::string_view value) -> std::string {
        if (value.empty()) return "--scene needs the path of a scene file";
@@ -78,6 +79,7 @@ const std::array<OptionRule, 10> option_rules{{
          return "--theme: " + quoted(value) + " is not a theme (" + theme_names() + ")";
        }
        o.theme = theme;
+       o.theme_given = true;
        return {};
      }},
     {"--grid", false,
@@ -107,6 +109,40 @@ const std::array<OptionRule, 10> option_rules{{
        o.record = value;
        return {};
      }},
+    {"--panel", true,
+     [](Options& o, std::string_view value) -> std::string {
+       preview::panel::Profile profile;
+       std::string error;
+       if (!preview::panel::load_profile(std::string(value), profile, error)) {
+         return "--panel: " + error;
+       }
+       o.panel = std::move(profile);
+       return {};
+     }},
+    {"--panel-speed", true,
+     [](Options& o, std::string_view value) -> std::string {
+       std::string error;
+       if (preview::panel::parse_speed(value, o.panel_speed, error)) return {};
+       return "--panel-speed: " + error;
+     }},
+    {"--full-every", true,
+     [](Options& o, std::string_view value) -> std::string {
+       std::string error;
+       if (preview::panel::parse_full_every(value, o.full_every, error)) return {};
+       return "--full-every: " + error;
+     }},
+    {"--rotate", true,
+     [](Options& o, std::string_view value) -> std::string {
+       std::string error;
+       if (preview::panel::parse_rotation(value, o.rotation, error)) return {};
+       return "--rotate: " + error;
+     }},
+    {"--panel-log", true,
+     [](Options& o, std::string_view value) -> std::string {
+       if (value.empty()) return "--panel-log needs the path of a file";
+       o.panel_log = value;
+       return {};
+     }},
 }};
 
 ParsedCommandLine usage_error(std::string message) {
@@ -122,6 +158,7 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
   std::array<bool, option_rules.size()> seen{};
   bool tick_given = false;
+  std::string_view panel_option;  // one of the options that need --panel, when given
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -130,6 +167,10 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     }
     if (argument == "--version") {
       parsed.action = Action::version;
+      return parsed;
+    }
+    if (argument == "--list-panels") {
+      parsed.action = Action::list_panels;
       return parsed;
     }
     if (argument.substr(0, 2) != "--" || argument.size() == 2) {
@@ -154,17 +195,30 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
     std::string error = rule.apply(parsed.options, value);
     if (!error.empty()) return usage_error(std::move(error));
     tick_given = tick_given || name == "--tick";
+    if (name == "--panel-speed" || name == "--full-every" || name == "--rotate" ||
+        name == "--panel-log") {
+      panel_option = name;
+    }
   }
   if (tick_given && parsed.options.scene.empty()) {
     return usage_error("--tick sets the tick period of a scene and needs --scene");
   }
-  const Options& o = parsed.options;
+  Options& o = parsed.options;
   if (o.in_process && o.scene.empty()) {
     return usage_error("--in-process runs a scene and needs --scene");
   }
+  if (!panel_option.empty() && !o.panel) {
+    return usage_error(std::string(panel_option) + " needs --panel");
+  }
+  if (o.panel && o.scene.empty()) {
+    return usage_error("--panel shows a scene on a panel and needs --scene");
+  }
+  if (o.panel && !o.theme_given) o.theme = preview::find_theme("paper");
   if (o.headless && o.ticks == 0) return usage_error("--headless needs --ticks N");
-  if (o.headless && o.frames_dir.empty() && o.record.empty()) {
-    return usage_error("--headless needs --frames DIR or --record FILE.gif");
+  if (o.headless && o.frames_dir.empty() && o.record.empty() && o.panel_log.empty()) {
+    return usage_error(o.panel
+                           ? "--headless needs --frames DIR, --record FILE.gif or --panel-log FILE"
+                           : "--headless needs --frames DIR or --record FILE.gif");
   }
   if (!o.headless && (o.ticks != 0 || !o.frames_dir.empty())) {
     return usage_error(std::string(o.ticks != 0 ? "--ticks" : "--frames") + " needs --headless");
@@ -218,10 +272,20 @@ std::string frame_scale_problem(const Options& options, int width, int height) {
   return problem;
 }
 
+std::string panel_size_problem(const Options& options, int width, int height) {
+  if (!options.panel) return {};
+  const preview::panel::Profile& panel = *options.panel;
+  if (width == panel.width && height == panel.height) return {};
+  return "the scene's display is " + std::to_string(width) + " x " + std::to_string(height) +
+         ", the panel " + panel.name + " is " + std::to_string(panel.width) + " x " +
+         std::to_string(panel.height) + ": give mono_scene_size the panel's size";
+}
+
 std::string usage_text() {
   return "usage: mono-preview [--scene PATH [--tick MS]] [--scale N] [--theme NAME] [--grid]\n"
-         "                    [--record FILE.gif]\n"
+         "                    [--record FILE.gif] [--panel NAME|FILE [panel options]]\n"
          "       mono-preview --headless --ticks N --frames DIR [--record FILE.gif] [options]\n"
+         "       mono-preview --list-panels\n"
          "\n"
          "Shows a 400 x 300 one-bit display in a window. Without --scene it shows the\n"
          "built-in picture, inverted for eight ticks of every sixteen; lines typed on the\n"
@@ -250,6 +314,23 @@ std::string usage_text() {
          "                 each frame as shown; exit 1 when the scene fails\n"
          "  --ticks N      with --headless: the number of ticks\n"
          "  --frames DIR   with --headless: write DIR/tick-0001.png and on\n"
+         "\n"
+         "  --panel NAME|FILE  show the scene as an e-paper panel shows it: NAME a\n"
+         "                 built-in panel (see --list-panels), FILE a profile file. A\n"
+         "                 frame shows once the panel has refreshed (flashing, or with\n"
+         "                 ghosts), and the next tick waits while the panel is busy.\n"
+         "                 The theme is paper unless --theme gives another. Headless,\n"
+         "                 frames are the panel's look at the end of each tick and a\n"
+         "                 recording its look in real time\n"
+         "  --panel-speed X  with --panel: refreshes take 1/X of their time, X from\n"
+         "                 0.001 to 1000000 (default 1)\n"
+         "  --full-every N   with --panel: the preview's own choice makes every refresh\n"
+         "                 after N partial ones full (default: the panel's figure)\n"
+         "  --rotate DEG   with --panel: the panel mounted turned by 0, 90, 180 or 270\n"
+         "                 degrees; the scene draws in the panel's own rows\n"
+         "  --panel-log FILE  with --panel: write each refresh as a line of CSV\n"
+         "  --list-panels  list the built-in panels\n"
+         "\n"
          "  --help         show this text\n"
          "  --version      show the version\n"
          "\n"

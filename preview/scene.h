@@ -9,11 +9,15 @@
 // crashes or hangs does not take the window with it.
 #pragma once
 
+#include "preview/panel/refresh.h"
 #include "renderer/low_level_renderer.h"
 
 // The version of this interface. mono_add_scene compiles it into every
 // scene as mono_scene_abi_version; a scene built for another version is
-// refused with a message saying so.
+// refused with a message saying so. Optional functions added later leave it
+// as it is: the preview looks each up by name, a scene that lacks one gets
+// what the preview does without it, and a preview that does not know one
+// does not call it. It changes only when a function's form or meaning does.
 #define MONO_SCENE_ABI_VERSION 1
 
 #define MONO_SCENE_EXPORT __attribute__((visibility("default")))
@@ -68,6 +72,21 @@ MONO_SCENE_EXPORT void mono_scene_click(int x, int y, int button);
 // Optional. The display's size in pixels, from 1 x 1 to 2048 x 2048; 400 x
 // 300 when the scene does not define it. Asked once, when the scene loads.
 MONO_SCENE_EXPORT void mono_scene_size(int* width, int* height);
+
+// Optional, with an e-paper panel (mono-preview --panel): chooses how the
+// panel is refreshed after mono_scene_draw has drawn frame `tick`, which the
+// preview calls it for every time. *what holds the refresh the preview
+// would make on its own; the scene returns the kind it wants and, for a
+// partial refresh, leaves the rectangle in *what (see
+// preview/panel/refresh.h). Without it the preview makes its own choice.
+MONO_SCENE_EXPORT int mono_scene_refresh(int tick, MonoRefresh* what);
+
+// Optional, with a panel that has an accent colour (red or yellow): draws
+// the accent plane of frame `tick`, right after mono_scene_draw, into a
+// second buffer of the display's size cleared just before; a set pixel is
+// the accent colour, over whatever the frame has there. Not called for a
+// black-and-white panel, nor without a panel.
+MONO_SCENE_EXPORT void mono_scene_draw_accent(LowLevelRenderer& renderer, int tick);
 
 // Defined by mono_add_scene: MONO_SCENE_ABI_VERSION as the scene was built.
 MONO_SCENE_EXPORT extern const int mono_scene_abi_version;

@@ -77,7 +77,8 @@ std::vector<Step> documented_steps() {
 // gives a scale, its size.
 struct WindowWanted {
   std::string title;
-  int width = 0;  // 0: any
+  bool title_prefix = false;  // on a panel, its state follows the title
+  int width = 0;              // 0: any
   int height = 0;
 };
 
@@ -88,6 +89,7 @@ bool opens_window(const std::string& line, WindowWanted& wanted) {
   if (!preview && !target) return false;
   const bool scene = target || line.find("--scene") != std::string::npos;
   wanted.title = scene ? "example_scene.so - mono preview" : "0.5Hz Update Emulator";
+  wanted.title_prefix = line.find("--panel") != std::string::npos;
   const std::size_t scale = line.find("--scale");
   if (scene && scale != std::string::npos) {
     const int n = std::atoi(line.c_str() + scale + 8);
@@ -159,7 +161,7 @@ TEST(DocumentedSteps, the_readme_and_scene_page_steps_work_verbatim_from_an_empt
     Window window = 0;
     int status = -1;
     for (int second = 0; window == 0 && status == -1 && second < 120; ++second) {
-      window = x11_session::find_window(display, wanted.title, 1s);
+      window = x11_session::find_window(display, wanted.title, 1s, wanted.title_prefix);
       int raw = 0;
       if (window == 0 && waitpid(child, &raw, WNOHANG) == child) status = raw;
     }

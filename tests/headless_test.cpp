@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -192,6 +193,12 @@ std::pair<int, int> png_format(const fs::path& path) {
 }
 
 bool inverted_at(int tick) { return (tick / 8) % 2 == 1; }
+
+fs::path preview_tick_file(const fs::path& dir, int tick) {
+  char name[32];
+  std::snprintf(name, sizeof name, "tick-%04d.png", tick);
+  return dir / name;
+}
 
 TEST(Headless, builtin_picture_every_tick_as_the_window_shows_it_with_nothing_of_x_loaded) {
   const fs::path dir = fresh_dir("builtin");
@@ -621,6 +628,282 @@ TEST(Headless, failing_scene_leaves_a_whole_recording_of_the_ticks_before) {
     ASSERT_EQ(animation.error, "");
     EXPECT_EQ(total_delay(animation), 100);  // ticks 1 and 2
     EXPECT_TRUE(temporaries_in(dir).empty());
+  }
+}
+
+// On an e-paper panel (--panel): the frames are the panel's look at the end
+// of each tick, in the paper theme unless another is given.
+
+const preview::Theme& paper = *preview::find_theme("paper");
+
+preview::png::RgbImage read_frame(const fs::path& dir, int tick) {
+  preview::png::RgbImage image;
+  EXPECT_TRUE(preview::png::read_rgb(preview_tick_file(dir, tick), image)) << dir << " " << tick;
+  return image;
+}
+
+std::array<std::uint8_t, 3> pixel_at(const preview::png::RgbImage& image, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                         static_cast<std::size_t>(x)) *
+                        3;
+  if (i + 2 >= image.pixels.size()) return {};
+  return {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+}
+
+std::array<std::uint8_t, 3> rgb(preview::Rgb c) { return {c.r, c.g, c.b}; }
+
+// Ghosts in the paper theme: ink erased by a partial refresh keeps 6 % of
+// its ink, ground inked keeps 3 % of its ground (epd-4.2's figures).
+const std::array<std::uint8_t, 3> erased_ghost{215, 210, 200};
+const std::array<std::uint8_t, 3> drawn_ghost{49, 49, 53};
+
+// The frames of `scene` as the buffer is drawn, in the paper theme.
+fs::path plain_frames(const char* scene, int ticks) {
+  const fs::path dir = fresh_dir(std::string("plain-") + fs::path(scene).stem().string());
+  const Outcome run = run_emulator({"--headless", "--ticks", std::to_string(ticks), "--frames",
+                                    dir.string(), "--scene", scene, "--theme", "paper"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  return dir;
+}
+
+TEST(HeadlessPanel, each_frame_is_the_panel_look_at_the_end_of_its_tick) {
+  // scene_ticking's square is at (40, 120) on odd ticks and (240, 120) on even ones.
+  struct Case {
+    const char* name;
+    const char* scene;
+    std::vector<std::string> args;
+    int tick;
+    bool as_drawn;                      // the frame is the buffer's, as shown without a panel
+    std::array<std::uint8_t, 3> left;   // at (50, 130)
+    std::array<std::uint8_t, 3> right;  // at (250, 130)
+  };
+  const auto ink = rgb(paper.set);
+  const auto ground = rgb(paper.clear);
+  const Case cases[] = {
+      {"the first refresh is full", scene_ticking_PATH, {}, 1, true, ink, ground},
+      {"then partial, with ghosts", scene_ticking_PATH, {}, 2, false, erased_ghost, drawn_ghost},
+      {"a full one clears them", scene_ticking_PATH, {"--full-every", "1"}, 3, true, ink, ground},
+      {"a refresh of the left half leaves the right stale",
+       scene_refresh_left_PATH,
+       {},
+       2,
+       false,
+       erased_ghost,
+       ground},
+      {"a rectangle larger than the panel is cut to it",
+       scene_refresh_huge_PATH,
+       {},
+       2,
+       false,
+       erased_ghost,
+       drawn_ghost},
+      {"an unknown kind refreshes nothing", scene_refresh_unknown_PATH, {}, 2, false, ink, ground},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fresh_dir("panel");
+    std::vector<std::string> args = {"--headless", "--ticks",    std::to_string(c.tick),
+                                     "--frames",   dir.string(), "--scene",
+                                     c.scene,      "--panel",    "epd-4.2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome run = run_emulator(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const fs::path frame = preview_tick_file(dir, c.tick);
+    EXPECT_EQ(png_format(frame), std::make_pair(8, 2)) << "an 8-bit RGB PNG, for the greys";
+    const preview::png::RgbImage image = read_frame(dir, c.tick);
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 300);
+    EXPECT_EQ(pixel_at(image, 50, 130), c.left);
+    EXPECT_EQ(pixel_at(image, 250, 130), c.right);
+    const preview::png::RgbImage drawn = read_frame(plain_frames(c.scene, c.tick), c.tick);
+    if (c.as_drawn) {
+      EXPECT_TRUE(image.pixels == drawn.pixels);
+      continue;
+    }
+    // Away from the squares the panel shows the frame.
+    long differ = 0;
+    for (int y = 0; y < 300; ++y) {
+      for (int x = 0; x < 400; ++x) {
+        const bool square = y >= 120 && y < 160 && ((x >= 40 && x < 80) || (x >= 240 && x < 280));
+        if (!square) differ += pixel_at(image, x, y) != pixel_at(drawn, x, y);
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+TEST(HeadlessPanel, a_refused_answer_is_one_line_once_and_the_run_goes_on) {
+  const fs::path dir = fresh_dir("panel-refused");
+  const Outcome run = run_emulator({"--headless", "--ticks", "4", "--frames", dir.string(),
+                                    "--scene", scene_refresh_unknown_PATH, "--panel", "epd-4.2"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "mono-preview: tick 2: mono_scene_refresh returned kind 77, not 0 (none), 1 (full) or "
+            "2 (partial): no refresh\n");
+  const preview::png::RgbImage first = read_frame(dir, 1);
+  for (int tick = 2; tick <= 4; ++tick) {
+    EXPECT_TRUE(read_frame(dir, tick).pixels == first.pixels) << "tick " << tick;
+  }
+}
+
+TEST(HeadlessPanel, the_log_has_its_header_and_a_line_for_each_refresh_whole) {
+  const fs::path dir = fresh_dir("panel-log");
+  fs::create_directories(dir);
+  const fs::path log = dir / "refreshes.csv";
+  const Outcome run = run_emulator({"--headless", "--ticks", "4", "--panel-log", log.string(),
+                                    "--scene", scene_ticking_PATH, "--panel", "epd-4.2"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "");
+  // Ticks 500 ms apart, each waiting for the refresh before: full 1600 ms
+  // in all, partial 800.
+  EXPECT_EQ(recorded_files::contents(log),
+            "tick,kind,x,y,w,h,start_ms,end_ms,pixels_changed,ink_erased,partials_since_full,"
+            "largest_residue\n"
+            "1,full,0,0,400,300,0,1600,4261,0,0,0.000\n"
+            "2,partial,0,120,400,40,1600,2400,3200,1600,1,0.060\n"
+            "3,partial,0,120,400,40,2400,3200,3200,1600,2,0.090\n"
+            "4,partial,0,120,400,40,3200,4000,3200,1600,3,0.150\n");
+  EXPECT_TRUE(temporaries_in(dir).empty());
+
+  // A scene that fails leaves the log of the ticks before it, whole.
+  const Outcome failed =
+      run_emulator({"--headless", "--ticks", "5", "--panel-log", log.string(), "--scene",
+                    scene_refresh_throws_PATH, "--panel", "epd-4.2", "--tick", "2000"});
+  EXPECT_EQ(failed.status, 1) << failed.out;
+  EXPECT_NE(failed.out.find("in mono_scene_refresh (tick 3)"), std::string::npos) << failed.out;
+  const std::string text = recorded_files::contents(log);
+  const std::vector<std::string> lines = lines_of(text);
+  ASSERT_EQ(lines.size(), 3u) << "the header and two refreshes";
+  EXPECT_EQ(lines[2], "2,partial,0,120,400,40,2000,2800,3200,1600,1,0.060");
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_TRUE(temporaries_in(dir).empty());
+
+  // One that cannot be written is one line, and nothing is left.
+  const Outcome blocked =
+      run_emulator({"--headless", "--ticks", "1", "--panel-log", (dir / "no" / "l.csv").string(),
+                    "--scene", scene_ticking_PATH, "--panel", "epd-4.2"});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_EQ(blocked.out.find('\n'), blocked.out.size() - 1) << blocked.out;
+  EXPECT_NE(blocked.out.find((dir / "no" / "l.csv").string()), std::string::npos) << blocked.out;
+}
+
+TEST(HeadlessPanel, the_scene_is_offered_the_default_choice_in_either_mode) {
+  std::vector<std::string> outs;
+  std::vector<fs::path> dirs;
+  for (const bool in_process : {false, true}) {
+    const fs::path dir = fresh_dir(in_process ? "panel-offers-in" : "panel-offers");
+    std::vector<std::string> args = {"--headless",
+                                     "--ticks",
+                                     "3",
+                                     "--frames",
+                                     dir.string(),
+                                     "--scene",
+                                     scene_refresh_offers_PATH,
+                                     "--panel",
+                                     "epd-4.2"};
+    if (in_process) args.push_back("--in-process");
+    const Outcome run = run_emulator(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    outs.push_back(run.out);
+    dirs.push_back(dir);
+  }
+  EXPECT_EQ(outs[0], "offer 1: 1 0 0 400 300\noffer 2: 2 0 120 400 40\noffer 3: 2 0 120 400 40\n");
+  EXPECT_EQ(outs[1], outs[0]);
+  for (int tick = 1; tick <= 3; ++tick) {
+    EXPECT_TRUE(read_frame(dirs[0], tick).pixels == read_frame(dirs[1], tick).pixels);
+  }
+}
+
+TEST(HeadlessPanel, the_accent_plane_shows_on_a_panel_with_an_accent_colour_only) {
+  struct Case {
+    const char* panel;
+    std::array<std::uint8_t, 3> block;  // at (310, 30)
+  };
+  const Case cases[] = {
+      {"epd-4.2-bwr", {200, 32, 28}},
+      {"epd-4.2", rgb(paper.clear)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    const fs::path dir = fresh_dir("panel-accent");
+    const Outcome run = run_emulator({"--headless", "--ticks", "2", "--frames", dir.string(),
+                                      "--scene", scene_accent_PATH, "--panel", c.panel});
+    ASSERT_EQ(run.status, 0) << run.out;
+    for (int tick = 1; tick <= 2; ++tick) {
+      const preview::png::RgbImage image = read_frame(dir, tick);
+      EXPECT_EQ(pixel_at(image, 310, 30), c.block);
+      EXPECT_EQ(pixel_at(image, 299, 30), rgb(paper.clear));
+    }
+  }
+}
+
+TEST(HeadlessPanel, a_rotated_panel_shows_as_mounted_and_a_scene_of_another_size_is_refused) {
+  const fs::path dir = fresh_dir("panel-rotated");
+  const Outcome run =
+      run_emulator({"--headless", "--ticks", "1", "--frames", dir.string(), "--scene",
+                    scene_ticking_PATH, "--panel", "epd-4.2", "--rotate", "90"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const preview::png::RgbImage image = read_frame(dir, 1);
+  EXPECT_EQ(image.width, 300);
+  EXPECT_EQ(image.height, 400);
+  // At 90 degrees display pixel (x, y) shows panel pixel (399 - y, x): the
+  // square's (50, 130) is at (130, 349).
+  EXPECT_EQ(pixel_at(image, 130, 349), rgb(paper.set));
+  EXPECT_EQ(pixel_at(image, 50, 130), rgb(paper.clear));
+
+  const Outcome small = run_emulator({"--headless", "--ticks", "1", "--frames", dir.string(),
+                                      "--scene", scene_small_PATH, "--panel", "epd-4.2"});
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(small.out, "mono-preview: scene " + std::string(scene_small_PATH) +
+                           ": the scene's display is 128 x 64, the panel epd-4.2 is 400 x 300: "
+                           "give mono_scene_size the panel's size\n");
+}
+
+TEST(HeadlessPanel, a_recording_has_the_flashing_and_the_fading_in_real_time) {
+  const fs::path dir = fresh_dir("panel-record");
+  fs::create_directories(dir);
+  const std::string gif = (dir / "panel.gif").string();
+  const fs::path frames = dir / "frames";
+  const Outcome run =
+      run_emulator({"--headless", "--ticks", "2", "--record", gif, "--frames", frames.string(),
+                    "--scene", scene_ticking_PATH, "--panel", "epd-4.2"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const gif_decode::Animation animation = gif_decode::decode(gif);
+  ASSERT_EQ(animation.error, "");
+  // Tick 1, full: powering on (ground), the old picture inverted and all ink
+  // (both ink, the panel was blank), all ground, the new picture; tick 2,
+  // partial from 1600 ms: powering on, then fading in steps of 50 ms from
+  // 1700 to 2100 ms, then the new picture until the tick ends at 2400 ms.
+  EXPECT_EQ(animation.delays, (std::vector<int>{10, 60, 30, 75, 5, 5, 5, 5, 5, 5, 5, 30}));
+  EXPECT_EQ(recorded_frames(run.out, gif), 12) << run.out;
+  ASSERT_EQ(animation.frames.size(), 12u);
+  const auto colour_at = [&](std::size_t frame, int x, int y) {
+    const std::uint8_t* p =
+        &animation
+             .frames[frame][(static_cast<std::size_t>(y) * 400 + static_cast<std::size_t>(x)) * 4];
+    return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(colour_at(0, 50, 130), rgb(paper.clear));
+  EXPECT_EQ(colour_at(1, 300, 20), rgb(paper.set)) << "all ink";
+  EXPECT_EQ(colour_at(2, 50, 130), rgb(paper.clear)) << "all ground";
+  EXPECT_EQ(colour_at(3, 50, 130), rgb(paper.set));
+  EXPECT_EQ(colour_at(3, 300, 20), rgb(paper.clear));
+  // The square erased fades toward its ghost, a step each frame.
+  for (std::size_t frame = 4; frame < 11; ++frame) {
+    EXPECT_GT(colour_at(frame, 50, 130)[0], colour_at(frame - 1, 50, 130)[0]) << frame;
+    EXPECT_LT(colour_at(frame, 50, 130)[0], erased_ghost[0]) << frame;
+  }
+  EXPECT_EQ(colour_at(11, 50, 130), erased_ghost);
+  EXPECT_EQ(colour_at(11, 250, 130), drawn_ghost);
+  // The frames written are the looks at the ends of the ticks.
+  for (int tick = 1; tick <= 2; ++tick) {
+    const preview::png::RgbImage image = read_frame(frames, tick);
+    const std::vector<std::uint8_t>& last = animation.frames[tick == 1 ? 3 : 11];
+    long differ = 0;
+    for (std::size_t i = 0; i < 400 * 300; ++i) {
+      differ += std::memcmp(&image.pixels[i * 3], &last[i * 4], 3) != 0;
+    }
+    EXPECT_EQ(differ, 0) << "tick " << tick;
   }
 }
 

@@ -50,6 +50,7 @@ TEST(Options, help_and_version_win_wherever_they_are) {
   EXPECT_EQ(parse({"--version"}).action, Action::version);
   EXPECT_EQ(emulator::version_text().rfind("mono-preview ", 0), 0u);
   EXPECT_NE(emulator::usage_text().find("--theme NAME"), std::string::npos);
+  EXPECT_NE(emulator::usage_text().find("--panel NAME|FILE"), std::string::npos);
 }
 
 TEST(Options, every_bad_option_and_value_is_one_line_naming_it) {
@@ -94,12 +95,94 @@ TEST(Options, every_bad_option_and_value_is_one_line_naming_it) {
        "--grid draws lines from scale 4 on: a headless run needs --scale 4 or more"},
       {{"--scene", "/no-such-folder/a.so"},
        "--scene '/no-such-folder/a.so': no folder '/no-such-folder'"},
+      {{"--scene", "a.so", "--panel", "epd-9"},
+       "--panel: panel 'epd-9' is neither a built-in panel (epd-4.2, epd-4.2-bwr, epd-2.9, "
+       "epd-2.9-bwr, epd-2.13, epd-1.54, epd-7.5) nor a profile file"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--panel", "epd-2.9"},
+       "--panel is given more than once"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--panel-speed", "0"},
+       "--panel-speed: '0' is not a speed factor from 0.001 to 1000000"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--panel-speed=-2"},
+       "--panel-speed: '-2' is not a speed factor from 0.001 to 1000000"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--full-every", "0"},
+       "--full-every: '0' is not a number of partial refreshes from 1 to 1000000"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--rotate", "45"},
+       "--rotate: '45' is not a rotation of 0, 90, 180 or 270 degrees"},
+      {{"--scene", "a.so", "--panel", "epd-4.2", "--panel-log="},
+       "--panel-log needs the path of a file"},
+      {{"--list-panels=all"}, "unknown option '--list-panels'"},
+      {{"--scene", "a.so", "--rotate", "90"}, "--rotate needs --panel"},
+      {{"--scene", "a.so", "--panel-speed", "2"}, "--panel-speed needs --panel"},
+      {{"--scene", "a.so", "--full-every", "2"}, "--full-every needs --panel"},
+      {{"--headless", "--ticks", "2", "--panel-log", "a.csv"}, "--panel-log needs --panel"},
+      {{"--panel", "epd-4.2"}, "--panel shows a scene on a panel and needs --scene"},
+      {{"--headless", "--ticks", "2", "--scene", "a.so", "--panel", "epd-4.2"},
+       "--headless needs --frames DIR, --record FILE.gif or --panel-log FILE"},
   };
   for (const Case& c : cases) {
     const auto parsed = parse(c.arguments);
     EXPECT_EQ(parsed.action, Action::usage_error) << c.error;
     EXPECT_EQ(parsed.error, c.error);
   }
+}
+
+TEST(Options, a_panel_by_name_or_profile_file_with_its_options_and_the_paper_theme) {
+  const auto parsed = parse({"--scene", "a.so", "--panel", "epd-2.9", "--panel-speed", "2.5",
+                             "--full-every", "3", "--rotate=270", "--panel-log", "refreshes.csv"});
+  ASSERT_EQ(parsed.action, Action::run) << parsed.error;
+  const emulator::Options& o = parsed.options;
+  ASSERT_TRUE(o.panel);
+  EXPECT_EQ(o.panel->name, "epd-2.9");
+  EXPECT_EQ(o.panel->width, 128);
+  EXPECT_EQ(o.panel_speed, 2.5);
+  EXPECT_EQ(o.full_every, 3);
+  EXPECT_EQ(o.rotation, preview::panel::Rotation::r270);
+  EXPECT_EQ(o.panel_log, "refreshes.csv");
+  EXPECT_STREQ(o.theme->name, "paper") << "e-paper's dark ink on light ground";
+  EXPECT_STREQ(
+      parse({"--scene", "a.so", "--panel", "epd-4.2", "--theme", "mono"}).options.theme->name,
+      "mono");
+  // Without --panel nothing of it: the defaults.
+  const emulator::Options plain = parse({"--scene", "a.so"}).options;
+  EXPECT_FALSE(plain.panel);
+  EXPECT_EQ(plain.panel_speed, 1);
+  EXPECT_EQ(plain.full_every, 0);
+  EXPECT_EQ(plain.rotation, preview::panel::Rotation::r0);
+  EXPECT_STREQ(plain.theme->name, "mono");
+  // A log is output enough for a headless run.
+  EXPECT_EQ(parse({"--headless", "--ticks", "2", "--scene", "a.so", "--panel", "epd-4.2",
+                   "--panel-log", "a.csv"})
+                .action,
+            Action::run);
+  // --list-panels wins wherever it is, as --help does.
+  EXPECT_EQ(parse({"--list-panels"}).action, Action::list_panels);
+  EXPECT_EQ(parse({"--scale", "2", "--list-panels"}).action, Action::list_panels);
+  EXPECT_EQ(parse({"--list-panels", "--scale", "0"}).action, Action::list_panels);
+
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(testing::TempDir()) / "options_panel_file";
+  fs::create_directories(dir);
+  const std::string good = (dir / "mine.panel").string();
+  const std::string bad = (dir / "bad.panel").string();
+  std::ofstream(good) << "base = epd-2.9\nfull_ms = 900\n";
+  std::ofstream(bad) << "width = 0\n";
+  const auto from_file = parse({"--scene", "a.so", "--panel", good.c_str()});
+  ASSERT_EQ(from_file.action, Action::run) << from_file.error;
+  EXPECT_EQ(from_file.options.panel->name, "mine");
+  EXPECT_EQ(from_file.options.panel->height, 296);
+  EXPECT_EQ(from_file.options.panel->full_ms, 900);
+  const auto refused = parse({"--scene", "a.so", "--panel", bad.c_str()});
+  EXPECT_EQ(refused.action, Action::usage_error);
+  EXPECT_EQ(refused.error.rfind("--panel: " + bad + ":1: width: ", 0), 0u) << refused.error;
+  EXPECT_EQ(refused.error.find('\n'), std::string::npos);
+  fs::remove_all(dir);
+
+  // The scene draws in the panel's own pixels, whatever the rotation.
+  EXPECT_EQ(emulator::panel_size_problem(o, 128, 296), "");
+  EXPECT_EQ(emulator::panel_size_problem(o, 296, 128),
+            "the scene's display is 296 x 128, the panel epd-2.9 is 128 x 296: give "
+            "mono_scene_size the panel's size");
+  EXPECT_EQ(emulator::panel_size_problem(plain, 1, 1), "");
 }
 
 TEST(Options, the_grid_is_good_wherever_the_scale_can_reach_4) {

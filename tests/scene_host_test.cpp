@@ -212,6 +212,85 @@ TEST_F(SceneHost_, an_exception_from_input_names_the_call_and_the_tick_shown_in_
   }
 }
 
+TEST_F(SceneHost_, with_panel_calls_a_frame_brings_its_accent_plane_and_refresh_in_either_mode) {
+  using Mode = preview::SceneHost::Mode;
+  for (const Mode mode : {Mode::child, Mode::in_process}) {
+    SCOPED_TRACE(mode == Mode::child ? "child" : "in process");
+    const std::string at = path + (mode == Mode::child ? ".child" : ".in-process");
+    install(at, contents(scene_accent_PATH));
+    preview::SceneHost host(at, mode, RUNNER_PATH);
+    std::string message;
+    ASSERT_TRUE(host.load_now(message)) << message;
+    // Not asked for: neither.
+    ASSERT_TRUE(host.draw_now(1, message)) << message;
+    EXPECT_FALSE(host.refresh_answer());
+    EXPECT_FALSE(pixel(host.accent(), 400, 300, 20));
+
+    bool saw_frame = false;
+    bool saw_accent = false;
+    host.set_panel_calls(
+        {true, [&](std::span<const std::uint8_t> frame, std::span<const std::uint8_t> accent) {
+           const std::vector<std::uint8_t> f(frame.begin(), frame.end());
+           const std::vector<std::uint8_t> a(accent.begin(), accent.end());
+           saw_frame = pixel(f, 400, 240, 120);  // tick 2's square
+           saw_accent = pixel(a, 400, 300, 20);
+           return MonoRefresh{mono_refresh_partial, 1, 2, 3, 4};
+         }});
+    ASSERT_TRUE(host.draw_now(2, message)) << message;
+    EXPECT_TRUE(saw_frame);
+    EXPECT_TRUE(saw_accent);
+    ASSERT_TRUE(host.refresh_answer());
+    EXPECT_EQ(host.refresh_answer()->kind, mono_refresh_partial) << "the offer kept";
+    const MonoRefresh& what = host.refresh_answer()->what;
+    EXPECT_EQ((std::vector<int>{what.x, what.y, what.w, what.h}), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(pixel(host.accent(), 400, 300, 20));
+    EXPECT_TRUE(pixel(host.accent(), 400, 339, 49));
+    EXPECT_FALSE(pixel(host.accent(), 400, 340, 20));
+    EXPECT_FALSE(pixel(host.frame(), 400, 300, 20)) << "the planes apart";
+
+    // Without the accent, the plane is clear.
+    host.set_panel_calls({false, {}});
+    ASSERT_TRUE(host.draw_now(3, message)) << message;
+    EXPECT_FALSE(host.refresh_answer());
+    EXPECT_FALSE(pixel(host.accent(), 400, 300, 20));
+  }
+}
+
+TEST_F(SceneHost_, a_refresh_that_throws_or_a_refreshed_for_another_tick_fails_the_scene) {
+  using Mode = preview::SceneHost::Mode;
+  struct Case {
+    const char* scene;
+    Mode mode;
+    int tick;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {scene_refresh_throws_PATH, Mode::child, 3,
+       "crashed: exception std::runtime_error in mono_scene_refresh (tick 3): no refresh today"},
+      {scene_refresh_throws_PATH, Mode::in_process, 3,
+       "crashed: exception std::runtime_error in mono_scene_refresh (tick 3): no refresh today"},
+      {hostile_refreshed_ahead_PATH, Mode::child, 2,
+       "sent \"refreshed\" for tick 7 while tick 2 was asked for; stopped it"},
+  };
+  int serial = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    const std::string at = path + "." + std::to_string(++serial);
+    install(at, contents(c.scene));
+    preview::SceneHost host(at, c.mode, RUNNER_PATH);
+    host.set_panel_calls({false, [](std::span<const std::uint8_t>, std::span<const std::uint8_t>) {
+                            return MonoRefresh{mono_refresh_full, 0, 0, 400, 300};
+                          }});
+    std::string message;
+    ASSERT_TRUE(host.load_now(message)) << message;
+    for (int tick = 1; tick < c.tick; ++tick) ASSERT_TRUE(host.draw_now(tick, message)) << message;
+    EXPECT_FALSE(host.draw_now(c.tick, message));
+    EXPECT_EQ(message, "scene " + at + ": " + c.cause);
+    EXPECT_EQ(host.state(), preview::SceneHost::State::failed);
+    std::remove(at.c_str());
+  }
+}
+
 TEST_F(SceneHost_, in_process_draws_as_the_runner_and_takes_only_the_first_version_that_loads) {
   using Mode = preview::SceneHost::Mode;
   install(path, contents(scene_pattern_1_PATH));
@@ -342,13 +421,15 @@ TEST_F(SceneHost_, a_hostile_scene_or_file_fails_with_its_one_line_and_the_host_
       {"drawn for another tick", scene(hostile_drawn_ahead_PATH),
        "sent \"drawn\" for tick 7 while tick 2 was asked for; stopped it"},
       {"7 bytes of garbage", scene(hostile_garbage_PATH),
-       malformed + "7 bytes; a message is 272)" + in_draw},
+       malformed + "7 bytes; a message is 288)" + in_draw},
       {"an empty message", scene(hostile_empty_message_PATH),
-       malformed + "0 bytes; a message is 272)" + in_draw},
+       malformed + "0 bytes; a message is 288)" + in_draw},
       {"1000 bytes", scene(hostile_oversized_message_PATH),
-       malformed + "1000 bytes; a message is 272)" + in_draw},
+       malformed + "1000 bytes; a message is 288)" + in_draw},
       {"a kind of its own", scene(hostile_unknown_kind_PATH),
        "sent a message of a kind the host does not take (kind 77)" + in_draw},
+      {"refreshed, not asked", scene(hostile_refreshed_unasked_PATH),
+       "sent \"refreshed\" out of turn" + in_draw},
       {"a descriptor along", scene(hostile_descriptor_PATH),
        malformed + "with descriptors)" + in_draw},
       {"control characters", scene(hostile_failed_text_PATH), "two lines [2J and a bell "},

@@ -108,10 +108,10 @@ int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout, rusage* usage) {
 
 namespace {
 
-Window search(Display* display, Window window, const std::string& title) {
+Window search(Display* display, Window window, const std::string& title, bool prefix) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    bool match = title == name;
+    bool match = prefix ? std::string(name).rfind(title, 0) == 0 : title == name;
     XFree(name);
     if (match) return window;
   }
@@ -121,7 +121,9 @@ Window search(Display* display, Window window, const std::string& title) {
   unsigned count = 0;
   Window found = 0;
   if (XQueryTree(display, window, &root_return, &parent_return, &children, &count) != 0) {
-    for (unsigned i = 0; i < count && found == 0; ++i) found = search(display, children[i], title);
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+      found = search(display, children[i], title, prefix);
+    }
     if (children != nullptr) XFree(children);
   }
   return found;
@@ -137,11 +139,12 @@ int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout) {
+Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout,
+                   bool prefix) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
     const XErrorHandler previous = XSetErrorHandler(ignore_error);
-    Window window = search(display, DefaultRootWindow(display), title);
+    Window window = search(display, DefaultRootWindow(display), title, prefix);
     XWindowAttributes attributes;
     const bool viewable = window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 &&
                           attributes.map_state == IsViewable;

@@ -49,9 +49,10 @@ pid_t spawn(const std::string& program, const std::string& display,
 // `usage`, when given, receives the child's resource usage.
 int wait_for_exit(pid_t pid, std::chrono::milliseconds timeout, rusage* usage = nullptr);
 
-// Finds a window whose WM_NAME is `title`, waiting up to `timeout`. 0 when
-// none appears.
-Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout);
+// Finds a window whose WM_NAME is `title` (with `prefix`, starts with it),
+// waiting up to `timeout`. 0 when none appears.
+Window find_window(Display* display, const std::string& title, std::chrono::milliseconds timeout,
+                   bool prefix = false);
 
 struct Capture {
   int width = 0;

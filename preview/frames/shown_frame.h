@@ -27,6 +27,11 @@ class ShownFrame {
 
   // The frame to show next: packed bits, read until the next call.
   void set(const std::uint8_t* bits);
+  // The same for a frame already in colour, such as an e-paper panel's
+  // look: width x height RGBA pixels (alpha ignored), read until the next
+  // call. It is shown at the look's scale, with its grid, but not in its
+  // theme's colours.
+  void set_pixels(const std::uint8_t* rgba);
 
   // The frame as shown: shown_width() x shown_height() RGBA pixels.
   const std::uint8_t* rgba();
@@ -41,7 +46,8 @@ class ShownFrame {
   // display pixel: then PNG files are 1-bit grey, set pixels white.
   bool plain() const;
 
-  // Writes the frame as a PNG: 1-bit grey when plain(), 8-bit RGB otherwise;
+  // Writes the frame as a PNG: 1-bit grey when plain() and set as bits,
+  // 8-bit RGB otherwise;
   // whole or not at all (see png::write_bits). Either records the theme's ink
   // and ground colours (see png_file.h), so that a frame at scale 1 is a
   // golden image as it stands.
@@ -53,6 +59,7 @@ class ShownFrame {
   int height_;
   Look look_;
   const std::uint8_t* bits_ = nullptr;
+  const std::uint8_t* pixels_ = nullptr;  // set_pixels's, instead of bits_
   bool expanded_ = false;
   std::vector<std::uint8_t> rgba_;
 };

@@ -92,6 +92,8 @@ std::string kind_name(protocol::Kind kind) {
       return "\"loaded\"";
     case protocol::Kind::drawn:
       return "\"drawn\"";
+    case protocol::Kind::refreshed:
+      return "\"refreshed\"";
     default:
       return "kind " + std::to_string(static_cast<std::int32_t>(kind));
   }
@@ -106,7 +108,8 @@ SceneHost::SceneHost(std::string scene_path, Mode mode, std::string runner_path)
     : path(std::move(scene_path)),
       run_mode(mode),
       runner(runner_path.empty() ? default_runner_path() : std::move(runner_path)),
-      last_frame(packed_frame_bytes(frame_width, frame_height)) {
+      last_frame(packed_frame_bytes(frame_width, frame_height)),
+      last_accent(last_frame.size()) {
   if (run_mode == Mode::in_process) return;
   // Sealed at its size: the runner cannot shrink it under this process's
   // reads.
@@ -377,6 +380,8 @@ void SceneHost::spawn(int copy, Update& update) {
   loading_since = Clock::now();
   drawing_tick = 0;
   pending_tick = 0;
+  awaiting_refresh = false;
+  scene_functions = 0;
 }
 
 void SceneHost::stop_child() {
@@ -418,6 +423,7 @@ void SceneHost::start_running(int width, int height) {
     frame_width = width;
     frame_height = height;
     last_frame.assign(packed_frame_bytes(frame_width, frame_height), 0);
+    last_accent.assign(last_frame.size(), 0);
   }
 }
 
@@ -426,6 +432,7 @@ void SceneHost::fail(Update& update, const std::string& cause) {
   current_state = State::failed;
   drawing_tick = 0;
   pending_tick = 0;
+  awaiting_refresh = false;
   update.failed = true;
   update.message = "scene " + path + ": " + cause;
 }
@@ -457,6 +464,13 @@ void SceneHost::send_draw(int tick, Clock::time_point now) {
   protocol::Message message;
   message.kind = protocol::Kind::draw;
   message.a = tick;
+  drawing_asks = 0;
+  if (panel.accent) drawing_asks |= protocol::draw_accent_plane;
+  if (panel.offer && (scene_functions & protocol::scene_has_refresh) != 0) {
+    drawing_asks |= protocol::ask_refresh;
+  }
+  message.b = drawing_asks;
+  awaiting_refresh = false;
   send(message);
   drawing_tick = tick;
   drawing_since = now;
@@ -505,27 +519,35 @@ void SceneHost::take_message(Update& update, const protocol::Message& message,
         return;
       }
       start_running(width, height);
+      scene_functions = message.c & (protocol::scene_has_refresh | protocol::scene_has_draw_accent);
       update.loaded = true;
       update.message = "scene " + path + ": loaded, " + std::to_string(frame_width) + " x " +
                        std::to_string(frame_height);
       return;
     }
     case protocol::Kind::drawn:
-      if (current_state != State::running || drawing_tick == 0) break;
+      if (current_state != State::running || drawing_tick == 0 || awaiting_refresh) break;
       if (message.a != drawing_tick) {
         fail(update, "sent \"drawn\" for tick " + std::to_string(message.a) + " while tick " +
                          std::to_string(drawing_tick) + " was asked for; stopped it");
         return;
       }
-      std::memcpy(last_frame.data(), frame_memory + protocol::frame_offset, last_frame.size());
-      last_frame_tick = drawing_tick;
-      update.frame = true;
-      drawing_tick = 0;
-      if (pending_tick != 0 && reading.ready < 0) {
-        const int tick = pending_tick;
-        pending_tick = 0;
-        send_draw(tick, now);
+      take_drawn(update, now);
+      return;
+    case protocol::Kind::refreshed:
+      if (current_state != State::running || drawing_tick == 0 || !awaiting_refresh) break;
+      if (message.a != drawing_tick) {
+        fail(update, "sent \"refreshed\" for tick " + std::to_string(message.a) + " while tick " +
+                         std::to_string(drawing_tick) + " was asked for; stopped it");
+        return;
       }
+      last_answer = RefreshAnswer{
+          message.b,
+          {message.b, message.rect[0], message.rect[1], message.rect[2], message.rect[3]}};
+      awaiting_refresh = false;
+      last_frame.swap(drawn_frame);
+      last_accent.swap(drawn_accent);
+      frame_done(update, now);
       return;
     case protocol::Kind::failed: {
       char text[sizeof message.text];
@@ -541,6 +563,53 @@ void SceneHost::take_message(Update& update, const protocol::Message& message,
       return;
   }
   fail(update, "sent " + kind_name(message.kind) + " out of turn " + where() + "; stopped it");
+}
+
+void SceneHost::take_drawn(Update& update, Clock::time_point now) {
+  // Copied at once: the frame memory is the runner's to write again.
+  const std::uint8_t* frame = frame_memory + protocol::frame_offset;
+  const std::uint8_t* accent = frame_memory + protocol::accent_offset;
+  const std::size_t bytes = last_frame.size();
+  // Calls changed while it drew: then the scene is not asked.
+  if ((drawing_asks & protocol::ask_refresh) == 0 || !panel.offer) {
+    std::memcpy(last_frame.data(), frame, bytes);
+    if ((drawing_asks & protocol::draw_accent_plane) != 0) {
+      std::memcpy(last_accent.data(), accent, bytes);
+    } else {
+      std::fill(last_accent.begin(), last_accent.end(), 0);
+    }
+    last_answer.reset();
+    frame_done(update, now);
+    return;
+  }
+  drawn_frame.assign(frame, frame + bytes);
+  if ((drawing_asks & protocol::draw_accent_plane) != 0) {
+    drawn_accent.assign(accent, accent + bytes);
+  } else {
+    drawn_accent.assign(bytes, 0);
+  }
+  const MonoRefresh offered = panel.offer(drawn_frame, drawn_accent);
+  protocol::Message message;
+  message.kind = protocol::Kind::refresh;
+  message.a = drawing_tick;
+  message.b = offered.kind;
+  message.rect[0] = offered.x;
+  message.rect[1] = offered.y;
+  message.rect[2] = offered.w;
+  message.rect[3] = offered.h;
+  awaiting_refresh = true;
+  send(message);
+}
+
+void SceneHost::frame_done(Update& update, Clock::time_point now) {
+  last_frame_tick = drawing_tick;
+  update.frame = true;
+  drawing_tick = 0;
+  if (pending_tick != 0 && reading.ready < 0) {
+    const int tick = pending_tick;
+    pending_tick = 0;
+    send_draw(tick, now);
+  }
 }
 
 void SceneHost::check_runner(Update& update, Clock::time_point now) {
@@ -658,6 +727,8 @@ void SceneHost::load_in_process(Update& update) {
     return;
   }
   start_running(width, height);
+  scene_functions = (library.refresh != nullptr ? protocol::scene_has_refresh : 0) |
+                    (library.draw_accent != nullptr ? protocol::scene_has_draw_accent : 0);
   drawing_tick = 0;
   pending_tick = 0;
   update.loaded = true;
@@ -682,14 +753,30 @@ void SceneHost::poll_in_process(Update& update) {
   pending_tick = 0;
   // Drawn aside, so that a frame that fails leaves the last good one.
   std::vector<std::uint8_t> bits(last_frame.size(), 0);
+  std::vector<std::uint8_t> accent(last_frame.size(), 0);
   LowLevelRenderer renderer(bits.data(), frame_width, frame_height);
-  const std::string failure =
+  std::string failure =
       call_scene(protocol::Call::draw, tick, [&] { library.draw(renderer, tick); });
+  if (failure.empty() && panel.accent && library.draw_accent != nullptr) {
+    LowLevelRenderer accent_renderer(accent.data(), frame_width, frame_height);
+    failure = call_scene(protocol::Call::draw_accent, tick,
+                         [&] { library.draw_accent(accent_renderer, tick); });
+  }
+  std::optional<RefreshAnswer> answer;
+  if (failure.empty() && panel.offer && library.refresh != nullptr) {
+    MonoRefresh what = panel.offer(bits, accent);
+    int kind = 0;
+    failure =
+        call_scene(protocol::Call::refresh, tick, [&] { kind = library.refresh(tick, &what); });
+    answer = RefreshAnswer{kind, what};
+  }
   if (!failure.empty()) {
     fail(update, failure);
     return;
   }
   last_frame.swap(bits);
+  last_accent.swap(accent);
+  last_answer = answer;
   last_frame_tick = tick;
   update.frame = true;
 }

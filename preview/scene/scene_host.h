@@ -41,9 +41,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "preview/panel/refresh.h"
 #include "preview/scene/scene_file.h"
 #include "preview/scene/scene_library.h"
 #include "preview/scene/scene_protocol.h"
@@ -80,6 +83,24 @@ class SceneHost {
     in_process  // in this process
   };
 
+  // With an e-paper panel, what each frame brings besides its bits.
+  struct PanelCalls {
+    // The accent plane too, drawn by mono_scene_draw_accent when the scene
+    // has it (else all clear).
+    bool accent = false;
+    // The refresh the host offers mono_scene_refresh for a frame just
+    // drawn (its bits and accent plane); empty: the scene is not asked.
+    std::function<MonoRefresh(std::span<const std::uint8_t> frame,
+                              std::span<const std::uint8_t> accent)>
+        offer;
+  };
+
+  // What mono_scene_refresh returned and left in *what.
+  struct RefreshAnswer {
+    int kind = mono_refresh_none;
+    MonoRefresh what{};
+  };
+
   // `scene_path` is watched; `runner_path` is the scene runner executable
   // (default_runner_path() when empty).
   explicit SceneHost(std::string scene_path, std::string runner_path = {});
@@ -89,6 +110,9 @@ class SceneHost {
   ~SceneHost();
 
   Update poll(Clock::time_point now = Clock::now());
+
+  // From the next frame asked for on.
+  void set_panel_calls(PanelCalls calls) { panel = std::move(calls); }
 
   // Asks for frame `tick`. While a frame is being drawn, the latest request
   // waits and is sent when it is done. Ignored unless running.
@@ -116,6 +140,12 @@ class SceneHost {
   // clear before the first. Its tick, 0 before the first.
   const std::vector<std::uint8_t>& frame() const { return last_frame; }
   int frame_tick() const { return last_frame_tick; }
+  // The last good frame's accent plane, packed as frame() is; all clear
+  // unless the panel calls ask for it and the scene draws one.
+  const std::vector<std::uint8_t>& accent() const { return last_accent; }
+  // The scene's answer for the last good frame; none when it was not asked
+  // (no offer, or no mono_scene_refresh in the scene).
+  const std::optional<RefreshAnswer>& refresh_answer() const { return last_answer; }
 
   // The scene runner that comes with the running program (see helper_files.h).
   static std::string default_runner_path();
@@ -153,6 +183,9 @@ class SceneHost {
   void poll_child(Update& update, Clock::time_point now);
   void receive(Update& update, Clock::time_point now);
   void take_message(Update& update, const protocol::Message& message, Clock::time_point now);
+  void take_drawn(Update& update, Clock::time_point now);
+  // The frame being drawn is complete: it becomes the last good one.
+  void frame_done(Update& update, Clock::time_point now);
   void check_runner(Update& update, Clock::time_point now);
   void runner_gone(Update& update);
   void copy_output(std::size_t limit);
@@ -187,7 +220,19 @@ class SceneHost {
   int frame_width = 400;
   int frame_height = 300;
   std::vector<std::uint8_t> last_frame;
+  std::vector<std::uint8_t> last_accent;
+  std::optional<RefreshAnswer> last_answer;
   int last_frame_tick = 0;
+  PanelCalls panel;
+  // What the loaded scene has of the panel's functions (protocol's
+  // scene_has_refresh, scene_has_draw_accent).
+  std::int32_t scene_functions = 0;
+  // What the draw under way asked for besides the frame, and whether its
+  // frame waits for the scene's refresh (in drawn_frame, drawn_accent).
+  std::int32_t drawing_asks = 0;
+  bool awaiting_refresh = false;
+  std::vector<std::uint8_t> drawn_frame;
+  std::vector<std::uint8_t> drawn_accent;
   // The frame being drawn (0: none) and since when; the one to draw next.
   int drawing_tick = 0;
   Clock::time_point drawing_since{};

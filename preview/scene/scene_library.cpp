@@ -69,6 +69,8 @@ bool open_scene_library(const std::string& file, SceneLibrary& scene, std::strin
   scene.key = find<decltype(scene.key)>(library, "mono_scene_key");
   scene.click = find<decltype(scene.click)>(library, "mono_scene_click");
   scene.size = find<decltype(scene.size)>(library, "mono_scene_size");
+  scene.refresh = find<decltype(scene.refresh)>(library, "mono_scene_refresh");
+  scene.draw_accent = find<decltype(scene.draw_accent)>(library, "mono_scene_draw_accent");
   return true;
 }
 
@@ -89,6 +91,10 @@ std::string describe_call(protocol::Call call, int tick) {
       return "in mono_scene_size";
     case protocol::Call::draw:
       return "in mono_scene_draw (tick " + std::to_string(tick) + ")";
+    case protocol::Call::draw_accent:
+      return "in mono_scene_draw_accent (tick " + std::to_string(tick) + ")";
+    case protocol::Call::refresh:
+      return "in mono_scene_refresh (tick " + std::to_string(tick) + ")";
     case protocol::Call::command:
       return "in mono_scene_command" + after;
     case protocol::Call::key:

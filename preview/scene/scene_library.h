@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "preview/panel/refresh.h"
 #include "preview/scene/scene_protocol.h"
 
 class LowLevelRenderer;
@@ -19,6 +20,9 @@ struct SceneLibrary {
   void (*key)(int, bool) = nullptr;
   void (*click)(int, int, int) = nullptr;
   void (*size)(int*, int*) = nullptr;  // null when the scene keeps the default size
+  // The panel's, null when the scene leaves them to the preview.
+  int (*refresh)(int, MonoRefresh*) = nullptr;
+  void (*draw_accent)(LowLevelRenderer&, int) = nullptr;
 };
 
 // Opens `file`, checks the interface version it was built for and finds its
@@ -31,8 +35,8 @@ bool open_scene_library(const std::string& file, SceneLibrary& scene, std::strin
 std::string display_size_problem(int width, int height);
 
 // Where a call into the scene was, for a failure line: "in mono_scene_draw
-// (tick 3)", "in mono_scene_key (after tick 3)", "while loading". `tick` is
-// the tick drawn last (0: none yet).
+// (tick 3)", "in mono_scene_refresh (tick 3)", "in mono_scene_key (after
+// tick 3)", "while loading". `tick` is the tick drawn last (0: none yet).
 std::string describe_call(protocol::Call call, int tick);
 
 // A failure line for the exception being handled (to be called in a catch

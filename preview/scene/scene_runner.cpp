@@ -147,6 +147,7 @@ void end_descendants() {
   if (memory == MAP_FAILED) refuse("the scene runner cannot map the frame memory");
   auto& header = *static_cast<protocol::FrameHeader*>(memory);
   auto* frame = static_cast<std::uint8_t*>(memory) + protocol::frame_offset;
+  auto* accent = static_cast<std::uint8_t*>(memory) + protocol::accent_offset;
 
   header.call = protocol::Call::load;
   preview::SceneLibrary scene;
@@ -170,6 +171,8 @@ void end_descendants() {
   loaded.kind = protocol::Kind::loaded;
   loaded.a = width;
   loaded.b = height;
+  loaded.c = (scene.refresh != nullptr ? protocol::scene_has_refresh : 0) |
+             (scene.draw_accent != nullptr ? protocol::scene_has_draw_accent : 0);
   reply(loaded);
 
   protocol::Message message;
@@ -181,6 +184,14 @@ void end_descendants() {
         std::memset(frame, 0, frame_bytes);
         LowLevelRenderer renderer(frame, width, height);
         guarded(header, protocol::Call::draw, [&] { scene.draw(renderer, message.a); });
+        if ((message.b & protocol::draw_accent_plane) != 0) {
+          std::memset(accent, 0, frame_bytes);
+          if (scene.draw_accent != nullptr) {
+            LowLevelRenderer accent_renderer(accent, width, height);
+            guarded(header, protocol::Call::draw_accent,
+                    [&] { scene.draw_accent(accent_renderer, message.a); });
+          }
+        }
         protocol::Message drawn;
         drawn.kind = protocol::Kind::drawn;
         drawn.a = message.a;
@@ -188,6 +199,24 @@ void end_descendants() {
         reply(drawn);
         break;
       }
+      case protocol::Kind::refresh:
+        if (scene.refresh != nullptr) {
+          MonoRefresh what{message.b, message.rect[0], message.rect[1], message.rect[2],
+                           message.rect[3]};
+          int kind = 0;
+          guarded(header, protocol::Call::refresh, [&] { kind = scene.refresh(message.a, &what); });
+          protocol::Message refreshed;
+          refreshed.kind = protocol::Kind::refreshed;
+          refreshed.a = message.a;
+          refreshed.b = kind;
+          refreshed.rect[0] = what.x;
+          refreshed.rect[1] = what.y;
+          refreshed.rect[2] = what.w;
+          refreshed.rect[3] = what.h;
+          header.call = protocol::Call::none;
+          reply(refreshed);
+        }
+        break;
       case protocol::Kind::command:
         if (scene.command != nullptr) {
           guarded(header, protocol::Call::command, [&] { scene.command(message.text); });

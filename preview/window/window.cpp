@@ -254,10 +254,21 @@ bool PreviewWindow::handle_events(std::vector<WindowInput>& input) {
 
 void PreviewWindow::show_frame(const std::uint8_t* bits) {
   const std::size_t bytes = packed_frame_bytes(settings.display_width, settings.display_height);
-  if (shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) return;
+  if (!showing_pixels && shown.size() == bytes && std::memcmp(shown.data(), bits, bytes) == 0) {
+    return;
+  }
   shown.assign(bits, bits + bytes);
+  showing_pixels = false;
   expand_frame(bits, settings.display_width, settings.display_height, *settings.look.theme,
                pixels.data());
+  update_textures();
+  needs_repaint = true;
+}
+
+void PreviewWindow::show_pixels(const std::uint8_t* rgba) {
+  if (showing_pixels && std::memcmp(pixels.data(), rgba, pixels.size()) == 0) return;
+  showing_pixels = true;
+  std::memcpy(pixels.data(), rgba, pixels.size());
   update_textures();
   needs_repaint = true;
 }
@@ -265,7 +276,11 @@ void PreviewWindow::show_frame(const std::uint8_t* bits) {
 void PreviewWindow::save_screenshot() {
   ShownFrame frame(settings.display_width, settings.display_height,
                    {settings.look.theme, layout.scale, settings.look.grid});
-  frame.set(shown.data());
+  if (showing_pixels) {
+    frame.set_pixels(pixels.data());
+  } else {
+    frame.set(shown.data());
+  }
   std::string error;
   const std::string path = frame.fits(error) ? preview::save_screenshot(frame, error) : "";
   if (path.empty()) {

@@ -68,6 +68,10 @@ class PreviewWindow {
   // Shows a packed frame of the display's size from the next repaint on;
   // the same frame again changes nothing.
   void show_frame(const std::uint8_t* bits);
+  // The same for a picture already in colour, the display's size in RGBA
+  // pixels (an e-paper panel's look), shown as it is, whatever the theme;
+  // the grid and the border are the theme's.
+  void show_pixels(const std::uint8_t* rgba);
   // Changes the display's size (a scene of another size was loaded): the
   // window takes the new size at the current scale (with an automatic
   // scale, at the automatic scale of the new size; never more than
@@ -113,6 +117,7 @@ class PreviewWindow {
   sf::RenderWindow window;
   std::vector<std::uint8_t> shown;   // the frame on show
   std::vector<std::uint8_t> pixels;  // the frame on show, RGBA
+  bool showing_pixels = false;       // shown by show_pixels: `shown` is not it
   // The display is drawn through textures of at most 1024 pixels a side
   // (texture_piece_side in window.cpp; texture_tiles in preview/scene/layout.h):
   // one for most, pieces of it for larger ones.

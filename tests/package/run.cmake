@@ -59,7 +59,7 @@ set(configure_example ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/scene -B ${WORK
     ${flags})
 if(MODE STREQUAL "install")
   run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-  foreach(header scene.h golden.h golden_gtest.h)
+  foreach(header scene.h panel/refresh.h golden.h golden_gtest.h)
     if(NOT EXISTS ${WORK_DIR}/prefix/include/mono_preview/preview/${header})
       message(FATAL_ERROR "preview/${header} is not installed")
     endif()

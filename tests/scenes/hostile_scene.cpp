@@ -21,6 +21,8 @@
 //                             output and one on standard error
 //   TRUNCATE_FRAME_MEMORY     cuts the frame memory (descriptor 4) to nothing
 //   SLOW_LOAD_MS n            loading it takes n ms (a static constructor's)
+//   SEND_REFRESHED_AHEAD n    has mono_scene_refresh, which sends "refreshed"
+//                             for n ticks after the one asked for
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -172,6 +174,14 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
   if (tick == 2) hostile_act(tick);
   renderer.draw_filled_rectangle(20, 10, 60, 40, true);
 }
+
+#ifdef SEND_REFRESHED_AHEAD
+extern "C" int mono_scene_refresh(int tick, MonoRefresh* what) {
+  if (tick == 2) send_message(protocol::Kind::refreshed, tick + SEND_REFRESHED_AHEAD, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(tick == 2 ? 100 : 0));
+  return what->kind;
+}
+#endif
 
 #ifdef SLOW_LOAD_MS
 namespace {

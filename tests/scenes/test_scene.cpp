@@ -8,9 +8,25 @@
 //   SCENE_WIDTH, SCENE_HEIGHT  the display size it asks for (else the default)
 //   SCENE_DIAGONALS    also draws both diagonals of that size, which cross the
 //                      whole display
+//   SCENE_TICKING      also draws a 40 x 40 square at (40, 120) on odd ticks
+//                      and at (240, 120) on even ones, and a 5 x 5 mark
+//                      centred on the pixel last clicked
+//   SCENE_REFRESH n    chooses the panel's refreshes (mono_scene_refresh): the
+//                      preview's own choice on tick 1, and after it
+//                      1 a partial refresh of the left half only,
+//                      2 kind 77, which is no kind,
+//                      3 a partial refresh of a rectangle far larger than any
+//                        panel, from (-1000000000, -1000000000),
+//                      4 the preview's own choice, printing it on standard
+//                        output as "offer <tick>: <kind> <x> <y> <w> <h>",
+//                      5 the preview's own choice, and an exception on tick 3
+//   SCENE_ACCENT       draws a 40 x 30 accent block at (300, 20)
+//                      (mono_scene_draw_accent)
 #include <sys/mman.h>
 
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +50,8 @@ extern "C" const int mono_scene_abi_version = SCENE_ABI_VERSION;
 // lines that fail by their comments.
 namespace {
 int frames_drawn = 0;
+[[maybe_unused]] int clicked_x = -1;
+[[maybe_unused]] int clicked_y = -1;
 
 // A real access fault, not one a sanitizer would catch first.
 __attribute__((noinline)) void write_to_a_locked_page(int tick) {
@@ -71,6 +89,43 @@ extern "C" void mono_scene_draw(LowLevelRenderer& renderer, int tick) {
   renderer.draw_line(0, 0, SCENE_WIDTH - 1, SCENE_HEIGHT - 1, true);
   renderer.draw_line(SCENE_WIDTH - 1, 0, 0, SCENE_HEIGHT - 1, true);
 #endif
+#ifdef SCENE_TICKING
+  renderer.draw_filled_rectangle(tick % 2 == 1 ? 40 : 240, 120, 40, 40, true);
+  if (clicked_x >= 0) renderer.draw_filled_rectangle(clicked_x - 2, clicked_y - 2, 5, 5, true);
+#endif
+}
+#endif
+
+#ifdef SCENE_TICKING
+extern "C" void mono_scene_click(int x, int y, int) {
+  clicked_x = x;
+  clicked_y = y;
+}
+#endif
+
+#ifdef SCENE_REFRESH
+extern "C" int mono_scene_refresh(int tick, MonoRefresh* what) {
+  if (SCENE_REFRESH == 4) {
+    std::printf("offer %d: %d %d %d %d %d\n", tick, what->kind, what->x, what->y, what->w, what->h);
+  }
+  if (SCENE_REFRESH == 5 && tick == 3) throw std::runtime_error("no refresh today");
+  if (tick == 1 || SCENE_REFRESH >= 4) return what->kind;
+  switch (SCENE_REFRESH) {
+    case 1:
+      *what = {mono_refresh_partial, 0, 0, 200, 300};
+      return mono_refresh_partial;
+    case 2:
+      return 77;
+    default:
+      *what = {mono_refresh_partial, -1000000000, -1000000000, INT_MAX, INT_MAX};
+      return mono_refresh_partial;
+  }
+}
+#endif
+
+#ifdef SCENE_ACCENT
+extern "C" void mono_scene_draw_accent(LowLevelRenderer& renderer, int) {
+  renderer.draw_filled_rectangle(300, 20, 40, 30, true);
 }
 #endif
 
