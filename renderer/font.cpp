@@ -250,7 +250,7 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
 // halving the ranges alone, without the first range's shortcut, and a
 // sequence is read by one loop whose first step after the lead has the
 // narrower bounds.
-[[gnu::noinline]] std::uint32_t next_glyph(const Font& f, const char* p) {
+[[gnu::noinline, maybe_unused]] std::uint32_t next_glyph(const Font& f, const char* p) {
   const auto* const s = reinterpret_cast<const unsigned char*>(p);
   const unsigned lead = s[0];
   std::uint32_t c = lead;
