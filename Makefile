@@ -88,6 +88,7 @@ test: build-test
 	$(call fuzz_run,60,1,)
 	ctest --preset test-clang
 	ctest --preset test-m32
+	ctest --preset test-size
 	$(MAKE) test-device
 
 # Both cores on the emulated boards: the device's frames against the host's.
@@ -167,6 +168,8 @@ build-test: deps-test
 	cmake --build --preset test-clang
 	cmake --preset test-m32
 	cmake --build --preset test-m32
+	cmake --preset test-size
+	cmake --build --preset test-size
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 

@@ -71,6 +71,15 @@ std::int64_t add_to_pen(std::int64_t pen, int advance) {
   return value;
 }
 
+// Builds for size: one reader of fields from any table, bit by bit, for
+// headers, bitmap rows and run numbers alike.
+struct BitReader {
+  const std::uint8_t* bytes;
+  std::uint32_t at;
+  // The field of n (0 .. 32) bits from `at` on, moving past it.
+  [[gnu::noinline]] std::uint32_t take(unsigned n) { return read_field(bytes, at, n); }
+};
+
 struct GlyphHeader {
   std::uint32_t offset;
   std::int16_t xo, yo, advance;
@@ -237,7 +246,54 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
   return g | (static_cast<std::uint32_t>(p - start) << 16);
 }
 
-[[gnu::noinline]] std::uint32_t next_glyph(const Font& f, const char* p) { return glyph_at(f, p); }
+// Builds for size: glyph_at in less code. A code point is found by
+// halving the ranges alone, without the first range's shortcut, and a
+// sequence is read by one loop whose first step after the lead has the
+// narrower bounds.
+[[gnu::noinline, maybe_unused]] std::uint32_t next_glyph(const Font& f, const char* p) {
+  const auto* const s = reinterpret_cast<const unsigned char*>(p);
+  const unsigned lead = s[0];
+  std::uint32_t c = lead;
+  std::uint32_t taken = 1;
+  if (lead >= 0x80) {
+    c = ill_formed;
+    if (lead - 0xC2u <= 0xF4u - 0xC2u) {
+      const unsigned more = 1u + (lead >= 0xE0) + (lead >= 0xF0);
+      std::uint32_t v = lead & (0x3Fu >> more);
+      unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      // The NUL ends the text: it is below every bound.
+      for (; s[taken] >= low && s[taken] <= high; low = 0x80, high = 0xBF) {
+        v = (v << 6) | (s[taken] & 0x3Fu);
+        if (taken++ == more) {
+          c = v;
+          break;
+        }
+      }
+    }
+  }
+  const std::uint32_t wanted = c == ill_formed ? replacement_character : c;
+  unsigned g = no_glyph;
+  const std::uint16_t* const ranges = f.ranges;
+  unsigned lo = 0, hi = f.range_count;
+  if (hi > 0) {
+    while (hi - lo > 1) {
+      const unsigned mid = (lo + hi) / 2;
+      if (range_start(ranges + 4 * mid) <= wanted) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    const std::uint16_t* const range = ranges + 4 * lo;
+    const std::uint32_t from_start = wanted - range_start(range);
+    if (from_start < range[2] && range[3] + from_start < f.glyph_count) {
+      g = range[3] + from_start;
+    }
+  }
+  if (g == no_glyph && c != ill_formed && f.default_glyph < f.glyph_count) g = f.default_glyph;
+  return g | (taken << 16);
+}
 
 // A row of up to 64 pixels in a word, its first pixel the top bit, set or
 // cleared in the eight bytes from p on with one read-modify-write.
@@ -293,29 +349,34 @@ class TextPainter {
   // Draws the text from p to end or to its NUL, whichever comes first: end
   // lies where a glyph's bytes begin, or is null.
   [[gnu::noinline]] void draw(const char* p, const char* end) {
-    // Unused in builds for size, which read headers bit by bit.
+    if constexpr (size_optimised) {
+      // Builds for size: each glyph's header read by one call, which says
+      // whether it is to be painted.
+      while (p != end && *p != 0) {
+        const std::uint32_t next = next_glyph(font, p);
+        p += next >> 16;
+        if ((next & 0xFFFFu) != no_glyph && compact_glyph(next & 0xFFFFu)) paint_compact();
+      }
+      return;
+    }
     const HeaderLayout layout(font);
     while (p != end && *p != 0) {
-      const std::uint32_t next = size_optimised ? next_glyph(font, p) : glyph_at(font, p);
+      const std::uint32_t next = glyph_at(font, p);
       p += next >> 16;
       if ((next & 0xFFFFu) == no_glyph) continue;
-      // The glyph's state in place of a line's (read_header and place set
+      // The glyph's state in place of a line's (header_of and placed set
       // all of it).
       state.glyph.at = 0;
       GlyphHeader& header = state.glyph.header;
-      if constexpr (size_optimised) {
-        read_header(next & 0xFFFFu);
-      } else {
-        header_of(font, layout, next & 0xFFFFu, header);
-      }
+      header_of(font, layout, next & 0xFFFFu, header);
       if (measuring) {
         if (header.has_ink()) {
           const std::int64_t left = pen + header.xo, right = left + header.w;
           if (left < ink.left) ink.left = left;
           if (right > ink.right) ink.right = right;
         }
-      } else if (size_optimised ? place() : placed()) {
-        if (!size_optimised && header.w <= 57 && whole_words()) {
+      } else if (placed()) {
+        if (header.w <= 57 && whole_words()) {
           paint_words();
         } else {
           paint();
@@ -428,6 +489,97 @@ class TextPainter {
         s.word_end = q;
         s.word_advance = s.pen;
       }
+    }
+  }
+
+  // Builds for size: reads glyph g's header into state.compact and moves
+  // the pen past it; when measuring, notes its ink. Returns whether it has
+  // pixels to paint that may lie in the window. A glyph whose corner lies
+  // outside the int range lies wholly outside the window, which holds only
+  // columns and rows from 0 to INT_MAX; one inside it is placed in 32-bit
+  // numbers modulo 2^32, where its columns and rows, less than 2^16 beyond
+  // the int range, come out of the window's range too.
+  [[gnu::noinline]] bool compact_glyph(unsigned index) {
+    CompactGlyph& g = state.compact;
+    g.in = {font.headers, index * font.header_bits()};
+    header_from(
+        font, [&g](unsigned n) { return g.in.take(n); }, g.header);
+    const std::int64_t left = pen + g.header.xo, top = baseline - g.header.yo - g.header.h;
+    pen = add_to_pen(pen, g.header.advance);
+    if (!g.header.has_ink()) return false;
+    if (measuring) {
+      const std::int64_t right = left + g.header.w;
+      if (left < ink.left) ink.left = left;
+      if (right > ink.right) ink.right = right;
+      return false;
+    }
+    g.left = static_cast<std::uint32_t>(left);
+    g.top = static_cast<std::uint32_t>(top);
+    return g.header.mode != 3 && left == static_cast<std::int32_t>(left) &&
+           top == static_cast<std::int32_t>(top);
+  }
+
+  // Builds for size: the glyph of state.compact, its bitmap in any mode read pixel by pixel, each
+  // ink pixel in the window set or cleared alone.
+  [[gnu::noinline]] void paint_compact() {
+    CompactGlyph& g = state.compact;
+    const GlyphHeader& h = g.header;
+    // The glyph's columns from the window's left edge, and its rows from
+    // the top edge: a pixel is inside when both are below the window's
+    // width and height.
+    // (An empty window may have its right or lower edge before the other.)
+    if (x1 <= x0 || y1 <= y0) return;
+    const std::uint32_t from_x0 = g.left - static_cast<std::uint32_t>(x0);
+    const std::uint32_t from_y0 = g.top - static_cast<std::uint32_t>(y0);
+    std::uint32_t bit = renderer_detail::row_start(g.top, width, zero) + g.left;
+    g.in = {font.bitmaps, h.offset};
+    // Modes 0 and 1: the row's own bits, or those of the row above again.
+    BitReader row = g.in;
+    std::uint32_t run = 0;  // mode 2: what is left of the current run
+    unsigned kind = 1;      // mode 2: 0 clear, 1 ink (the first run is clear)
+    unsigned more = 0;      // mode 2: what a run adds to its number (0 for the first)
+    for (unsigned r = 0; r < h.h; ++r, bit += width) {
+      if (h.mode != 2) {
+        if (r == 0 || h.mode == 0 || g.in.take(1) == 0) {
+          row.at = g.in.at;
+          g.in.at += h.w;
+        } else {
+          row.at -= h.w;
+        }
+      }
+      for (unsigned c = 0; c < h.w; ++c) {
+        unsigned ink_bit;
+        if (h.mode == 2) {
+          // The next run once the last one is used up (only the first, a
+          // clear one, may be empty).
+          while (run == 0) {
+            kind ^= 1;
+            run = run_number_from(g.in, kind != 0 ? font.ink_run_bits : font.clear_run_bits) + more;
+            more = 1;
+          }
+          --run;
+          ink_bit = kind;
+        } else {
+          ink_bit = row.take(1);
+        }
+        if (ink_bit != 0 && from_x0 + c < static_cast<std::uint32_t>(x1 - x0) &&
+            from_y0 + r < static_cast<std::uint32_t>(y1 - y0)) {
+          renderer_detail::write_bit_with_flip(buffer, bit + c, color ? 0x00 : 0xFF);
+        }
+      }
+    }
+  }
+
+  // The next run number of mode 2 from `in`, in fields of b bits: a field
+  // of all ones adds and goes on. Stopped past 2^16, beyond any box.
+  [[gnu::always_inline]] static std::uint32_t run_number_from(BitReader& in, unsigned b) {
+    if (b > 16) b = 16;
+    const std::uint32_t all_ones = (std::uint32_t{1} << b) - 1u;
+    std::uint32_t n = 0;
+    for (;;) {
+      const std::uint32_t field = in.take(b);
+      n += field;
+      if (field != all_ones || all_ones == 0 || n > 0x10000u) return n;
     }
   }
 
@@ -656,9 +808,16 @@ class TextPainter {
     const char* space_end;
     int space_advance;
   };
+  // Builds for size: the glyph's header and the reader of its tables.
+  struct CompactGlyph {
+    GlyphHeader header;
+    BitReader in;
+    std::uint32_t left, top;  // the ink box's corner, modulo 2^32
+  };
   union {
     GlyphState glyph;
     LineState line;
+    CompactGlyph compact;
   } state{};
 };
 

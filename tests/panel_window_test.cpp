@@ -213,7 +213,8 @@ TEST_F(PanelWindow, a_partial_refresh_fades_in_place_and_leaves_its_ghosts) {
   for (std::size_t i = fading; i + 1 < samples.size(); ++i) {
     const std::uint32_t red = samples[i].a >> 16;
     EXPECT_GE(red, samples[i - 1].a >> 16) << "lighter all the way, at " << samples[i].ms;
-    EXPECT_LT(red, erased_ghost >> 16);
+    // The erased pixel may settle on its ghost a sample before the drawn one.
+    EXPECT_LE(red, erased_ghost >> 16);
     EXPECT_EQ(samples[i].b, ground);
     greys += samples[i].a != samples[i - 1].a;
     partial_title = partial_title || samples[i].title.find("partial refresh ") != std::string::npos;
@@ -236,14 +237,22 @@ TEST_F(PanelWindow, a_rotated_panel_shows_as_mounted_and_a_click_reaches_the_sce
   ASSERT_NE(XGetWindowAttributes(display, window, &attributes), 0);
   EXPECT_EQ(attributes.width, 300);
   EXPECT_EQ(attributes.height, 400);
-  // Panel pixel (50, 130), in tick 1's square, shows at (130, 349).
-  const auto at = [this](int x, int y) {
-    x11_session::Capture capture;
-    if (!x11_session::capture(display, window, capture) || capture.width != 300) return 0u;
-    return capture.rgb[static_cast<std::size_t>(y * capture.width + x)];
+  // Panel pixel (50, 130), in tick 1's square, shows at (130, 349). Both
+  // pixels are read from one capture: two would straddle the refresh's
+  // phases (all ink, then all ground) and see a picture that never was.
+  x11_session::Capture capture;
+  const auto at = [&capture](int x, int y) {
+    return capture.width != 300 ? 0u : capture.rgb[static_cast<std::size_t>(y * capture.width + x)];
+  };
+  const auto take = [this, &capture] {
+    if (!x11_session::capture(display, window, capture)) capture.width = 0;
   };
   const Clock::time_point deadline = Clock::now() + 10s;
-  while ((at(130, 349) != ink || at(100, 50) != ground) && Clock::now() < deadline) usleep(20000);
+  take();
+  while ((at(130, 349) != ink || at(100, 50) != ground) && Clock::now() < deadline) {
+    usleep(20000);
+    take();
+  }
   EXPECT_EQ(at(130, 349), ink);
   EXPECT_EQ(at(100, 50), ground);
 
@@ -263,7 +272,11 @@ TEST_F(PanelWindow, a_rotated_panel_shows_as_mounted_and_a_click_reaches_the_sce
                &event);
   }
   XFlush(display);
-  while (at(100, 50) != drawn_ghost && Clock::now() < deadline + 10s) usleep(20000);
+  take();
+  while (at(100, 50) != drawn_ghost && Clock::now() < deadline + 10s) {
+    usleep(20000);
+    take();
+  }
   EXPECT_EQ(at(100, 50), drawn_ghost);
   EXPECT_EQ(at(103, 50), ground) << "the mark is 5 pixels wide";
 }

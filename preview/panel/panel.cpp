@@ -28,30 +28,6 @@ std::string quoted(std::string_view text) {
   return "'" + shown + "'";
 }
 
-// Digits with at most one '.', as a finite number.
-bool read_decimal(std::string_view text, double& out) {
-  if (text.empty() || text.size() > 32) return false;
-  int points = 0;
-  int digits = 0;
-  for (char c : text) {
-    if (c == '.') {
-      ++points;
-    } else if (c >= '0' && c <= '9') {
-      ++digits;
-    } else {
-      return false;
-    }
-  }
-  if (points > 1 || digits == 0) return false;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    return false;
-  }
-  out = value;
-  return true;
-}
-
 bool valid_speed(double speed) { return speed >= min_speed && speed <= max_speed; }
 
 std::int64_t scaled(std::int64_t ms, double speed) {

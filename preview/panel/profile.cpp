@@ -98,23 +98,8 @@ bool read_whole(std::string_view text, std::int64_t low, std::int64_t high, std:
 // A decimal number from 0 to 1: digits with at most one '.', no sign or
 // exponent.
 bool read_share(std::string_view text, double& out) {
-  if (text.empty() || text.size() > 32) return false;
-  int points = 0;
-  int digits = 0;
-  for (char c : text) {
-    if (c == '.') {
-      ++points;
-    } else if (c >= '0' && c <= '9') {
-      ++digits;
-    } else {
-      return false;
-    }
-  }
-  if (points > 1 || digits == 0) return false;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return false;
-  if (!std::isfinite(value) || value < 0 || value > 1) return false;
+  if (!read_decimal(text, value) || value > 1) return false;
   out = value;
   return true;
 }
@@ -388,6 +373,29 @@ bool load_profile(const std::string& name_or_path, Profile& out, std::string& er
     return false;
   }
   return read_profile(name_or_path, out, error);
+}
+
+bool read_decimal(std::string_view text, double& out) {
+  if (text.empty() || text.size() > 32) return false;
+  int points = 0;
+  int digits = 0;
+  for (char c : text) {
+    if (c == '.') {
+      ++points;
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (points > 1 || digits == 0) return false;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return false;
+  }
+  out = value;
+  return true;
 }
 
 }  // namespace preview::panel

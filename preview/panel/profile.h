@@ -124,4 +124,9 @@ bool read_profile(const std::string& path, Profile& out, std::string& error);
 // names of the built-in profiles.
 bool load_profile(const std::string& name_or_path, Profile& out, std::string& error);
 
+// A decimal number as profiles and options write it: digits with at most one
+// '.', no sign or exponent, at most 32 characters, finite. False, and `out`
+// as it was, for anything else.
+bool read_decimal(std::string_view text, double& out);
+
 }  // namespace preview::panel
