@@ -247,9 +247,11 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
 }
 
 // Builds for size: glyph_at in less code. A code point is found by
-// halving the ranges alone, without the first range's shortcut, and a
-// sequence is read by one loop whose first step after the lead has the
-// narrower bounds.
+// halving the ranges alone, without the first range's shortcut. A sequence
+// is read by one loop that checks, after each continuation byte, the least
+// code point its bytes so far can still reach: below its length's minimum
+// (overlong), a surrogate or above U+10FFFF shows at the byte after the
+// lead, which is where the narrower bounds of next_code_point end it.
 [[gnu::noinline, maybe_unused]] std::uint32_t next_glyph(const Font& f, const char* p) {
   const auto* const s = reinterpret_cast<const unsigned char*>(p);
   const unsigned lead = s[0];
@@ -259,13 +261,20 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
     c = ill_formed;
     if (lead - 0xC2u <= 0xF4u - 0xC2u) {
       const unsigned more = 1u + (lead >= 0xE0) + (lead >= 0xF0);
+      // The least code point of each length, or less (two bytes: the lead's
+      // bound already keeps out overlong forms).
+      const std::uint32_t least = std::uint32_t{1} << (5 * more + 1);
       std::uint32_t v = lead & (0x3Fu >> more);
-      unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-      unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-      // The NUL ends the text: it is below every bound.
-      for (; s[taken] >= low && s[taken] <= high; low = 0x80, high = 0xBF) {
-        v = (v << 6) | (s[taken] & 0x3Fu);
-        if (taken++ == more) {
+      // The NUL ends the text: it is no continuation byte.
+      for (unsigned bits_left = 6 * more;;) {
+        const unsigned b = s[taken] ^ 0x80u;
+        if (b > 0x3Fu) break;
+        v = (v << 6) | b;
+        bits_left -= 6;
+        const std::uint32_t reach = v << bits_left;
+        if (reach < least || reach > 0x10FFFFu || (reach >> 11) == 0x1Bu) break;
+        ++taken;
+        if (bits_left == 0) {
           c = v;
           break;
         }
@@ -273,25 +282,26 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
     }
   }
   const std::uint32_t wanted = c == ill_formed ? replacement_character : c;
-  unsigned g = no_glyph;
-  const std::uint16_t* const ranges = f.ranges;
-  unsigned lo = 0, hi = f.range_count;
-  if (hi > 0) {
-    while (hi - lo > 1) {
-      const unsigned mid = (lo + hi) / 2;
-      if (range_start(ranges + 4 * mid) <= wanted) {
-        lo = mid;
+  // The last range that starts at `wanted` or before (else the first), by
+  // halving the n ranges from r on.
+  const std::uint16_t* r = f.ranges;
+  std::uint32_t g = UINT32_MAX;
+  unsigned n = f.range_count;
+  if (n > 0) {
+    while (n > 1) {
+      const unsigned half = n / 2;
+      if (range_start(r + 4 * half) <= wanted) {
+        r += 4 * half;
+        n -= half;
       } else {
-        hi = mid;
+        n = half;
       }
     }
-    const std::uint16_t* const range = ranges + 4 * lo;
-    const std::uint32_t from_start = wanted - range_start(range);
-    if (from_start < range[2] && range[3] + from_start < f.glyph_count) {
-      g = range[3] + from_start;
-    }
+    const std::uint32_t from_start = wanted - range_start(r);
+    if (from_start < r[2]) g = r[3] + from_start;
   }
-  if (g == no_glyph && c != ill_formed && f.default_glyph < f.glyph_count) g = f.default_glyph;
+  if (g >= f.glyph_count && c != ill_formed) g = f.default_glyph;
+  if (g >= f.glyph_count) g = no_glyph;
   return g | (taken << 16);
 }
 
