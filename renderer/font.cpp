@@ -25,6 +25,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/config.h"
@@ -327,8 +329,11 @@ struct BoxLines {
 
 // The columns a text's glyphs ink, relative to its start: from the least
 // left to the greatest right end (left > right while none has ink).
+// Builds for size keep them cut to the int range as they go, which keeps
+// their least and greatest too.
+using InkColumn = std::conditional_t<renderer_detail::size_optimised, int, std::int64_t>;
 struct InkColumns {
-  std::int64_t left, right;
+  InkColumn left, right;
 };
 
 // Draws glyphs into a renderer's buffer inside its visible window, or a
@@ -350,7 +355,21 @@ class TextPainter {
   explicit TextPainter(const Font& font)
       : buffer(nullptr), width(0), x0(0), y0(0), x1(0), y1(0), font(font), color(false) {
     measuring = true;
-    ink = {INT64_MAX, INT64_MIN};
+    ink = {std::numeric_limits<InkColumn>::max(), std::numeric_limits<InkColumn>::min()};
+  }
+  // Builds for size: one painter for drawing into r and, with r null, for
+  // measuring. A box sets all of its lines' fields before it reads them.
+  [[gnu::noinline]] TextPainter(const LowLevelRenderer* r, const Font& font, bool color)
+      : ink{INT_MAX, INT_MIN}, font(font), color(color) {
+    measuring = r == nullptr;
+    if (r == nullptr) return;
+    buffer = r->buffer;
+    width = static_cast<std::uint32_t>(r->width);
+    zero = r->zero;
+    x0 = r->int_window().x0;
+    y0 = r->int_window().y0;
+    x1 = r->int_window().x1;
+    y1 = r->int_window().y1;
   }
 
   // The pen on the baseline: where a text starts and, once drawn, where it
@@ -382,8 +401,8 @@ class TextPainter {
       if (measuring) {
         if (header.has_ink()) {
           const std::int64_t left = pen + header.xo, right = left + header.w;
-          if (left < ink.left) ink.left = left;
-          if (right > ink.right) ink.right = right;
+          if (left < ink.left) ink.left = static_cast<InkColumn>(left);
+          if (right > ink.right) ink.right = static_cast<InkColumn>(right);
         }
       } else if (placed()) {
         if (header.w <= 57 && whole_words()) {
@@ -518,9 +537,9 @@ class TextPainter {
     pen = add_to_pen(pen, g.header.advance);
     if (!g.header.has_ink()) return false;
     if (measuring) {
-      const std::int64_t right = left + g.header.w;
-      if (left < ink.left) ink.left = left;
-      if (right > ink.right) ink.right = right;
+      const int l = to_int(left), r = to_int(left + g.header.w);
+      if (l < ink.left) ink.left = l;
+      if (r > ink.right) ink.right = r;
       return false;
     }
     g.left = static_cast<std::uint32_t>(left);
@@ -833,6 +852,13 @@ class TextPainter {
 
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
   if (utf8 == nullptr) return x;
+  if constexpr (size_optimised) {
+    TextPainter painter(&r, font, color);
+    painter.pen = x;
+    painter.baseline = y;
+    painter.draw(utf8, nullptr);
+    return to_int(painter.pen);
+  }
   TextPainter painter(r, font, color);
   painter.pen = x;
   painter.baseline = y;
@@ -841,6 +867,17 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
 }
 
 TextMetrics measure_text(const char* utf8, const Font& font) {
+  if constexpr (size_optimised) {
+    TextPainter painter(nullptr, font, false);
+    if (utf8 != nullptr) painter.draw(utf8, nullptr);
+    if (painter.ink.left > painter.ink.right) painter.ink = {0, 0};
+    return {to_int(painter.pen),
+            static_cast<int>(painter.ink.left),
+            static_cast<int>(painter.ink.right),
+            font.ascent,
+            font.descent,
+            font.line_height};
+  }
   TextPainter painter(font);
   if (utf8 != nullptr) painter.draw(utf8, nullptr);
   const bool inked = painter.ink.left <= painter.ink.right;
