@@ -340,6 +340,40 @@ struct InkColumns {
 // part of it, alone or as the lines of a box, or only measures them; a
 // friend of LowLevelRenderer.
 class TextPainter {
+  // The glyph being drawn and its visible part, or the line being broken:
+  // never both at once.
+  struct GlyphState {
+    GlyphHeader header;
+    std::uint32_t at;
+    std::uint8_t c0, c1, r0, r1;
+  };
+  struct LineState {
+    int pen;
+    // The end of the last word and the pen there; the same for the word
+    // before the last run of spaces.
+    const char* word_end;
+    int word_advance;
+    const char* space_end;
+    int space_advance;
+  };
+  // Builds for size: the glyph's header and the reader of its tables.
+  struct CompactGlyph {
+    GlyphHeader header;
+    BitReader in;
+    std::uint32_t left, top;  // the ink box's corner, modulo 2^32
+  };
+  union State {
+    GlyphState glyph;
+    LineState line;
+    CompactGlyph compact;
+  };
+  // Builds for size (renderer_detail::size_optimised) keep the glyph's state
+  // first, where its byte and halfword fields take the short forms of Thumb
+  // loads and stores; the desktop keeps its own layout.
+#if defined(__OPTIMIZE_SIZE__)
+  State state{};
+#endif
+
  public:
   TextPainter(LowLevelRenderer& r, const Font& font, bool color)
       : buffer(r.buffer),
@@ -821,33 +855,9 @@ class TextPainter {
   Align horizontal = Align::start;
 
  private:
-  // The glyph being drawn and its visible part, or the line being broken:
-  // never both at once.
-  struct GlyphState {
-    GlyphHeader header;
-    std::uint32_t at;
-    std::uint8_t c0, c1, r0, r1;
-  };
-  struct LineState {
-    int pen;
-    // The end of the last word and the pen there; the same for the word
-    // before the last run of spaces.
-    const char* word_end;
-    int word_advance;
-    const char* space_end;
-    int space_advance;
-  };
-  // Builds for size: the glyph's header and the reader of its tables.
-  struct CompactGlyph {
-    GlyphHeader header;
-    BitReader in;
-    std::uint32_t left, top;  // the ink box's corner, modulo 2^32
-  };
-  union {
-    GlyphState glyph;
-    LineState line;
-    CompactGlyph compact;
-  } state{};
+#if !defined(__OPTIMIZE_SIZE__)
+  State state{};
+#endif
 };
 
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
