@@ -25,6 +25,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "renderer/bits.h"
 #include "renderer/config.h"
@@ -247,9 +249,11 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
 }
 
 // Builds for size: glyph_at in less code. A code point is found by
-// halving the ranges alone, without the first range's shortcut, and a
-// sequence is read by one loop whose first step after the lead has the
-// narrower bounds.
+// halving the ranges alone, without the first range's shortcut. A sequence
+// is read by one loop that checks, after each continuation byte, the least
+// code point its bytes so far can still reach: below its length's minimum
+// (overlong), a surrogate or above U+10FFFF shows at the byte after the
+// lead, which is where the narrower bounds of next_code_point end it.
 [[gnu::noinline, maybe_unused]] std::uint32_t next_glyph(const Font& f, const char* p) {
   const auto* const s = reinterpret_cast<const unsigned char*>(p);
   const unsigned lead = s[0];
@@ -259,13 +263,20 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
     c = ill_formed;
     if (lead - 0xC2u <= 0xF4u - 0xC2u) {
       const unsigned more = 1u + (lead >= 0xE0) + (lead >= 0xF0);
+      // The least code point of each length, or less (two bytes: the lead's
+      // bound already keeps out overlong forms).
+      const std::uint32_t least = std::uint32_t{1} << (5 * more + 1);
       std::uint32_t v = lead & (0x3Fu >> more);
-      unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-      unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-      // The NUL ends the text: it is below every bound.
-      for (; s[taken] >= low && s[taken] <= high; low = 0x80, high = 0xBF) {
-        v = (v << 6) | (s[taken] & 0x3Fu);
-        if (taken++ == more) {
+      // The NUL ends the text: it is no continuation byte.
+      for (unsigned bits_left = 6 * more;;) {
+        const unsigned b = s[taken] ^ 0x80u;
+        if (b > 0x3Fu) break;
+        v = (v << 6) | b;
+        bits_left -= 6;
+        const std::uint32_t reach = v << bits_left;
+        if (reach < least || reach > 0x10FFFFu || (reach >> 11) == 0x1Bu) break;
+        ++taken;
+        if (bits_left == 0) {
           c = v;
           break;
         }
@@ -273,25 +284,26 @@ std::uint32_t range_start(const std::uint16_t* r) { return (std::uint32_t{r[0]} 
     }
   }
   const std::uint32_t wanted = c == ill_formed ? replacement_character : c;
-  unsigned g = no_glyph;
-  const std::uint16_t* const ranges = f.ranges;
-  unsigned lo = 0, hi = f.range_count;
-  if (hi > 0) {
-    while (hi - lo > 1) {
-      const unsigned mid = (lo + hi) / 2;
-      if (range_start(ranges + 4 * mid) <= wanted) {
-        lo = mid;
+  // The last range that starts at `wanted` or before (else the first), by
+  // halving the n ranges from r on.
+  const std::uint16_t* r = f.ranges;
+  std::uint32_t g = UINT32_MAX;
+  unsigned n = f.range_count;
+  if (n > 0) {
+    while (n > 1) {
+      const unsigned half = n / 2;
+      if (range_start(r + 4 * half) <= wanted) {
+        r += 4 * half;
+        n -= half;
       } else {
-        hi = mid;
+        n = half;
       }
     }
-    const std::uint16_t* const range = ranges + 4 * lo;
-    const std::uint32_t from_start = wanted - range_start(range);
-    if (from_start < range[2] && range[3] + from_start < f.glyph_count) {
-      g = range[3] + from_start;
-    }
+    const std::uint32_t from_start = wanted - range_start(r);
+    if (from_start < r[2]) g = r[3] + from_start;
   }
-  if (g == no_glyph && c != ill_formed && f.default_glyph < f.glyph_count) g = f.default_glyph;
+  if (g >= f.glyph_count && c != ill_formed) g = f.default_glyph;
+  if (g >= f.glyph_count) g = no_glyph;
   return g | (taken << 16);
 }
 
@@ -317,14 +329,51 @@ struct BoxLines {
 
 // The columns a text's glyphs ink, relative to its start: from the least
 // left to the greatest right end (left > right while none has ink).
+// Builds for size keep them cut to the int range as they go, which keeps
+// their least and greatest too.
+using InkColumn = std::conditional_t<renderer_detail::size_optimised, int, std::int64_t>;
 struct InkColumns {
-  std::int64_t left, right;
+  InkColumn left, right;
 };
 
 // Draws glyphs into a renderer's buffer inside its visible window, or a
 // part of it, alone or as the lines of a box, or only measures them; a
 // friend of LowLevelRenderer.
 class TextPainter {
+  // The glyph being drawn and its visible part, or the line being broken:
+  // never both at once.
+  struct GlyphState {
+    GlyphHeader header;
+    std::uint32_t at;
+    std::uint8_t c0, c1, r0, r1;
+  };
+  struct LineState {
+    int pen;
+    // The end of the last word and the pen there; the same for the word
+    // before the last run of spaces.
+    const char* word_end;
+    int word_advance;
+    const char* space_end;
+    int space_advance;
+  };
+  // Builds for size: the glyph's header and the reader of its tables.
+  struct CompactGlyph {
+    GlyphHeader header;
+    BitReader in;
+    std::uint32_t left, top;  // the ink box's corner, modulo 2^32
+  };
+  union State {
+    GlyphState glyph;
+    LineState line;
+    CompactGlyph compact;
+  };
+  // Builds for size (renderer_detail::size_optimised) keep the glyph's state
+  // first, where its byte and halfword fields take the short forms of Thumb
+  // loads and stores; the desktop keeps its own layout.
+#if defined(__OPTIMIZE_SIZE__)
+  State state{};
+#endif
+
  public:
   TextPainter(LowLevelRenderer& r, const Font& font, bool color)
       : buffer(r.buffer),
@@ -340,7 +389,21 @@ class TextPainter {
   explicit TextPainter(const Font& font)
       : buffer(nullptr), width(0), x0(0), y0(0), x1(0), y1(0), font(font), color(false) {
     measuring = true;
-    ink = {INT64_MAX, INT64_MIN};
+    ink = {std::numeric_limits<InkColumn>::max(), std::numeric_limits<InkColumn>::min()};
+  }
+  // Builds for size: one painter for drawing into r and, with r null, for
+  // measuring. A box sets all of its lines' fields before it reads them.
+  [[gnu::noinline]] TextPainter(const LowLevelRenderer* r, const Font& font, bool color)
+      : ink{INT_MAX, INT_MIN}, font(font), color(color) {
+    measuring = r == nullptr;
+    if (r == nullptr) return;
+    buffer = r->buffer;
+    width = static_cast<std::uint32_t>(r->width);
+    zero = r->zero;
+    x0 = r->int_window().x0;
+    y0 = r->int_window().y0;
+    x1 = r->int_window().x1;
+    y1 = r->int_window().y1;
   }
 
   // The pen on the baseline: where a text starts and, once drawn, where it
@@ -372,8 +435,8 @@ class TextPainter {
       if (measuring) {
         if (header.has_ink()) {
           const std::int64_t left = pen + header.xo, right = left + header.w;
-          if (left < ink.left) ink.left = left;
-          if (right > ink.right) ink.right = right;
+          if (left < ink.left) ink.left = static_cast<InkColumn>(left);
+          if (right > ink.right) ink.right = static_cast<InkColumn>(right);
         }
       } else if (placed()) {
         if (header.w <= 57 && whole_words()) {
@@ -508,9 +571,9 @@ class TextPainter {
     pen = add_to_pen(pen, g.header.advance);
     if (!g.header.has_ink()) return false;
     if (measuring) {
-      const std::int64_t right = left + g.header.w;
-      if (left < ink.left) ink.left = left;
-      if (right > ink.right) ink.right = right;
+      const int l = to_int(left), r = to_int(left + g.header.w);
+      if (l < ink.left) ink.left = l;
+      if (r > ink.right) ink.right = r;
       return false;
     }
     g.left = static_cast<std::uint32_t>(left);
@@ -792,37 +855,20 @@ class TextPainter {
   Align horizontal = Align::start;
 
  private:
-  // The glyph being drawn and its visible part, or the line being broken:
-  // never both at once.
-  struct GlyphState {
-    GlyphHeader header;
-    std::uint32_t at;
-    std::uint8_t c0, c1, r0, r1;
-  };
-  struct LineState {
-    int pen;
-    // The end of the last word and the pen there; the same for the word
-    // before the last run of spaces.
-    const char* word_end;
-    int word_advance;
-    const char* space_end;
-    int space_advance;
-  };
-  // Builds for size: the glyph's header and the reader of its tables.
-  struct CompactGlyph {
-    GlyphHeader header;
-    BitReader in;
-    std::uint32_t left, top;  // the ink box's corner, modulo 2^32
-  };
-  union {
-    GlyphState glyph;
-    LineState line;
-    CompactGlyph compact;
-  } state{};
+#if !defined(__OPTIMIZE_SIZE__)
+  State state{};
+#endif
 };
 
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
   if (utf8 == nullptr) return x;
+  if constexpr (size_optimised) {
+    TextPainter painter(&r, font, color);
+    painter.pen = x;
+    painter.baseline = y;
+    painter.draw(utf8, nullptr);
+    return to_int(painter.pen);
+  }
   TextPainter painter(r, font, color);
   painter.pen = x;
   painter.baseline = y;
@@ -831,6 +877,17 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
 }
 
 TextMetrics measure_text(const char* utf8, const Font& font) {
+  if constexpr (size_optimised) {
+    TextPainter painter(nullptr, font, false);
+    if (utf8 != nullptr) painter.draw(utf8, nullptr);
+    if (painter.ink.left > painter.ink.right) painter.ink = {0, 0};
+    return {to_int(painter.pen),
+            static_cast<int>(painter.ink.left),
+            static_cast<int>(painter.ink.right),
+            font.ascent,
+            font.descent,
+            font.line_height};
+  }
   TextPainter painter(font);
   if (utf8 != nullptr) painter.draw(utf8, nullptr);
   const bool inked = painter.ink.left <= painter.ink.right;
