@@ -371,10 +371,20 @@ class TextPainter {
   // first, where its byte and halfword fields take the short forms of Thumb
   // loads and stores; the desktop keeps its own layout.
 #if defined(__OPTIMIZE_SIZE__)
+  // The colour and whether measuring come first, in reach of the short
+  // byte loads too.
+  bool color;
+  bool measuring = false;
+
+ public:
+  Align horizontal = Align::start;
+
+ private:
   State state{};
 #endif
 
  public:
+#if !defined(__OPTIMIZE_SIZE__)
   TextPainter(LowLevelRenderer& r, const Font& font, bool color)
       : buffer(r.buffer),
         width(static_cast<std::uint32_t>(r.width)),
@@ -391,10 +401,12 @@ class TextPainter {
     measuring = true;
     ink = {std::numeric_limits<InkColumn>::max(), std::numeric_limits<InkColumn>::min()};
   }
+#endif
   // Builds for size: one painter for drawing into r and, with r null, for
   // measuring. A box sets all of its lines' fields before it reads them.
   [[gnu::noinline]] TextPainter(const LowLevelRenderer* r, const Font& font, bool color)
-      : ink{INT_MAX, INT_MIN}, font(font), color(color) {
+      : ink{INT_MAX, INT_MIN}, font(font) {
+    this->color = color;
     measuring = r == nullptr;
     if (r == nullptr) return;
     buffer = r->buffer;
@@ -847,6 +859,7 @@ class TextPainter {
   std::uint32_t zero;  // the bit of pixel (0, 0), renderer_detail::row_start
   int x0, y0, x1, y1;
   const Font& font;
+#if !defined(__OPTIMIZE_SIZE__)
   bool color;
   bool measuring = false;
 
@@ -855,21 +868,17 @@ class TextPainter {
   Align horizontal = Align::start;
 
  private:
-#if !defined(__OPTIMIZE_SIZE__)
   State state{};
 #endif
 };
 
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
   if (utf8 == nullptr) return x;
-  if constexpr (size_optimised) {
-    TextPainter painter(&r, font, color);
-    painter.pen = x;
-    painter.baseline = y;
-    painter.draw(utf8, nullptr);
-    return to_int(painter.pen);
-  }
+#if defined(__OPTIMIZE_SIZE__)
+  TextPainter painter(&r, font, color);
+#else
   TextPainter painter(r, font, color);
+#endif
   painter.pen = x;
   painter.baseline = y;
   painter.draw(utf8, nullptr);
@@ -877,17 +886,17 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
 }
 
 TextMetrics measure_text(const char* utf8, const Font& font) {
-  if constexpr (size_optimised) {
-    TextPainter painter(nullptr, font, false);
-    if (utf8 != nullptr) painter.draw(utf8, nullptr);
-    if (painter.ink.left > painter.ink.right) painter.ink = {0, 0};
-    return {to_int(painter.pen),
-            static_cast<int>(painter.ink.left),
-            static_cast<int>(painter.ink.right),
-            font.ascent,
-            font.descent,
-            font.line_height};
-  }
+#if defined(__OPTIMIZE_SIZE__)
+  TextPainter painter(nullptr, font, false);
+  if (utf8 != nullptr) painter.draw(utf8, nullptr);
+  if (painter.ink.left > painter.ink.right) painter.ink = {0, 0};
+  return {to_int(painter.pen),
+          static_cast<int>(painter.ink.left),
+          static_cast<int>(painter.ink.right),
+          font.ascent,
+          font.descent,
+          font.line_height};
+#else
   TextPainter painter(font);
   if (utf8 != nullptr) painter.draw(utf8, nullptr);
   const bool inked = painter.ink.left <= painter.ink.right;
@@ -897,12 +906,17 @@ TextMetrics measure_text(const char* utf8, const Font& font) {
           font.ascent,
           font.descent,
           font.line_height};
+#endif
 }
 
 int draw_text_box(LowLevelRenderer& r, int x, int y, int w, int h, const char* utf8,
                   const Font& font, Align horizontal, Align vertical, bool color) {
   if (utf8 == nullptr || w <= 0 || h <= 0) return 0;
+#if defined(__OPTIMIZE_SIZE__)
+  TextPainter painter(&r, font, color);
+#else
   TextPainter painter(r, font, color);
+#endif
   BoxLines& box = painter.lines;
   box.x = x;
   box.w = w;
