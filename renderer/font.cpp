@@ -380,7 +380,9 @@ class TextPainter {
   Align horizontal = Align::start;
 
  private:
-  State state{};
+  // Each step sets the state it reads: a glyph's header and reader before
+  // its painting, a line's before its end is used.
+  State state;
 #endif
 
  public:
