@@ -23,6 +23,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -357,8 +358,18 @@ class TextPainter {
     int space_advance;
   };
   // Builds for size: the glyph's header and the reader of its tables.
+  struct CompactHeader {
+    std::uint32_t offset;
+    // The fields after the offset in the header's order, as read (16 bits
+    // of each): the width, height, x and y offsets, advance and mode;
+    // compact_glyph makes the width, height and mode final.
+    std::uint16_t field[6];
+    std::uint16_t& w() { return field[0]; }
+    std::uint16_t& h() { return field[1]; }
+    std::uint16_t& mode() { return field[5]; }
+  };
   struct CompactGlyph {
-    GlyphHeader header;
+    CompactHeader header;
     BitReader in;
     std::uint32_t left, top;  // the ink box's corner, modulo 2^32
   };
@@ -578,21 +589,34 @@ class TextPainter {
   // the int range, come out of the window's range too.
   [[gnu::noinline]] bool compact_glyph(unsigned index) {
     CompactGlyph& g = state.compact;
+    CompactHeader& h = g.header;
     g.in = {font.headers, index * font.header_bits()};
-    header_from(
-        font, [&g](unsigned n) { return g.in.take(n); }, g.header);
-    const std::int64_t left = pen + g.header.xo, top = baseline - g.header.yo - g.header.h;
-    pen = add_to_pen(pen, g.header.advance);
-    if (!g.header.has_ink()) return false;
+    // The fields in turn, their widths the font's bytes from width_bits on.
+    h.offset = g.in.take(font.offset_bits);
+    const auto* const widths =
+        reinterpret_cast<const std::uint8_t*>(&font) + offsetof(Font, width_bits);
+    for (unsigned k = 0; k < 6; ++k) h.field[k] = static_cast<std::uint16_t>(g.in.take(widths[k]));
+    // Sizes are at most 8 bits wide; the masks keep them within 510 for any
+    // other widths, where a size past 255 leaves the glyph without ink.
+    unsigned w = font.min_width + (h.w() & 0xFFu), ht = font.min_height + (h.h() & 0xFFu);
+    if (w > 255 || ht > 255) w = ht = 0;
+    h.w() = static_cast<std::uint16_t>(w);
+    h.h() = static_cast<std::uint16_t>(ht);
+    h.mode() &= 3u;
+    const auto xo = static_cast<std::int16_t>(font.min_x_offset + h.field[2]);
+    const auto yo = static_cast<std::int16_t>(font.min_y_offset + h.field[3]);
+    const std::int64_t left = pen + xo, top = baseline - yo - ht;
+    pen = add_to_pen(pen, static_cast<std::int16_t>(font.min_advance + h.field[4]));
+    if (w == 0 || ht == 0) return false;
     if (measuring) {
-      const int l = to_int(left), r = to_int(left + g.header.w);
+      const int l = to_int(left), r = to_int(left + w);
       if (l < ink.left) ink.left = l;
       if (r > ink.right) ink.right = r;
       return false;
     }
     g.left = static_cast<std::uint32_t>(left);
     g.top = static_cast<std::uint32_t>(top);
-    return g.header.mode != 3 && left == static_cast<std::int32_t>(left) &&
+    return h.mode() != 3 && left == static_cast<std::int32_t>(left) &&
            top == static_cast<std::int32_t>(top);
   }
 
@@ -600,7 +624,7 @@ class TextPainter {
   // ink pixel in the window set or cleared alone.
   [[gnu::noinline]] void paint_compact() {
     CompactGlyph& g = state.compact;
-    const GlyphHeader& h = g.header;
+    CompactHeader& h = g.header;
     // The glyph's columns from the window's left edge, and its rows from
     // the top edge: a pixel is inside when both are below the window's
     // width and height.
@@ -615,18 +639,18 @@ class TextPainter {
     std::uint32_t run = 0;  // mode 2: what is left of the current run
     unsigned kind = 1;      // mode 2: 0 clear, 1 ink (the first run is clear)
     unsigned more = 0;      // mode 2: what a run adds to its number (0 for the first)
-    for (unsigned r = 0; r < h.h; ++r, bit += width) {
-      if (h.mode != 2) {
-        if (r == 0 || h.mode == 0 || g.in.take(1) == 0) {
+    for (unsigned r = 0; r < h.h(); ++r, bit += width) {
+      if (h.mode() != 2) {
+        if (r == 0 || h.mode() == 0 || g.in.take(1) == 0) {
           row.at = g.in.at;
-          g.in.at += h.w;
+          g.in.at += h.w();
         } else {
-          row.at -= h.w;
+          row.at -= h.w();
         }
       }
-      for (unsigned c = 0; c < h.w; ++c) {
+      for (unsigned c = 0; c < h.w(); ++c) {
         unsigned ink_bit;
-        if (h.mode == 2) {
+        if (h.mode() == 2) {
           // The next run once the last one is used up (only the first, a
           // clear one, may be empty).
           while (run == 0) {
