@@ -590,12 +590,20 @@ class TextPainter {
   [[gnu::noinline]] bool compact_glyph(unsigned index) {
     CompactGlyph& g = state.compact;
     CompactHeader& h = g.header;
-    g.in = {font.headers, index * font.header_bits()};
-    // The fields in turn, their widths the font's bytes from width_bits on.
-    h.offset = g.in.take(font.offset_bits);
+    // The fields' widths: the font's bytes from offset_bits on.
     const auto* const widths =
-        reinterpret_cast<const std::uint8_t*>(&font) + offsetof(Font, width_bits);
-    for (unsigned k = 0; k < 6; ++k) h.field[k] = static_cast<std::uint16_t>(g.in.take(widths[k]));
+        reinterpret_cast<const std::uint8_t*>(&font) + offsetof(Font, offset_bits);
+    unsigned bits = 0;
+    for (unsigned k = 0; k < 7; ++k) bits += widths[k];
+    g.in = {font.headers, index * bits};
+    for (unsigned k = 0; k < 7; ++k) {
+      const std::uint32_t v = g.in.take(widths[k]);
+      if (k == 0) {
+        h.offset = v;
+      } else {
+        h.field[k - 1] = static_cast<std::uint16_t>(v);
+      }
+    }
     // Sizes are at most 8 bits wide; the masks keep them within 510 for any
     // other widths, where a size past 255 leaves the glyph without ink.
     unsigned w = font.min_width + (h.w() & 0xFFu), ht = font.min_height + (h.h() & 0xFFu);
