@@ -388,7 +388,8 @@ class TextPainter {
   bool measuring = false;
 
  public:
-  Align horizontal = Align::start;
+  // How the lines of a box are aligned, which a box sets.
+  Align horizontal;
 
  private:
   // Each step sets the state it reads: a glyph's header and reader before
@@ -433,7 +434,12 @@ class TextPainter {
 
   // The pen on the baseline: where a text starts and, once drawn, where it
   // ends.
+#if defined(__OPTIMIZE_SIZE__)
+  // Builds for size: drawing sets the baseline, measuring never reads it.
+  std::int64_t pen = 0, baseline;
+#else
   std::int64_t pen = 0, baseline = 0;
+#endif
   // Draws the text from p to end or to its NUL, whichever comes first: end
   // lies where a glyph's bytes begin, or is null.
   [[gnu::noinline]] void draw(const char* p, const char* end) {
@@ -613,7 +619,7 @@ class TextPainter {
     h.mode() &= 3u;
     const auto xo = static_cast<std::int16_t>(font.min_x_offset + h.field[2]);
     const auto yo = static_cast<std::int16_t>(font.min_y_offset + h.field[3]);
-    const std::int64_t left = pen + xo, top = baseline - yo - ht;
+    const std::int64_t left = pen + xo;
     pen = add_to_pen(pen, static_cast<std::int16_t>(font.min_advance + h.field[4]));
     if (w == 0 || ht == 0) return false;
     if (measuring) {
@@ -622,6 +628,7 @@ class TextPainter {
       if (r > ink.right) ink.right = r;
       return false;
     }
+    const std::int64_t top = baseline - yo - ht;
     g.left = static_cast<std::uint32_t>(left);
     g.top = static_cast<std::uint32_t>(top);
     return h.mode() != 3 && left == static_cast<std::int32_t>(left) &&
