@@ -914,10 +914,11 @@ class TextPainter {
 };
 
 int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& font, bool color) {
-  if (utf8 == nullptr) return x;
 #if defined(__OPTIMIZE_SIZE__)
+  // A null text ends at once: draw stops where p reaches its end, null.
   TextPainter painter(&r, font, color);
 #else
+  if (utf8 == nullptr) return x;
   TextPainter painter(r, font, color);
 #endif
   painter.pen = x;
@@ -929,7 +930,7 @@ int draw_text(LowLevelRenderer& r, int x, int y, const char* utf8, const Font& f
 TextMetrics measure_text(const char* utf8, const Font& font) {
 #if defined(__OPTIMIZE_SIZE__)
   TextPainter painter(nullptr, font, false);
-  if (utf8 != nullptr) painter.draw(utf8, nullptr);
+  painter.draw(utf8, nullptr);
   if (painter.ink.left > painter.ink.right) painter.ink = {0, 0};
   return {to_int(painter.pen),
           static_cast<int>(painter.ink.left),
