@@ -597,6 +597,8 @@ class TextPainter {
     CompactGlyph& g = state.compact;
     CompactHeader& h = g.header;
     // The fields' widths: the font's bytes from offset_bits on.
+    static_assert(offsetof(Font, mode_bits) - offsetof(Font, offset_bits) == 6,
+                  "a header's seven widths are consecutive bytes");
     const auto* const widths =
         reinterpret_cast<const std::uint8_t*>(&font) + offsetof(Font, offset_bits);
     unsigned bits = 0;
