@@ -52,21 +52,17 @@ endfunction()
 # The flags that a core or framework builds with, for the target.
 set(common -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
     -Wall -Wextra -Wpedantic -Wconversion -Werror)
-if(MACHINE STREQUAL "m4f")
-  set(cpu "-mcpu=cortex-m4 -mthumb -mfloat-abi=hard -mfpu=fpv4-sp-d16")
-elseif(MACHINE STREQUAL "m0plus")
-  set(cpu "-mcpu=cortex-m0plus -mthumb -mfloat-abi=soft")
-elseif(NOT MACHINE STREQUAL "host")
-  fail("MACHINE must be m4f, m0plus or host")
-endif()
+# The target's compiler, core and C library are the device builds' own
+# (device/cmake/arm-none-eabi.cmake: newlib-nano, --gc-sections).
 if(MACHINE STREQUAL "host")
   set(toolchain -DCMAKE_CXX_COMPILER=${HOST_CXX} "-DCMAKE_CXX_FLAGS=${HOST_FLAGS}"
                 "-DCMAKE_EXE_LINKER_FLAGS=${HOST_FLAGS}")
+elseif(MACHINE STREQUAL "m4f")
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${ARM_TOOLCHAIN} -DMONO_DEVICE_CPU=cortex-m4f)
+elseif(MACHINE STREQUAL "m0plus")
+  set(toolchain -DCMAKE_TOOLCHAIN_FILE=${ARM_TOOLCHAIN} -DMONO_DEVICE_CPU=cortex-m0plus)
 else()
-  set(toolchain -DCMAKE_SYSTEM_NAME=Generic -DCMAKE_SYSTEM_PROCESSOR=arm
-                -DCMAKE_CXX_COMPILER=arm-none-eabi-g++ -DCMAKE_TRY_COMPILE_TARGET_TYPE=STATIC_LIBRARY
-                "-DCMAKE_CXX_FLAGS=${cpu} --specs=nano.specs"
-                "-DCMAKE_EXE_LINKER_FLAGS=--specs=nosys.specs -Wl,--gc-sections")
+  fail("MACHINE must be m4f, m0plus or host")
 endif()
 
 file(STRINGS ${EXPECTED_FILE} expected)
